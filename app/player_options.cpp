@@ -1,0 +1,113 @@
+#include "player_options.h"
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+const char* playerUsage() {
+    return "usage: tossbrawl [--headless] [options]\n"
+           "       tossbrawl validate [--content DIR]\n"
+           "\n"
+           "  --headless          run without a window, on a fixed frame step\n"
+           "  --content DIR       content directory (default: the shipped content)\n"
+           "  --data-dir DIR      saved data, analytics and log (default: $XDG_DATA_HOME/tossbrawl,\n"
+           "                      else ~/.local/share/tossbrawl)\n"
+           "  --scene NAME        scene to start in (default: Level)\n"
+           "  --seed N            seed of the random generator (default: 1)\n"
+           "  --dt SECONDS        headless frame step (default: 1/60)\n"
+           "  --frames N          headless: stop after N frames\n"
+           "  --seconds S         headless: stop after S simulated seconds (default: 10)\n"
+           "  --script FILE       headless: input script (docs/headless.md)\n"
+           "  --report FILE       headless: write the exit report (JSON) here\n"
+           "  --help              this text\n";
+}
+
+static bool parseDouble(const std::string& s, double& out) {
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size();
+}
+
+template <class T> static bool parseInt(const std::string& s, T& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return false;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--script") {
+            if (!value(o.scriptFile)) return false;
+        } else if (a == "--report") {
+            if (!value(o.reportFile)) return false;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!parseInt(v, o.seed)) {
+                error = "--seed takes a whole number >= 0, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--dt") {
+            if (!value(v)) return false;
+            if (!parseDouble(v, o.dt) || !(o.dt > 0) || o.dt > 1) {
+                error = "--dt takes seconds in (0, 1], not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!parseInt(v, o.frames) || o.frames < 0) {
+                error = "--frames takes a whole number >= 0, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--seconds") {
+            if (!value(v)) return false;
+            if (!parseDouble(v, o.seconds) || !(o.seconds >= 0) || o.seconds > 1e7) {
+                error = "--seconds takes a number of seconds >= 0, not '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return false;
+        }
+    }
+    if (o.frames >= 0 && o.seconds >= 0) {
+        error = "give --frames or --seconds, not both";
+        return false;
+    }
+    return true;
+}
+
+std::string defaultContentDir(const char* argv0) {
+    // An installed game keeps its content next to the binary; a build tree uses the sources.
+    std::error_code ec;
+    fs::path exe = fs::canonical("/proc/self/exe", ec);
+    if (ec) exe = fs::absolute(argv0, ec);
+    fs::path beside = exe.parent_path() / "content";
+    if (fs::is_regular_file(beside / "layers.json", ec)) return beside.string();
+    return TB_SOURCE_CONTENT_DIR;
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tossbrawl";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/tossbrawl";
+    return ".tossbrawl";
+}

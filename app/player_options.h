@@ -1,0 +1,25 @@
+#pragma once
+// Command line of the player: `tossbrawl [--headless] [options]`.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PlayerOptions {
+    bool headless = false;
+    std::string contentDir;
+    std::string dataDir;
+    std::string scene = "Level";
+    uint64_t seed = 1;
+    double dt = 1.0 / 60.0;
+    int64_t frames = -1;   // -1: not given
+    double seconds = -1;   // -1: not given
+    std::string scriptFile;
+    std::string reportFile;
+    bool help = false;
+};
+
+// Parses argv (without the program name). False with a one-line message on bad flags.
+bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out, std::string& error);
+std::string defaultContentDir(const char* argv0);
+std::string defaultDataDir();
+const char* playerUsage();

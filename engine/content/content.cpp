@@ -1,0 +1,363 @@
+#include "engine/content/content.h"
+#include "engine/content/reflection.h"
+#include "engine/core/log.h"
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace eng {
+
+const std::vector<std::pair<const char*, AssetLoader>>& registeredAssetKinds();
+
+Content::Content(std::string dir) : m_dir(std::move(dir)) {}
+
+static void deleteAll(std::vector<SceneObject*>& v) {
+    for (SceneObject* o : v) delete o; // detached trees: no lifecycle to run
+    v.clear();
+}
+
+Content::~Content() {
+    deleteAll(m_templates);
+    deleteAll(m_sceneTemplates);
+}
+
+bool Content::readJsonFile(const std::string& path, const std::string& shown, Json& out,
+                           std::vector<std::string>& errors) const {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        errors.push_back(shown + ": cannot be read");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        out = Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        // The parser's own message carries the line and column.
+        errors.push_back(shown + ": invalid JSON: " + e.what());
+        return false;
+    }
+    return true;
+}
+
+static SceneObject* findRoot(const std::vector<SceneObject*>& roots, const std::string& path) {
+    size_t slash = path.find('/');
+    std::string head = path.substr(0, slash);
+    for (SceneObject* r : roots)
+        if (r->name == head) {
+            if (slash == std::string::npos) return r;
+            SceneObject* o = r;
+            size_t start = slash + 1;
+            while (o) {
+                size_t next = path.find('/', start);
+                std::string part = path.substr(start, next == std::string::npos ? std::string::npos : next - start);
+                SceneObject* found = nullptr;
+                for (Transform* c : o->transform().children())
+                    if (c->object()->name == part) {
+                        found = c->object();
+                        break;
+                    }
+                o = found;
+                if (next == std::string::npos) break;
+                start = next + 1;
+            }
+            return o;
+        }
+    return nullptr;
+}
+
+SceneObject* buildObject(const Json& d, LoadContext& ctx, const std::string& parentPath) {
+    ctx.field.clear();
+    if (!d.is_object() || !d.contains("name") || !d["name"].is_string()) {
+        ctx.objectPath = parentPath;
+        ctx.error("expected an object with a \"name\"");
+        return nullptr;
+    }
+    std::string name = d["name"].get<std::string>();
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    SceneObject* o = SceneObject::createDetached(name);
+    auto at = [&](const std::string& field) {
+        ctx.objectPath = path;
+        ctx.field = field;
+    };
+    for (auto& [key, v] : d.items()) {
+        at(key);
+        if (key == "name") continue;
+        if (key == "active") {
+            bool a = true;
+            FieldCodec<bool>::load(v, a, ctx);
+            o->setActive(a);
+        } else if (key == "layer") {
+            int layer = -1;
+            if (v.is_number_integer()) layer = v.get<int>();
+            else if (v.is_string() && ctx.content) layer = ctx.content->layers().nameToLayer(v.get<std::string>());
+            if (layer < 0 || layer > 31) ctx.error("unknown layer " + v.dump());
+            else o->setLayer(layer);
+        } else if (key == "position") {
+            Vec3 p;
+            if (loadFloats(v, &p.x, 3, ctx)) o->transform().setLocalPosition(p);
+        } else if (key == "rotation") {
+            Vec3 e;
+            if (loadFloats(v, &e.x, 3, ctx)) o->transform().setLocalEulerAngles(e);
+        } else if (key == "scale") {
+            Vec3 s;
+            if (loadFloats(v, &s.x, 3, ctx)) o->transform().setLocalScale(s);
+        } else if (key == "components") {
+            if (!v.is_array()) {
+                ctx.error("expected a list of components");
+                continue;
+            }
+            for (size_t i = 0; i < v.size(); ++i) {
+                const Json& c = v[i];
+                at("components[" + std::to_string(i) + "]");
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    ctx.error("expected an object with a \"type\"");
+                    continue;
+                }
+                std::string type = c["type"].get<std::string>();
+                const TypeInfo* info = TypeRegistry::find(type);
+                if (!info) {
+                    ctx.error("unknown component type '" + type + "'");
+                    continue;
+                }
+                Component* comp = o->addComponent(*info);
+                at(type);
+                if (c.contains("enabled")) {
+                    bool e = true;
+                    ctx.field = type + ".enabled";
+                    FieldCodec<bool>::load(c["enabled"], e, ctx);
+                    comp->setEnabled(e);
+                    ctx.field = type;
+                }
+                loadFields(info->fields, static_cast<void*>(comp), c, ctx, {"type", "enabled"});
+            }
+        } else if (key == "children") {
+            if (!v.is_array()) {
+                ctx.error("expected a list of objects");
+                continue;
+            }
+            for (const Json& child : v)
+                if (SceneObject* co = buildObject(child, ctx, path)) co->transform().setParent(&o->transform(), false);
+        } else {
+            ctx.error("unknown key");
+        }
+    }
+    ctx.field.clear();
+    return o;
+}
+
+void Content::buildTemplateList(const Json& list, LoadContext& ctx, std::vector<SceneObject*>& out) {
+    if (!list.is_array()) {
+        ctx.objectPath.clear();
+        ctx.field = "templates";
+        ctx.error("expected a list of objects");
+        return;
+    }
+    for (const Json& t : list)
+        if (SceneObject* o = buildObject(t, ctx, "")) {
+            bool dup = findTemplate(o->name) != nullptr ||
+                       std::any_of(out.begin(), out.end(), [&](SceneObject* x) { return x->name == o->name; });
+            if (dup) {
+                ctx.objectPath = o->name;
+                ctx.field.clear();
+                ctx.error("a template of this name exists already");
+            }
+            out.push_back(o);
+        }
+}
+
+bool Content::load(std::vector<std::string>& errors) {
+    size_t before = errors.size();
+    deleteAll(m_templates);
+    m_assets.clear();
+    m_layers = Layers();
+    std::string layersPath = m_dir + "/layers.json";
+    std::ifstream in(layersPath);
+    if (!in) {
+        errors.push_back("layers.json: cannot be read (is '" + m_dir + "' a content directory?)");
+    } else {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        m_layers.parse(ss.str(), "layers.json", errors);
+    }
+
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (fs::is_directory(m_dir + "/templates", ec))
+        for (auto& e : fs::directory_iterator(m_dir + "/templates", ec))
+            if (e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+
+    LoadContext ctx;
+    ctx.errors = &errors;
+    ctx.content = this;
+    for (const fs::path& p : files) {
+        std::string shown = "templates/" + p.filename().string();
+        Json j;
+        if (!readJsonFile(p.string(), shown, j, errors)) continue;
+        ctx.file = shown;
+        if (!j.is_object()) {
+            ctx.objectPath.clear();
+            ctx.field.clear();
+            ctx.error("expected {\"templates\": [...]}");
+            continue;
+        }
+        for (auto& [key, v] : j.items())
+            if (key != "templates") {
+                ctx.objectPath.clear();
+                ctx.field = key;
+                ctx.error("unknown key");
+            }
+        // Each file's references resolve among that file's templates; fixups run once every file is in.
+        auto fileTemplates = std::make_shared<std::vector<SceneObject*>>();
+        ctx.resolvePath = [fileTemplates](const std::string& path) { return findRoot(*fileTemplates, path); };
+        if (j.contains("templates")) buildTemplateList(j["templates"], ctx, *fileTemplates);
+        m_templates.insert(m_templates.end(), fileTemplates->begin(), fileTemplates->end());
+    }
+    auto fixups = std::move(ctx.fixups);
+    for (auto& f : fixups) f();
+    return errors.size() == before;
+}
+
+SceneObject* Content::findTemplate(const std::string& name) const {
+    for (SceneObject* t : m_sceneTemplates)
+        if (t->name == name) return t;
+    for (SceneObject* t : m_templates)
+        if (t->name == name) return t;
+    return nullptr;
+}
+
+bool Content::hasScene(const std::string& name) const {
+    std::error_code ec;
+    return name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
+           fs::is_regular_file(m_dir + "/scenes/" + name + ".json", ec);
+}
+
+std::vector<std::string> Content::sceneNames() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (fs::is_directory(m_dir + "/scenes", ec))
+        for (auto& e : fs::directory_iterator(m_dir + "/scenes", ec))
+            if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roots,
+                         std::vector<std::string>& errors) {
+    size_t before = errors.size();
+    roots.clear();
+    deleteAll(m_sceneTemplates);
+    std::string shown = "scenes/" + name + ".json";
+    if (!hasScene(name)) {
+        errors.push_back(shown + ": no such scene");
+        return false;
+    }
+    Json j;
+    if (!readJsonFile(m_dir + "/" + shown, shown, j, errors)) return false;
+    LoadContext ctx;
+    ctx.errors = &errors;
+    ctx.content = this;
+    ctx.file = shown;
+    if (!j.is_object()) {
+        ctx.error("expected {\"objects\": [...]}");
+        return false;
+    }
+    for (auto& [key, v] : j.items())
+        if (key != "objects" && key != "templates") {
+            ctx.field = key;
+            ctx.error("unknown key");
+        }
+    ctx.resolvePath = [&roots, this](const std::string& path) {
+        SceneObject* o = findRoot(roots, path);
+        return o ? o : findRoot(m_sceneTemplates, path);
+    };
+    if (j.contains("templates")) buildTemplateList(j["templates"], ctx, m_sceneTemplates);
+    if (j.contains("objects")) {
+        if (!j["objects"].is_array()) {
+            ctx.objectPath.clear();
+            ctx.field = "objects";
+            ctx.error("expected a list of objects");
+        } else {
+            for (const Json& o : j["objects"])
+                if (SceneObject* so = buildObject(o, ctx, "")) roots.push_back(so);
+        }
+    }
+    auto fixups = std::move(ctx.fixups);
+    for (auto& f : fixups) f();
+    if (errors.size() != before) {
+        deleteAll(roots);
+        deleteAll(m_sceneTemplates);
+        return false;
+    }
+    return true;
+}
+
+static bool safeAssetName(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find("..") != std::string::npos) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '/' || c == ' ' || c == '.' ||
+               c == '+';
+    });
+}
+
+std::shared_ptr<const void> Content::asset(const char* folder, const std::string& name, LoadContext& ctx,
+                                           AssetLoader loader) {
+    std::string key = std::string(folder) + "/" + name;
+    auto it = m_assets.find(key);
+    if (it != m_assets.end()) return it->second;
+    if (!safeAssetName(name)) {
+        ctx.error("'" + name + "' is not a valid asset name");
+        return nullptr;
+    }
+    Json j;
+    size_t before = ctx.errors->size();
+    if (!readJsonFile(m_dir + "/" + key + ".json", key + ".json", j, *ctx.errors)) {
+        // Say who asked for it as well.
+        ctx.errors->pop_back();
+        ctx.error("no asset '" + key + "'");
+        return nullptr;
+    }
+    LoadContext actx;
+    actx.errors = ctx.errors;
+    actx.content = this;
+    actx.file = key + ".json";
+    std::shared_ptr<const void> a = loader(j, actx);
+    for (auto& f : actx.fixups) f();
+    if (!a || ctx.errors->size() != before) return nullptr;
+    m_assets[key] = a;
+    return a;
+}
+
+bool Content::validateAll(std::vector<std::string>& errors) {
+    size_t before = errors.size();
+    load(errors);
+    for (const std::string& s : sceneNames()) {
+        std::vector<SceneObject*> roots;
+        if (buildScene(s, roots, errors)) deleteAll(roots);
+    }
+    deleteAll(m_sceneTemplates);
+    for (auto& [folder, loader] : registeredAssetKinds()) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        std::string base = m_dir + "/" + folder;
+        if (fs::is_directory(base, ec))
+            for (auto& e : fs::recursive_directory_iterator(base, ec))
+                if (e.path().extension() == ".json") {
+                    std::string rel = fs::relative(e.path(), base).replace_extension().string();
+                    names.push_back(rel);
+                }
+        std::sort(names.begin(), names.end());
+        LoadContext ctx;
+        ctx.errors = &errors;
+        ctx.content = this;
+        ctx.file = folder;
+        for (const std::string& n : names) asset(folder, n, ctx, loader);
+    }
+    return errors.size() == before;
+}
+
+} // namespace eng

@@ -1,0 +1,59 @@
+#pragma once
+// The authored data under one content directory: layers, templates, scenes and assets.
+//   layers.json              named layers and the collision matrix
+//   templates/*.json         {"templates": [object, ...]}: shared object trees, found by name
+//   scenes/<name>.json       {"objects": [object, ...], "templates": [object, ...]}
+//   <asset folder>/<name>.json  assets of the kinds registered with ENG_ASSET_KIND
+// An object is {"name", "active", "layer", "position", "rotation", "scale", "components": [{"type", "enabled",
+// fields...}], "children": [object, ...]}; see docs/content.md. Loading is strict and collects every error.
+#include "engine/content/field_codecs.h"
+#include "engine/content/layers.h"
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Content {
+public:
+    explicit Content(std::string dir);
+    ~Content();
+    Content(const Content&) = delete;
+    Content& operator=(const Content&) = delete;
+
+    const std::string& dir() const { return m_dir; }
+    // Loads layers.json and every template file. False when any error was found.
+    bool load(std::vector<std::string>& errors);
+    const Layers& layers() const { return m_layers; }
+
+    // Templates of the scene being built or last built first, then the shared template files.
+    SceneObject* findTemplate(const std::string& name) const;
+    bool hasScene(const std::string& name) const;
+    std::vector<std::string> sceneNames() const;
+    // Builds a scene's root objects, detached. On any error nothing is kept and roots stays empty.
+    bool buildScene(const std::string& name, std::vector<SceneObject*>& roots, std::vector<std::string>& errors);
+    // Loads everything: layers, templates, every scene and every asset of every registered kind.
+    bool validateAll(std::vector<std::string>& errors);
+
+    std::shared_ptr<const void> asset(const char* folder, const std::string& name, LoadContext& ctx,
+                                      AssetLoader loader);
+
+private:
+    bool readJsonFile(const std::string& path, const std::string& shownName, Json& out,
+                      std::vector<std::string>& errors) const;
+    // Builds the "templates" list of a file into `out`; errors go to ctx.
+    void buildTemplateList(const Json& list, LoadContext& ctx, std::vector<SceneObject*>& out);
+
+    std::string m_dir;
+    Layers m_layers;
+    std::vector<SceneObject*> m_templates;      // shared template files
+    std::vector<SceneObject*> m_sceneTemplates; // the current scene's own section
+    std::map<std::string, std::shared_ptr<const void>> m_assets; // "<folder>/<name>"
+};
+
+// Builds one object tree from its JSON description, detached; null when the description is not an
+// object with a name. Errors (with file and object path) go to ctx.
+SceneObject* buildObject(const Json& desc, LoadContext& ctx, const std::string& parentPath);
+
+} // namespace eng

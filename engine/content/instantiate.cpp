@@ -1,0 +1,64 @@
+#include "engine/content/instantiate.h"
+#include "engine/content/reflection.h"
+#include "engine/core/log.h"
+#include "engine/scene/world.h"
+
+namespace eng {
+
+static SceneObject* cloneTree(const SceneObject* src, CloneContext& ctx,
+                              std::vector<std::pair<const Component*, Component*>>& pairs) {
+    SceneObject* dst = SceneObject::createDetached(src->name);
+    ctx.map[src] = dst;
+    dst->setActive(src->activeSelf());
+    dst->setLayer(src->layer());
+    const Transform& st = src->transform();
+    dst->transform().setLocalPose(st.localPosition(), st.localRotation());
+    dst->transform().setLocalScale(st.localScale());
+    for (auto& c : src->components()) {
+        const TypeInfo* info = TypeRegistry::find(typeid(*c));
+        ENG_ASSERT(info, "instantiate() copies only registered component types: add ENG_COMPONENT for it");
+        Component* copy = dst->addComponent(*info);
+        copy->setEnabled(c->enabled());
+        ctx.map[c.get()] = copy;
+        pairs.emplace_back(c.get(), copy);
+    }
+    for (Transform* ch : st.children()) {
+        SceneObject* cc = cloneTree(ch->object(), ctx, pairs);
+        cc->transform().setParent(&dst->transform(), false);
+    }
+    return dst;
+}
+
+SceneObject* cloneDetached(const SceneObject* original) {
+    CloneContext ctx;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    SceneObject* root = cloneTree(original, ctx, pairs);
+    for (auto& [src, dst] : pairs) {
+        const TypeInfo* info = TypeRegistry::find(typeid(*src));
+        copyFields(info->fields, static_cast<void*>(dst), static_cast<const void*>(src), ctx);
+    }
+    return root;
+}
+
+SceneObject* instantiate(const SceneObject* original, Transform* parent) {
+    ENG_ASSERT(original, "instantiate() of a null object: check the template reference first");
+    SceneObject* root = cloneDetached(original);
+    World::current().attach(root, parent);
+    return root;
+}
+
+SceneObject* instantiate(const SceneObject* original, Vec3 position, Quat rotation, Transform* parent) {
+    ENG_ASSERT(original, "instantiate() of a null object: check the template reference first");
+    SceneObject* root = cloneDetached(original);
+    // Place before attaching so awake() sees the final pose.
+    if (parent) {
+        root->transform().setLocalPose(parent->inverseTransformPoint(position),
+                                       Quat::inverse(parent->rotation()) * rotation);
+    } else {
+        root->transform().setLocalPose(position, rotation);
+    }
+    World::current().attach(root, parent);
+    return root;
+}
+
+} // namespace eng

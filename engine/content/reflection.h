@@ -1,0 +1,115 @@
+#pragma once
+// The reflection table: every component type and nested record registers its serialized fields
+// once (name, member); the same table drives loading, cloning and content validation.
+//
+//   struct Spinner : eng::Component {
+//       float speed = 90;
+//       static void reflect(eng::ComponentReflector& r) { r.field("speed", &Spinner::speed); }
+//   };
+//   ENG_COMPONENT(Spinner, 0)   // in the .cpp; 0 is the execution order (lower first)
+//
+// Records (plain structs used as field values) give `static void reflect(eng::Reflector<R>&)`.
+#include "engine/content/field_codecs.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace eng {
+
+class Component;
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* self, const Json& value, LoadContext& ctx)> load;
+    std::function<void(void* dst, const void* src, CloneContext& ctx)> copy;
+};
+
+// Base is the type `self` points to in the erased calls: Component for components (so a base
+// class's reflect() serves every derived type), the record itself for records.
+template <class Base> class Reflector {
+public:
+    explicit Reflector(std::vector<FieldInfo>& out) : m_fields(out) {}
+
+    template <class M, class C> Reflector& field(const char* name, M C::*member) {
+        static_assert(std::is_base_of_v<Base, C> || std::is_same_v<Base, C>, "member of an unrelated type");
+        FieldInfo f;
+        f.name = name;
+        f.load = [member](void* self, const Json& v, LoadContext& ctx) {
+            C* obj = static_cast<C*>(static_cast<Base*>(self));
+            FieldCodec<M>::load(v, obj->*member, ctx);
+        };
+        f.copy = [member](void* dst, const void* src, CloneContext& ctx) {
+            C* d = static_cast<C*>(static_cast<Base*>(dst));
+            const C* s = static_cast<const C*>(static_cast<const Base*>(src));
+            FieldCodec<M>::copy(d->*member, s->*member, ctx);
+        };
+        m_fields.push_back(std::move(f));
+        return *this;
+    }
+
+private:
+    std::vector<FieldInfo>& m_fields;
+};
+using ComponentReflector = Reflector<Component>;
+
+// Loads every key of `obj` into the fields of `self`; unknown keys are errors. `skip` lists keys
+// the caller handles itself.
+void loadFields(const std::vector<FieldInfo>& fields, void* self, const Json& obj, LoadContext& ctx,
+                std::initializer_list<const char*> skip = {});
+void copyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src, CloneContext& ctx);
+
+template <class R> const std::vector<FieldInfo>& recordFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        std::vector<FieldInfo> f;
+        Reflector<R> r(f);
+        R::reflect(r);
+        return f;
+    }();
+    return fields;
+}
+
+template <class R>
+    requires requires(Reflector<R>& r) { R::reflect(r); }
+struct FieldCodec<R> {
+    static void load(const Json& v, R& out, LoadContext& ctx) {
+        if (!v.is_object()) return ctx.error("expected an object");
+        loadFields(recordFields<R>(), &out, v, ctx);
+    }
+    static void copy(R& dst, const R& src, CloneContext& ctx) { copyFields(recordFields<R>(), &dst, &src, ctx); }
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    int executionOrder = 0;
+    std::function<std::unique_ptr<Component>()> create;
+    std::vector<FieldInfo> fields;
+};
+
+class TypeRegistry {
+public:
+    static void add(TypeInfo info);
+    static const TypeInfo* find(std::type_index type);
+    static const TypeInfo* find(const std::string& name);
+};
+
+template <class T> struct ComponentRegistrar {
+    ComponentRegistrar(const char* name, int order) {
+        TypeInfo info;
+        info.name = name;
+        info.type = typeid(T);
+        info.executionOrder = order;
+        info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (requires(ComponentReflector& r) { T::reflect(r); }) {
+            ComponentReflector r(info.fields);
+            T::reflect(r);
+        }
+        TypeRegistry::add(std::move(info));
+    }
+};
+
+} // namespace eng
+
+#define ENG_COMPONENT(Type, order) static ::eng::ComponentRegistrar<Type> s_componentRegistrar_##Type(#Type, order)

@@ -1,0 +1,41 @@
+#pragma once
+// The platform log: every line goes to stderr and, once a data directory is open, to its log file.
+// Warnings and errors are counted and kept for the headless report.
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+enum class LogLevel { Info, Warning, Error };
+
+namespace log {
+
+void info(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void write(LogLevel level, const std::string& message);
+
+// Opens (appends to) the log file; false when it cannot be created.
+bool openFile(const std::string& path);
+void closeFile();
+// Info lines are not echoed to stderr when quiet (headless runs and tests).
+void setQuiet(bool quiet);
+
+// Warning and error lines since the last reset, in order.
+const std::vector<std::string>& warnings();
+const std::vector<std::string>& errors();
+void resetCounters();
+
+} // namespace log
+} // namespace eng
+
+// Programmer errors: a broken invariant that content cannot cause. The message says the fix.
+#define ENG_ASSERT(cond, msg)                                                                      \
+    do {                                                                                           \
+        if (!(cond)) ::eng::detail::assertFailed(#cond, msg, __FILE__, __LINE__);                  \
+    } while (0)
+
+namespace eng::detail {
+[[noreturn]] void assertFailed(const char* cond, const char* msg, const char* file, int line);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// A headless run's input: a JSON list of timed actions (see docs/headless.md).
+//   {"time": 1.5, "tap": [540, 960]}        seconds of simulated real time, or "frame": N
+//   {"frame": 10, "down": {"ui": "PlayBtn"}}  pointer at the centre of a named interface element
+//   {"time": 2, "move": [x, y]} / "up"        pointer moves and releases
+//   {"time": 3, "key": "R", "mods": ["shift"]}  a key press (down, and up a frame later)
+//   {"time": 4, "set": {"name": value, ...}}  settings handled by the systems that registered them
+#include "engine/input/input.h"
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class InputScript {
+public:
+    using Json = nlohmann::ordered_json;
+    // Checks a value for the setting at parse time (false with a message when bad) and applies it
+    // when its action comes due.
+    struct SetHandler {
+        std::function<bool(const Json& value, std::string& error)> check;
+        std::function<void(const Json& value)> apply;
+    };
+    // Finds the screen-pixel centre of an interface element by object name.
+    using UiLocator = std::function<bool(const std::string& name, Vec2& centre)>;
+
+    static void registerSetting(const std::string& name, SetHandler handler);
+    static bool hasSetting(const std::string& name);
+
+    // False with a one-line message naming the action and what is wrong.
+    bool parse(const std::string& text, std::string& error);
+    // Queues into `input` the actions due by this frame, in written order. Unknown interface targets are logged.
+    void apply(double realTime, uint64_t frame, Input& input, const UiLocator& locateUi);
+    bool finished() const { return m_firedCount == m_actions.size() && m_pendingReleases.empty(); }
+    size_t actionCount() const { return m_actions.size(); }
+
+private:
+    enum class Kind { Down, Move, Up, Tap, Key, Set };
+    struct Action {
+        bool byFrame = false;
+        double time = 0;
+        uint64_t frame = 0;
+        Kind kind = Kind::Tap;
+        Vec2 pos;
+        std::string ui; // when set, the pointer goes to this element's centre
+        Key key = Key::None;
+        uint8_t mods = 0;
+        Json settings;
+    };
+    struct Release {
+        bool pointer;
+        Vec2 pos;
+        Key key;
+    };
+    bool parseAction(const Json& a, size_t index, Action& out, std::string& error);
+
+    std::vector<Action> m_actions; // written order, which is also the order within one frame
+    std::vector<bool> m_fired;
+    size_t m_firedCount = 0;
+    std::vector<Release> m_pendingReleases; // taps and key presses end a frame later
+};
+
+} // namespace eng

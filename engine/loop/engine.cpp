@@ -1,0 +1,75 @@
+#include "engine/loop/engine.h"
+#include "engine/core/log.h"
+
+namespace eng {
+
+static Engine* s_engine = nullptr;
+
+Engine::Engine(EngineConfig cfg) : config(std::move(cfg)), random(config.seed), content(config.contentDir) {
+    ENG_ASSERT(!s_engine, "one Engine at a time: destroy the old one first");
+    s_engine = this;
+}
+
+Engine::~Engine() {
+    // Hooks belong to subsystems that die with the engine; drop them before the world goes.
+    for (auto& h : m_hooks) h.clear();
+    s_engine = nullptr;
+}
+
+Engine& Engine::current() {
+    ENG_ASSERT(s_engine, "no Engine exists: create the engine context first");
+    return *s_engine;
+}
+bool Engine::exists() { return s_engine != nullptr; }
+
+bool Engine::loadContent(std::vector<std::string>& errors) { return content.load(errors); }
+
+void Engine::addHook(FramePhase phase, std::function<void()> fn) { m_hooks[size_t(phase)].push_back(std::move(fn)); }
+
+void Engine::addReportSection(std::string name, std::function<void(nlohmann::ordered_json&)> write) {
+    m_reportSections.emplace_back(std::move(name), std::move(write));
+}
+
+void Engine::runHooks(FramePhase phase) {
+    for (auto& h : m_hooks[size_t(phase)]) h();
+}
+
+void Engine::fixedSteps() {
+    m_fixedAccumulator += time.deltaTime;
+    time.inFixedStep = true;
+    // A small tolerance keeps 0.02 s steps from slipping a frame through float rounding.
+    while (m_fixedAccumulator + 1e-7 >= time.fixedDeltaTime) {
+        m_fixedAccumulator -= time.fixedDeltaTime;
+        time.fixedTime += time.fixedDeltaTime;
+        world.runFixedUpdate();
+        runHooks(FramePhase::FixedStep);
+        runHooks(FramePhase::PhysicsStep);
+        runHooks(FramePhase::PhysicsMessages);
+    }
+    time.inFixedStep = false;
+}
+
+void Engine::frame(double realSeconds) {
+    float unscaled = float(std::min(realSeconds, double(time.maximumDeltaTime)));
+    time.unscaledDeltaTime = unscaled;
+    time.deltaTime = unscaled * time.timeScale;
+    time.unscaledTime += unscaled;
+    time.time += time.deltaTime;
+    time.realtimeSinceStartup += realSeconds;
+    ++time.frameCount;
+
+    input.poll();
+    fixedSteps();
+    world.runStarts();
+    world.runUpdate();
+    runHooks(FramePhase::Tweens);
+    runHooks(FramePhase::Animators);
+    world.runLateUpdate();
+    runHooks(FramePhase::UiEvents);
+    runHooks(FramePhase::Render);
+    world.flushDestroyed();
+    scenes.processPendingLoad();
+    runHooks(FramePhase::EndOfFrame);
+}
+
+} // namespace eng

@@ -1,0 +1,83 @@
+#pragma once
+// The engine context: one per run, reached through Engine::current().
+//
+// Start-up order (the constructor): log, clock, random, input, content, world, scenes, then the
+// subsystems that register frame hooks. Shut-down runs in reverse: subsystems, then the world
+// (every object gets onDisable/onDestroy), then content.
+//
+// The frame:
+//   input poll -> fixed steps (fixedUpdate, FixedStep hooks: fixed tweens, PhysicsStep,
+//   PhysicsMessages) * n -> update (start() of new components first) -> Tweens -> Animators ->
+//   lateUpdate -> UiEvents -> Render -> end of frame: deferred destroys, pending scene load, EndOfFrame.
+#include "engine/content/content.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
+#include "engine/loop/scene_manager.h"
+#include "engine/scene/world.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct EngineConfig {
+    std::string contentDir;
+    std::string dataDir;   // empty: nothing is written
+    uint64_t seed = 1;
+    bool headless = true;
+};
+
+enum class FramePhase { FixedStep, PhysicsStep, PhysicsMessages, Tweens, Animators, UiEvents, Render, EndOfFrame, Count };
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    static Engine& current();
+    static bool exists();
+
+    // Loads layers and templates; false (with every error) when the content is broken.
+    bool loadContent(std::vector<std::string>& errors);
+
+    // Runs one frame; `realSeconds` of real time passed since the last one.
+    void frame(double realSeconds);
+
+    // Subsystems hook into the frame; hooks of one phase run in the order they were added.
+    void addHook(FramePhase phase, std::function<void()> fn);
+    // Sections of the headless report, written by the subsystems that own them.
+    void addReportSection(std::string name, std::function<void(nlohmann::ordered_json&)> write);
+    const std::vector<std::pair<std::string, std::function<void(nlohmann::ordered_json&)>>>& reportSections() const {
+        return m_reportSections;
+    }
+
+    void quit() { m_quit = true; }
+    bool quitRequested() const { return m_quit; }
+
+    const EngineConfig config;
+    Time time;
+    Random random;
+    Input input;
+    Content content;
+    World world;
+    SceneManager scenes{world, content};
+
+private:
+    void runHooks(FramePhase phase);
+    void fixedSteps();
+
+    std::vector<std::function<void()>> m_hooks[size_t(FramePhase::Count)];
+    std::vector<std::pair<std::string, std::function<void(nlohmann::ordered_json&)>>> m_reportSections;
+    double m_fixedAccumulator = 0;
+    bool m_quit = false;
+};
+
+// Shorthands for game code.
+inline Time& time() { return Engine::current().time; }
+inline Input& input() { return Engine::current().input; }
+inline Random& random() { return Engine::current().random; }
+
+} // namespace eng

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds the optimised build and runs the game: in a window when a display is present,
+# otherwise one headless autoplayed session with its report and a screenshot.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake --preset release >/dev/null
+cmake --build --preset release
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ./build/release/tossbrawl "$@"
+fi
+echo "play: no display found; running the game headless with the autoplayer instead"
+out=build/release/headless
+mkdir -p "$out"
+./build/release/tossbrawl --headless --seconds 90 --data-dir "$out/data" \
+  --report "$out/report.json" "$@"
+echo "play: report in $out/report.json"
