@@ -1,0 +1,70 @@
+#pragma once
+// Things the renderer draws. These components hold what to draw; the render backend reads them.
+#include "engine/content/reflection.h"
+#include "engine/render/material.h"
+#include "engine/scene/component.h"
+
+namespace eng {
+
+enum class PrimitiveMesh { Cube, Sphere, Capsule, Cylinder, Cone, Plane, Quad };
+template <> struct EnumNames<PrimitiveMesh> {
+    static constexpr std::pair<const char*, PrimitiveMesh> values[] = {
+        {"Cube", PrimitiveMesh::Cube},         {"Sphere", PrimitiveMesh::Sphere}, {"Capsule", PrimitiveMesh::Capsule},
+        {"Cylinder", PrimitiveMesh::Cylinder}, {"Cone", PrimitiveMesh::Cone},     {"Plane", PrimitiveMesh::Plane},
+        {"Quad", PrimitiveMesh::Quad}};
+};
+
+// Base of everything drawn in 3D; switching `enabled` off hides it.
+class Renderer : public Component {
+public:
+    std::shared_ptr<const Material> sharedMaterial;
+    bool castShadows = true;
+
+    // This renderer's own copy of its material, made on first use from the shared one.
+    Material& material();
+    // What is drawn: the own copy when one exists, else the shared material (may be null).
+    const Material* drawnMaterial() const { return m_instance ? m_instance.get() : sharedMaterial.get(); }
+    void setSharedMaterial(std::shared_ptr<const Material> m) {
+        sharedMaterial = std::move(m);
+        m_instance.reset();
+    }
+
+    static void reflect(ComponentReflector& r);
+
+private:
+    std::shared_ptr<Material> m_instance;
+};
+
+// A built-in primitive mesh of unit size (cube 1 m, sphere 1 m across, capsule 1 x 2 m, plane 10 x 10 m).
+class MeshRenderer : public Renderer {
+public:
+    PrimitiveMesh mesh = PrimitiveMesh::Cube;
+    static void reflect(ComponentReflector& r);
+};
+
+// The perspective camera the scene is seen through; the first enabled one with `isMain` is the main camera.
+class Camera : public Component {
+public:
+    float fieldOfView = 60; // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    bool isMain = true;
+    std::shared_ptr<const Material> skyMaterial; // "_Tint" top colour, "_GroundColor" below; null: clear colour
+    Color clearColor = Color::rgb8(120, 190, 240);
+
+    static Camera* main();
+    static void reflect(ComponentReflector& r);
+};
+
+// The one directional light: shines along its object's forward.
+class Light : public Component {
+public:
+    Color color = Color::white();
+    float intensity = 1;
+    Color ambient = Color(0.45f, 0.47f, 0.52f);
+    float shadowStrength = 0.6f;
+    static Light* main();
+    static void reflect(ComponentReflector& r);
+};
+
+} // namespace eng
