@@ -58,7 +58,7 @@ void World::enableComponent(Component* c) {
     c->onEnable();
     if (!c->m_started && !c->m_startQueued) {
         c->m_startQueued = true;
-        m_pendingStart.push_back(c);
+        m_pendingStart.emplace_back(c);
     }
 }
 
@@ -238,11 +238,13 @@ void World::flushDestroyed() {
 
 void World::runStarts() {
     if (m_pendingStart.empty()) return;
-    std::vector<Ref<Component>> batch;
     std::vector<Component*> raw;
-    raw.swap(m_pendingStart);
+    for (Ref<Component>& r : m_pendingStart)
+        if (Component* c = r.get()) raw.push_back(c);
+    m_pendingStart.clear();
     std::stable_sort(raw.begin(), raw.end(), executesBefore);
-    for (Component* c : raw) batch.emplace_back(c);
+    // Handles again: a start() may destroy components that are due to start after it.
+    std::vector<Ref<Component>> batch(raw.begin(), raw.end());
     for (Ref<Component>& r : batch) {
         Component* c = r.get();
         if (!c) continue;

@@ -80,7 +80,7 @@ private:
     Scene m_persistent{"DontDestroyOnLoad", this};
     std::unique_ptr<Scene> m_active;
     std::vector<Component*> m_live;         // dispatch list; null slots are removed components
-    std::vector<Component*> m_pendingStart; // awaiting start()
+    std::vector<Ref<Component>> m_pendingStart; // awaiting start()
     std::vector<Ref<Object>> m_destroyQueue;
     size_t m_liveCount = 0;
     uint64_t m_serial = 0;

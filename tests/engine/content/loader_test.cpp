@@ -1,0 +1,159 @@
+// Strict content loading: every error names file, object path and field; nothing half-loaded.
+#include "../../support/temp_content.h"
+#include "engine/content/reflection.h"
+#include "engine/loop/engine.h"
+#include <gtest/gtest.h>
+
+using namespace eng;
+
+namespace {
+enum class Mood { Calm, Angry };
+struct Stats {
+    int lives = 1;
+    std::vector<float> speeds;
+    static void reflect(Reflector<Stats>& r) { r.field("lives", &Stats::lives).field("speeds", &Stats::speeds); }
+};
+struct Probe : Component {
+    float speed = 1;
+    Mood mood = Mood::Calm;
+    Color tint;
+    Stats stats;
+    Ref<SceneObject> target;
+    Ref<Probe> buddy;
+    Ref<SceneObject> prefab;
+    static void reflect(ComponentReflector& r) {
+        r.field("speed", &Probe::speed)
+            .field("mood", &Probe::mood)
+            .field("tint", &Probe::tint)
+            .field("stats", &Probe::stats)
+            .field("target", &Probe::target)
+            .field("buddy", &Probe::buddy)
+            .field("prefab", &Probe::prefab);
+    }
+};
+ENG_COMPONENT(Probe, 0);
+} // namespace
+template <> struct eng::EnumNames<Mood> {
+    static constexpr std::pair<const char*, Mood> values[] = {{"Calm", Mood::Calm}, {"Angry", Mood::Angry}};
+};
+
+namespace {
+const char* kGoodScene = R"({
+  "objects": [
+    { "name": "Root", "layer": "Character", "position": [1, 2, 3], "components": [
+        { "type": "Probe", "speed": 2.5, "mood": "Angry", "tint": "#ff0000", "stats": {"lives": 3, "speeds": [1, 2]},
+          "target": "Root/Kid", "buddy": "Other", "prefab": "@Crate" } ],
+      "children": [ { "name": "Kid", "active": false } ] },
+    { "name": "Other", "components": [ { "type": "Probe" } ] }
+  ]
+})";
+const char* kTemplates = R"({"templates": [{"name": "Crate", "components": [{"type": "Probe", "speed": 9}]}]})";
+} // namespace
+
+TEST(ContentLoader, BuildsObjectsFieldsAndReferences) {
+    TempContent tc;
+    tc.write("scenes/Arena.json", kGoodScene);
+    tc.write("templates/props.json", kTemplates);
+    Engine engine(tc.config());
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine.loadContent(errors)) << errors[0];
+    ASSERT_TRUE(engine.scenes.loadSceneNow("Arena"));
+    auto& roots = engine.world.activeScene().rootObjects();
+    ASSERT_EQ(roots.size(), 2u);
+    SceneObject* root = roots[0];
+    EXPECT_EQ(root->layer(), 8);
+    EXPECT_EQ(root->transform().position(), Vec3(1, 2, 3));
+    auto* p = root->getComponent<Probe>();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->speed, 2.5f);
+    EXPECT_EQ(p->mood, Mood::Angry);
+    EXPECT_EQ(p->tint, Color(1, 0, 0, 1));
+    EXPECT_EQ(p->stats.lives, 3);
+    EXPECT_EQ(p->stats.speeds, (std::vector<float>{1, 2}));
+    ASSERT_TRUE(p->target);
+    EXPECT_EQ(p->target->name, "Kid");
+    EXPECT_FALSE(p->target->activeSelf());
+    EXPECT_EQ(p->buddy.get(), roots[1]->getComponent<Probe>());
+    ASSERT_TRUE(p->prefab);
+    EXPECT_EQ(p->prefab->getComponent<Probe>()->speed, 9);
+}
+
+TEST(ContentLoader, ReportsEveryErrorWithFileObjectAndField) {
+    struct Case {
+        const char* scene;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "scenes/Bad.json: A: components[0]: unknown component type 'Nope'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "sped": 1}]}]})",
+         "scenes/Bad.json: A: Probe.sped: unknown field"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "speed": "fast"}]}]}]})",
+         "scenes/Bad.json: A/B: Probe.speed: expected a number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "mood": "Sleepy"}]}]})",
+         "scenes/Bad.json: A: Probe.mood: expected one of: Calm, Angry"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "A/Missing"}]}]})",
+         "scenes/Bad.json: A: Probe.target: no object at 'A/Missing'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "buddy": "A"}]}, {"name": "B"}]})", nullptr},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "buddy": "B"}]}, {"name": "B"}]})",
+         "scenes/Bad.json: A: Probe.buddy: 'B' has no component of the referenced type"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "prefab": "@Ghost"}]}]})",
+         "scenes/Bad.json: A: Probe.prefab: no template named 'Ghost'"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "stats": {"lifes": 2}}]}]})",
+         "scenes/Bad.json: A: Probe.stats.lifes: unknown field"},
+        {R"({"objects": [{"name": "A", "layer": "Sky"}]})", "scenes/Bad.json: A: layer: unknown layer \"Sky\""},
+        {R"({"objects": [{"name": "A", "colour": 1}]})", "scenes/Bad.json: A: colour: unknown key"},
+        {R"({"objects": [{"name": "A"},)", "scenes/Bad.json: invalid JSON"},
+    };
+    for (const Case& c : cases) {
+        TempContent tc;
+        tc.write("scenes/Bad.json", c.scene);
+        Content content(tc.path());
+        std::vector<std::string> errors;
+        ASSERT_TRUE(content.load(errors));
+        std::vector<SceneObject*> roots;
+        bool ok = content.buildScene("Bad", roots, errors);
+        if (!c.expected) {
+            EXPECT_TRUE(ok) << c.scene;
+            for (SceneObject* r : roots) delete r;
+            continue;
+        }
+        EXPECT_FALSE(ok) << c.scene;
+        EXPECT_TRUE(roots.empty()) << "nothing half-loaded is handed out";
+        ASSERT_FALSE(errors.empty()) << c.scene;
+        EXPECT_EQ(errors[0].rfind(c.expected, 0), 0u) << errors[0];
+    }
+}
+
+TEST(ContentLoader, ValidateCollectsErrorsAcrossFiles) {
+    TempContent tc;
+    tc.write("scenes/One.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": true}]}]})");
+    tc.write("scenes/Two.json", R"({"objects": [{"name": "B", "components": [{"type": "Nope"}]}]})");
+    tc.write("templates/t.json", R"({"templates": [{"name": "T"}, {"name": "T"}]})");
+    tc.write("materials/m.json", R"({"color": "red"})");
+    Content content(tc.path());
+    std::vector<std::string> errors;
+    EXPECT_FALSE(content.validateAll(errors));
+    auto has = [&](const std::string& prefix) {
+        return std::any_of(errors.begin(), errors.end(), [&](auto& e) { return e.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_TRUE(has("templates/t.json: T: a template of this name exists already"));
+    EXPECT_TRUE(has("scenes/One.json: A: Probe.speed: expected a number"));
+    EXPECT_TRUE(has("scenes/Two.json: B: components[0]: unknown component type 'Nope'"));
+    EXPECT_TRUE(has("materials/m.json: color: expected a colour"));
+}
+
+TEST(ContentLoader, LayersFileBuildsTheCollisionMatrix) {
+    Layers l;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(l.parse(R"({"layers": {"8": "A", "9": "B", "10": "Solo"},
+        "ignoreCollisions": [["A", "B"], ["Solo", "*"]], "collisions": [["Solo", "Solo"]]})",
+                        "layers.json", errors));
+    EXPECT_FALSE(l.collides(8, 9));
+    EXPECT_TRUE(l.collides(8, 8));
+    EXPECT_FALSE(l.collides(10, 0));
+    EXPECT_TRUE(l.collides(10, 10));
+    EXPECT_EQ(l.nameToLayer("B"), 9);
+    EXPECT_FALSE(l.parse(R"({"layers": {"40": "X"}})", "layers.json", errors));
+    EXPECT_EQ(errors.back(), "layers.json: layers: '40' is not a layer index 0..31");
+}
