@@ -1,0 +1,108 @@
+// The headless player as a process: reports, bad input and determinism.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Outcome {
+    int status;
+    std::string err;
+};
+
+struct PlayerTest : ::testing::Test {
+    fs::path dir;
+    PlayerTest() {
+        char tmpl[] = "/tmp/tb-player-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~PlayerTest() override { fs::remove_all(dir); }
+
+    Outcome run(const std::string& args) {
+        std::string cmd = std::string(TB_TEST_PLAYER) + " " + args + " 2>" + (dir / "stderr.txt").string();
+        int rc = std::system(cmd.c_str());
+        std::ifstream in(dir / "stderr.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ss.str()};
+    }
+    std::string read(const fs::path& p) {
+        std::ifstream in(p);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+};
+} // namespace
+
+TEST_F(PlayerTest, ReportsFramesAndSimulatedSeconds) {
+    auto data = dir / "data";
+    Outcome r = run("--headless --frames 120 --data-dir " + data.string() + " --report " + (dir / "r.json").string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = nlohmann::json::parse(read(dir / "r.json"));
+    EXPECT_EQ(report["frames"], 120);
+    EXPECT_DOUBLE_EQ(report["seconds"].get<double>(), 2.0);
+    EXPECT_TRUE(report["errors"].empty());
+    EXPECT_TRUE(fs::exists(data / "log.txt"));
+}
+
+TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
+    write(dir / "bad_script.json", R"([{"time": 1, "tap": "here"}])");
+    fs::create_directories(dir / "broken/scenes");
+    write(dir / "broken/layers.json", R"({"layers": {}})");
+    write(dir / "broken/scenes/Level.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {"--headless --frames x", "--frames takes a whole number >= 0, not 'x'"},
+        {"--headless --frobnicate", "unknown option '--frobnicate'"},
+        {"--headless --dt 0", "--dt takes seconds in (0, 1], not '0'"},
+        {"--headless --frames 1 --seconds 1", "give --frames or --seconds, not both"},
+        {"--headless --script " + (dir / "missing.json").string(), "cannot be read"},
+        {"--headless --script " + (dir / "bad_script.json").string(),
+         "action 0: \"tap\" takes [x, y] in pixels or {\"ui\": \"ElementName\"}"},
+        {"--headless --content " + (dir / "broken").string(),
+         "scenes/Level.json: A: components[0]: unknown component type 'Nope'"},
+        {"--headless --scene NoSuchScene", "scenes/NoSuchScene.json: no such scene"},
+    };
+    for (const Case& c : cases) {
+        auto data = dir / "data";
+        Outcome r = run(c.args + " --data-dir " + data.string());
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(data)) << "nothing written for " << c.args;
+    }
+}
+
+TEST_F(PlayerTest, SameInputsGiveTheSameReport) {
+    write(dir / "script.json", R"([{"time": 0.5, "tap": [540, 960]}, {"frame": 40, "key": "R"}])");
+    auto once = [&](const std::string& name) {
+        Outcome r = run("--headless --seconds 1.5 --seed 7 --script " + (dir / "script.json").string() + " --data-dir " +
+                    (dir / name).string() + " --report " + (dir / (name + ".json")).string());
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto j = nlohmann::json::parse(read(dir / (name + ".json")));
+        j.erase("wall");
+        return j.dump();
+    };
+    EXPECT_EQ(once("a"), once("b"));
+}
+
+TEST_F(PlayerTest, ValidateNamesTheBrokenField) {
+    fs::create_directories(dir / "c/scenes");
+    write(dir / "c/layers.json", R"({"layers": {}})");
+    write(dir / "c/scenes/Level.json", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fov": 3}]}]})");
+    Outcome bad = run("validate --content " + (dir / "c").string());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("scenes/Level.json: Cam: Camera.fov: unknown field"), std::string::npos) << bad.err;
+    Outcome good = run("validate");
+    EXPECT_EQ(good.status, 0) << good.err;
+}
