@@ -47,25 +47,7 @@ static SceneObject* findRoot(const std::vector<SceneObject*>& roots, const std::
     size_t slash = path.find('/');
     std::string head = path.substr(0, slash);
     for (SceneObject* r : roots)
-        if (r->name == head) {
-            if (slash == std::string::npos) return r;
-            SceneObject* o = r;
-            size_t start = slash + 1;
-            while (o) {
-                size_t next = path.find('/', start);
-                std::string part = path.substr(start, next == std::string::npos ? std::string::npos : next - start);
-                SceneObject* found = nullptr;
-                for (Transform* c : o->transform().children())
-                    if (c->object()->name == part) {
-                        found = c->object();
-                        break;
-                    }
-                o = found;
-                if (next == std::string::npos) break;
-                start = next + 1;
-            }
-            return o;
-        }
+        if (r->name == head) return slash == std::string::npos ? r : findChildByPath(r, path.substr(slash + 1));
     return nullptr;
 }
 

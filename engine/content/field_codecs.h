@@ -156,6 +156,8 @@ template <class M, size_t N> struct FieldCodec<std::array<M, N>> {
 // References: "Root/Child" inside the same file, "@template" or "@template/Child" for a template,
 // or null. A Ref to a component type takes that component of the named object.
 SceneObject* resolveReference(const std::string& path, LoadContext& ctx);
+// The descendant at "Child/Grandchild" below `root` by exact names; null when there is none.
+SceneObject* findChildByPath(SceneObject* root, const std::string& path);
 
 template <class T> struct FieldCodec<Ref<T>> {
     static void load(const Json& v, Ref<T>& out, LoadContext& ctx) {

@@ -94,7 +94,7 @@ void FieldCodec<Color>::load(const Json& v, Color& out, LoadContext& ctx) {
     ctx.error("expected a colour \"#RRGGBB[AA]\" or [r, g, b(, a)]");
 }
 
-static SceneObject* walkPath(SceneObject* o, const std::string& rest) {
+SceneObject* findChildByPath(SceneObject* o, const std::string& rest) {
     size_t start = 0;
     while (o && start < rest.size()) {
         size_t slash = rest.find('/', start);
@@ -122,7 +122,7 @@ SceneObject* resolveReference(const std::string& path, LoadContext& ctx) {
             ctx.error("no template named '" + name + "'");
             return nullptr;
         }
-        o = slash == std::string::npos ? t : walkPath(t, path.substr(slash + 1));
+        o = slash == std::string::npos ? t : findChildByPath(t, path.substr(slash + 1));
     } else if (ctx.resolvePath) {
         o = ctx.resolvePath(path);
     }
