@@ -15,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/loop/scene_manager.h"
 #include "engine/scene/world.h"
+#include "engine/ui/event_system.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,12 +25,22 @@ namespace eng {
 
 struct EngineConfig {
     std::string contentDir;
-    std::string dataDir;   // empty: nothing is written
+    std::string dataDir; // empty: nothing is written
     uint64_t seed = 1;
     bool headless = true;
 };
 
-enum class FramePhase { FixedStep, PhysicsStep, PhysicsMessages, Tweens, Animators, UiEvents, Render, EndOfFrame, Count };
+enum class FramePhase {
+    FixedStep,
+    PhysicsStep,
+    PhysicsMessages,
+    Tweens,
+    Animators,
+    UiEvents,
+    Render,
+    EndOfFrame,
+    Count
+};
 
 class Engine {
 public:
@@ -50,7 +61,8 @@ public:
     void addHook(FramePhase phase, std::function<void()> fn);
     // Sections of the headless report, written by the subsystems that own them.
     void addReportSection(std::string name, std::function<void(nlohmann::ordered_json&)> write);
-    const std::vector<std::pair<std::string, std::function<void(nlohmann::ordered_json&)>>>& reportSections() const {
+    const std::vector<std::pair<std::string, std::function<void(nlohmann::ordered_json&)>>>&
+    reportSections() const {
         return m_reportSections;
     }
 
@@ -64,6 +76,7 @@ public:
     Content content;
     World world;
     SceneManager scenes{world, content};
+    EventSystem ui{input};
 
 private:
     void runHooks(FramePhase phase);
@@ -79,5 +92,6 @@ private:
 inline Time& time() { return Engine::current().time; }
 inline Input& input() { return Engine::current().input; }
 inline Random& random() { return Engine::current().random; }
+inline EventSystem& ui() { return Engine::current().ui; }
 
 } // namespace eng
