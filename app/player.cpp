@@ -46,19 +46,16 @@ int runPlayer(const PlayerOptions& o) {
     // Everything that can be wrong with the input is checked before the data directory is touched.
     std::vector<std::string> errors;
     if (!engine.loadContent(errors)) {
-        for (const std::string& e : errors)
-            std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
+        for (const std::string& e : errors) std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
         return 2;
     }
     {
         std::vector<eng::SceneObject*> roots;
         if (!engine.content.buildScene(o.scene, roots, errors)) {
-            for (const std::string& e : errors)
-                std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
+            for (const std::string& e : errors) std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
             return 2;
         }
-        for (eng::SceneObject* r : roots)
-            delete r; // a dry build; the real load runs the lifecycle
+        for (eng::SceneObject* r : roots) delete r; // a dry build; the real load runs the lifecycle
     }
     eng::InputScript script;
     if (!o.scriptFile.empty()) {
@@ -87,15 +84,14 @@ int runPlayer(const PlayerOptions& o) {
     engine.input.setScreen(1080, 1920, 420);
     engine.scenes.loadSceneNow(o.scene);
 
-    int64_t frames =
-        o.frames >= 0 ? o.frames : int64_t(std::llround((o.seconds >= 0 ? o.seconds : 10.0) / o.dt));
+    int64_t frames = o.frames >= 0 ? o.frames
+                                   : int64_t(std::llround((o.seconds >= 0 ? o.seconds : 10.0) / o.dt));
     int64_t ran = 0;
     for (; ran < frames && !engine.quitRequested(); ++ran) {
         // The script sees the time the coming frame will have.
         double nextTime = engine.time.realtimeSinceStartup + o.dt;
-        script.apply(
-            nextTime, engine.time.frameCount + 1, engine.input,
-            [&engine](const std::string& name, eng::Vec2& centre) { return engine.ui.locate(name, centre); });
+        script.apply(nextTime, engine.time.frameCount + 1, engine.input,
+                     [&engine](const std::string& name, eng::Vec2& centre) { return engine.ui.locate(name, centre); });
         engine.frame(o.dt);
     }
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -109,8 +105,7 @@ int runPlayer(const PlayerOptions& o) {
         r["seed"] = o.seed;
         r["warnings"] = eng::log::warnings();
         r["errors"] = eng::log::errors();
-        for (auto& [name, write] : engine.reportSections())
-            write(r[name]);
+        for (auto& [name, write] : engine.reportSections()) write(r[name]);
         // Wall-clock fields are the only ones that differ between identical runs.
         r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
         std::ofstream out(o.reportFile);

@@ -14,8 +14,7 @@ Engine::Engine(EngineConfig cfg) : config(std::move(cfg)), random(config.seed), 
 
 Engine::~Engine() {
     // Hooks belong to subsystems that die with the engine; drop them before the world goes.
-    for (auto& h : m_hooks)
-        h.clear();
+    for (auto& h : m_hooks) h.clear();
     s_engine = nullptr;
 }
 
@@ -27,17 +26,14 @@ bool Engine::exists() { return s_engine != nullptr; }
 
 bool Engine::loadContent(std::vector<std::string>& errors) { return content.load(errors); }
 
-void Engine::addHook(FramePhase phase, std::function<void()> fn) {
-    m_hooks[size_t(phase)].push_back(std::move(fn));
-}
+void Engine::addHook(FramePhase phase, std::function<void()> fn) { m_hooks[size_t(phase)].push_back(std::move(fn)); }
 
 void Engine::addReportSection(std::string name, std::function<void(nlohmann::ordered_json&)> write) {
     m_reportSections.emplace_back(std::move(name), std::move(write));
 }
 
 void Engine::runHooks(FramePhase phase) {
-    for (auto& h : m_hooks[size_t(phase)])
-        h();
+    for (auto& h : m_hooks[size_t(phase)]) h();
 }
 
 void Engine::fixedSteps() {

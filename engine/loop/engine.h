@@ -25,22 +25,12 @@ namespace eng {
 
 struct EngineConfig {
     std::string contentDir;
-    std::string dataDir; // empty: nothing is written
+    std::string dataDir;   // empty: nothing is written
     uint64_t seed = 1;
     bool headless = true;
 };
 
-enum class FramePhase {
-    FixedStep,
-    PhysicsStep,
-    PhysicsMessages,
-    Tweens,
-    Animators,
-    UiEvents,
-    Render,
-    EndOfFrame,
-    Count
-};
+enum class FramePhase { FixedStep, PhysicsStep, PhysicsMessages, Tweens, Animators, UiEvents, Render, EndOfFrame, Count };
 
 class Engine {
 public:
@@ -61,8 +51,7 @@ public:
     void addHook(FramePhase phase, std::function<void()> fn);
     // Sections of the headless report, written by the subsystems that own them.
     void addReportSection(std::string name, std::function<void(nlohmann::ordered_json&)> write);
-    const std::vector<std::pair<std::string, std::function<void(nlohmann::ordered_json&)>>>&
-    reportSections() const {
+    const std::vector<std::pair<std::string, std::function<void(nlohmann::ordered_json&)>>>& reportSections() const {
         return m_reportSections;
     }
 
