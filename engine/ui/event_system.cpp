@@ -220,6 +220,9 @@ void EventSystem::pointerUp(Vec2 p) {
 }
 
 void EventSystem::processFrame() {
+    // Screen changes reach every canvas once a frame, so positions read by the game stay current.
+    for (Canvas* c : canvases())
+        c->refresh();
     Vec2 p = pointerPosition();
     if (m_input.pointerDown()) pointerDown(p);
     if (m_input.pointerUp()) pointerUp(p);
