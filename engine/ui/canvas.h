@@ -18,7 +18,7 @@
 
 namespace eng {
 
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     int sortingOrder = 0;   // higher draws above and takes touches first
     bool touchInput = true; // off: nothing below this canvas takes touches
@@ -54,7 +54,7 @@ private:
     bool m_applying = false;
 };
 
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
 public:
     float alpha = 1;
     bool interactable = true;  // off: buttons below do not click

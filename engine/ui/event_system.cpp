@@ -15,33 +15,102 @@ namespace {
 struct WalkState {
     bool touch = true; // every canvas on the way has touch input on
     GroupState groups;
+    Rect parentRect; // the rectangle children lay out in
 };
 
-template <class F> void walk(Transform& t, const Canvas* root, WalkState st, F& visit) {
-    SceneObject* o = t.object();
-    if (!o->activeInHierarchy()) return;
-    if (Canvas* nested = o->getComponent<Canvas>(); nested && nested != root) {
-        if (!nested->enabled()) return;
-        st.touch = st.touch && nested->touchInput;
-    }
-    for (auto& c : o->components()) {
-        auto* g = dynamic_cast<CanvasGroup*>(c.get());
-        if (!g || !g->enabled()) continue;
-        if (g->ignoreParentGroups) st.groups = GroupState{};
-        st.groups.alpha *= g->alpha;
-        st.groups.interactable = st.groups.interactable && g->interactable;
-        st.groups.blocksTouches = st.groups.blocksTouches && g->blocksTouches;
-    }
-    visit(o, st);
-    for (Transform* ch : t.children())
-        walk(*ch, root, st, visit);
+// One object of the walk, with the state that applies to its own graphics.
+struct Node {
+    SceneObject* object = nullptr;
+    RectTransform* rt = nullptr;
+    bool hasRect = false; // a rectangle element, or the root canvas itself
+    Rect rect;            // local rectangle when hasRect
+    WalkState st;
+};
+
+bool isGraphic(Component* c, Graphic*& out) {
+    const std::type_info& t = typeid(*c);
+    if (t == typeid(RectTransform) || t == typeid(CanvasGroup) || t == typeid(Canvas) || t == typeid(Button))
+        return false;
+    out = dynamic_cast<Graphic*>(c);
+    return out != nullptr;
 }
 
-template <class F> void walkCanvas(Canvas* c, F& visit) {
+template <class F> void forEachGraphic(const Node& n, F&& fn) {
+    Graphic* g = nullptr;
+    for (auto& c : n.object->components())
+        if (isGraphic(c.get(), g) && g->enabled()) fn(g);
+}
+
+// False when the object and everything below it are out of the walk.
+bool evaluate(Transform& t, const Canvas* root, const WalkState& parent, Node& n) {
+    SceneObject* o = t.object();
+    if (!o->activeInHierarchy()) return false;
+    n.object = o;
+    n.st = parent;
+    const Canvas* nested = nullptr;
+    for (auto& c : o->components()) {
+        Component* p = c.get();
+        const std::type_info& type = typeid(*p);
+        if (type == typeid(RectTransform)) {
+            n.rt = static_cast<RectTransform*>(p);
+        } else if (type == typeid(Canvas)) {
+            nested = static_cast<const Canvas*>(p);
+        } else if (type == typeid(CanvasGroup)) {
+            auto* g = static_cast<CanvasGroup*>(p);
+            if (!g->enabled()) continue;
+            if (g->ignoreParentGroups) n.st.groups = GroupState{};
+            n.st.groups.alpha *= g->alpha;
+            n.st.groups.interactable = n.st.groups.interactable && g->interactable;
+            n.st.groups.blocksTouches = n.st.groups.blocksTouches && g->blocksTouches;
+        }
+    }
+    if (nested && nested != root) {
+        if (!nested->enabled()) return false;
+        n.st.touch = n.st.touch && nested->touchInput;
+    }
+    if (o == root->object()) {
+        n.hasRect = true;
+        n.rect = root->rect();
+    } else if (n.rt) {
+        n.hasRect = true;
+        n.rect = n.rt->rectIn(parent.parentRect);
+    }
+    n.st.parentRect = n.hasRect ? n.rect : Rect{};
+    return true;
+}
+
+template <class F> void walkForward(Transform& t, const Canvas* root, const WalkState& parent, F& visit) {
+    Node n;
+    if (!evaluate(t, root, parent, n)) return;
+    visit(n);
+    for (Transform* ch : t.children())
+        walkForward(*ch, root, n.st, visit);
+}
+
+// Topmost first; stops when visit returns true.
+template <class F> bool walkBackward(Transform& t, const Canvas* root, const WalkState& parent, F& visit) {
+    Node n;
+    if (!evaluate(t, root, parent, n)) return false;
+    const auto& children = t.children();
+    for (size_t i = children.size(); i-- > 0;)
+        if (walkBackward(*children[i], root, n.st, visit)) return true;
+    return visit(n);
+}
+
+WalkState rootState(Canvas* c) {
     WalkState st;
     st.touch = c->touchInput;
     if (Transform* p = c->transform().parent()) st.groups = groupStateOf(*p->object());
-    walk(c->transform(), c, st, visit);
+    return st;
+}
+
+void corners(const Node& n, Vec3 out[4]) {
+    const Mat4& m = n.object->transform().localToWorld();
+    const Rect& r = n.rect;
+    out[0] = m.transformPoint({r.x, r.y, 0});
+    out[1] = m.transformPoint({r.x, r.y + r.height, 0});
+    out[2] = m.transformPoint({r.x + r.width, r.y + r.height, 0});
+    out[3] = m.transformPoint({r.x + r.width, r.y, 0});
 }
 
 // Where an object sits in the scenes' hierarchies, for ordering canvases of equal sort order.
@@ -126,29 +195,22 @@ void EventSystem::rebuild() {
     m_items.clear();
     for (Canvas* c : canvases()) {
         c->refresh();
-        auto visit = [&](SceneObject* o, const WalkState& st) {
-            RectTransform* rt = nullptr;
-            bool looked = false;
-            for (auto& comp : o->components()) {
-                auto* g = dynamic_cast<Graphic*>(comp.get());
-                if (!g || !g->enabled()) continue;
-                if (!looked) {
-                    rt = o->getComponent<RectTransform>();
-                    looked = true;
-                }
-                if (!rt) continue; // nothing to draw or touch without a rectangle
+        auto visit = [&](const Node& n) {
+            if (!n.hasRect) return; // nothing to draw or touch without a rectangle
+            forEachGraphic(n, [&](Graphic* g) {
                 UiDrawItem item;
                 item.graphic = g;
                 item.canvas = c;
-                rt->getWorldCorners(item.corners);
-                item.localToScreen = o->transform().localToWorld();
+                item.rect = n.rect;
+                corners(n, item.corners);
+                item.localToScreen = n.object->transform().localToWorld();
                 item.color = g->color * g->tint();
-                item.color.a *= st.groups.alpha;
-                item.takesTouches = g->takesTouches && st.touch && st.groups.blocksTouches;
+                item.color.a *= n.st.groups.alpha;
+                item.takesTouches = g->takesTouches && n.st.touch && n.st.groups.blocksTouches;
                 m_items.push_back(item);
-            }
+            });
         };
-        walkCanvas(c, visit);
+        walkForward(c->transform(), c, rootState(c), visit);
     }
 }
 
@@ -158,12 +220,22 @@ const std::vector<UiDrawItem>& EventSystem::drawList() {
 }
 
 SceneObject* EventSystem::raycast(Vec2 screen) {
-    rebuild();
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        if (!it->takesTouches) continue;
-        const RectTransform* rt = it->graphic->rectTransform();
-        Vec2 local;
-        if (rt->screenToLocal(screen, local) && rt->rect().contains(local)) return it->graphic->object();
+    std::vector<Canvas*> list = canvases();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        Canvas* c = *it;
+        c->refresh();
+        SceneObject* hit = nullptr;
+        auto visit = [&](const Node& n) {
+            if (!n.hasRect || !n.st.touch || !n.st.groups.blocksTouches) return false;
+            bool touchable = false;
+            forEachGraphic(n, [&](Graphic* g) { touchable = touchable || g->takesTouches; });
+            Vec2 local;
+            if (touchable && RectTransform::screenToLocal(n.object->transform(), screen, local) &&
+                n.rect.contains(local))
+                hit = n.object;
+            return hit != nullptr;
+        };
+        if (walkBackward(c->transform(), c, rootState(c), visit)) return hit;
     }
     return nullptr;
 }
@@ -172,20 +244,20 @@ bool EventSystem::locate(const std::string& name, Vec2& centre) {
     bool found = false;
     for (Canvas* c : canvases()) {
         c->refresh();
-        auto visit = [&](SceneObject* o, const WalkState&) {
-            if (o->name != name) return;
-            if (auto* rt = o->getComponent<RectTransform>()) {
+        auto visit = [&](const Node& n) {
+            if (n.object->name != name) return;
+            if (n.hasRect) {
                 Vec3 k[4];
-                rt->getWorldCorners(k);
+                corners(n, k);
                 centre = {(k[0].x + k[1].x + k[2].x + k[3].x) * 0.25f,
                           (k[0].y + k[1].y + k[2].y + k[3].y) * 0.25f};
             } else {
-                Vec3 p = o->transform().position();
+                Vec3 p = n.object->transform().position();
                 centre = {p.x, p.y};
             }
             found = true; // keep going: the last match is the topmost
         };
-        walkCanvas(c, visit);
+        walkForward(c->transform(), c, rootState(c), visit);
     }
     return found;
 }

@@ -12,6 +12,7 @@
 // group above that has blocksTouches off, whose rectangle holds the point (left and bottom edges
 // included, right and top excluded). Its alpha does not matter: an invisible image takes touches.
 #include "engine/math/color.h"
+#include "engine/math/geometry.h"
 #include "engine/math/mat4.h"
 #include "engine/scene/object.h"
 #include "engine/ui/pointer_events.h"
@@ -30,6 +31,7 @@ class SceneObject;
 struct UiDrawItem {
     const Graphic* graphic = nullptr; // an Image or a Text (dynamic_cast to tell)
     const Canvas* canvas = nullptr;   // the root canvas it is drawn on
+    Rect rect;                        // the element's rectangle in its local space
     Vec3 corners[4];                  // screen pixels: bottom-left, top-left, top-right, bottom-right
     Mat4 localToScreen;               // the element's local rectangle space to screen pixels
     Color color;                      // colour * button tint * group alpha

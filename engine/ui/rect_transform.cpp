@@ -27,8 +27,11 @@ Rect RectTransform::rect() const {
         c->refresh();
         return c->rect();
     }
-    Vec2 parent = parentRectOf(transform()).size();
-    Vec2 size = Vec2::scale(m_anchorMax - m_anchorMin, parent) + m_sizeDelta;
+    return rectIn(parentRectOf(transform()));
+}
+
+Rect RectTransform::rectIn(const Rect& parent) const {
+    Vec2 size = Vec2::scale(m_anchorMax - m_anchorMin, parent.size()) + m_sizeDelta;
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
 
@@ -110,9 +113,9 @@ void RectTransform::getWorldCorners(Vec3 out[4]) const {
     out[3] = m.transformPoint({r.x + r.width, r.y, 0});
 }
 
-bool RectTransform::screenToLocal(Vec2 screen, Vec2& local) const {
+bool RectTransform::screenToLocal(const Transform& t, Vec2 screen, Vec2& local) {
     // Screen canvases look along world +Z: project the local z = 0 plane onto the screen plane.
-    const Mat4& m = transform().localToWorld();
+    const Mat4& m = t.localToWorld();
     float a = m.at(0, 0), b = m.at(0, 1), c = m.at(1, 0), d = m.at(1, 1);
     float det = a * d - b * c;
     if (std::fabs(det) < 1e-12f) return false;

@@ -23,7 +23,7 @@ class Canvas;
 
 enum class RectAxis { Horizontal, Vertical };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
 public:
     Vec2 anchorMin() const { return m_anchorMin; }
     Vec2 anchorMax() const { return m_anchorMax; }
@@ -47,13 +47,17 @@ public:
 
     // The rectangle in the object's local space: x, y at the lower-left corner, the pivot at 0, 0.
     Rect rect() const;
+    // The rectangle this element would have inside a parent rectangle (no lookups: for walks
+    // that carry the parent's rectangle down).
+    Rect rectIn(const Rect& parent) const;
     Vec2 size() const { return rect().size(); }
     // The four corners in world space, which on a screen canvas are screen pixels with the
     // origin at the bottom-left: bottom-left, top-left, top-right, bottom-right.
     void getWorldCorners(Vec3 out[4]) const;
     // The screen point projected along the view axis into local rectangle space; false when
     // the element is flattened to nothing (a zero scale).
-    bool screenToLocal(Vec2 screen, Vec2& local) const;
+    bool screenToLocal(Vec2 screen, Vec2& local) const { return screenToLocal(transform(), screen, local); }
+    static bool screenToLocal(const Transform& t, Vec2 screen, Vec2& local);
     // The corners' screen bounding box.
     Rect screenRect() const;
 

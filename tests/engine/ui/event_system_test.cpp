@@ -54,6 +54,12 @@ TEST_F(EventSystemTest, TopmostElementTakesTheTouch) {
     // Moving a sibling last brings it to the top.
     second->transform().setAsFirstSibling();
     EXPECT_EQ(hitName({350, 350}), "BackFirst");
+
+    // A full-screen overlay whose picture sits on the canvas object itself covers everything.
+    Canvas* fader = canvas("Fader", 100);
+    fader->object()->addComponent<Image>()->color = Color::clear();
+    EXPECT_EQ(hitName({50, 50}), "Fader");
+    EXPECT_EQ(hitName({1079, 1919}), "Fader");
 }
 
 TEST_F(EventSystemTest, OnlyActiveEnabledTouchTakingElementsUnderLiveCanvasesTakeTouches) {
