@@ -115,6 +115,7 @@ SceneObject* buildObject(const Json& d, LoadContext& ctx, const std::string& par
                     ctx.field = type;
                 }
                 loadFields(info->fields, static_cast<void*>(comp), c, ctx, {"type", "enabled"});
+                if (info->afterLoad) info->afterLoad(comp, ctx);
             }
         } else if (key == "children") {
             if (!v.is_array()) {

@@ -86,6 +86,9 @@ struct TypeInfo {
     int executionOrder = 0;
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
+    // Runs once a component's fields are loaded from content (a type with `void afterLoad(LoadContext&)`),
+    // for components that build parts of their object from what they were given.
+    std::function<void(Component*, LoadContext&)> afterLoad;
 };
 
 class TypeRegistry {
@@ -106,6 +109,8 @@ template <class T> struct ComponentRegistrar {
             ComponentReflector r(info.fields);
             T::reflect(r);
         }
+        if constexpr (requires(T& t, LoadContext& ctx) { t.afterLoad(ctx); })
+            info.afterLoad = [](Component* c, LoadContext& ctx) { static_cast<T*>(c)->afterLoad(ctx); };
         TypeRegistry::add(std::move(info));
     }
 };

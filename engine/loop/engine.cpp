@@ -10,6 +10,7 @@ Engine::Engine(EngineConfig cfg) : config(std::move(cfg)), random(config.seed), 
     s_engine = this;
     addHook(FramePhase::UiEvents, [this] { ui.processFrame(); });
     addReportSection("ui", [this](nlohmann::ordered_json& out) { ui.writeReport(out); });
+    addHook(FramePhase::Animators, [this] { animation.step(time.deltaTime); });
 }
 
 Engine::~Engine() {

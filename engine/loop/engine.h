@@ -9,6 +9,7 @@
 //   input poll -> fixed steps (fixedUpdate, FixedStep hooks: fixed tweens, PhysicsStep,
 //   PhysicsMessages) * n -> update (start() of new components first) -> Tweens -> Animators ->
 //   lateUpdate -> UiEvents -> Render -> end of frame: deferred destroys, pending scene load, EndOfFrame.
+#include "engine/anim/animation_system.h"
 #include "engine/content/content.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -66,6 +67,7 @@ public:
     World world;
     SceneManager scenes{world, content};
     EventSystem ui{input};
+    AnimationSystem animation;
 
 private:
     void runHooks(FramePhase phase);
@@ -82,5 +84,6 @@ inline Time& time() { return Engine::current().time; }
 inline Input& input() { return Engine::current().input; }
 inline Random& random() { return Engine::current().random; }
 inline EventSystem& ui() { return Engine::current().ui; }
+inline AnimationSystem& animation() { return Engine::current().animation; }
 
 } // namespace eng
