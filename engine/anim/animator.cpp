@@ -452,11 +452,13 @@ void Animator::applyPose() {
             }
         }
     }
+    // Clip positions are authored for the 1.8 m body.
+    const float bodyScale = avatar->height / 1.8f;
     for (int b = 0; b < kHumanBoneCount; ++b) {
         SceneObject* o = m_bones[b].get();
         if (!o) continue;
         const AvatarBone& rest = avatar->bones[size_t(b)];
-        o->transform().setLocalPose(rest.restPosition + pos[b], rest.restRotation * rot[b]);
+        o->transform().setLocalPose(rest.restPosition + pos[b] * bodyScale, rest.restRotation * rot[b]);
     }
 }
 

@@ -135,7 +135,7 @@ public:
     // Writes the pose of the current time without advancing it.
     void applyPose();
 
-    int layerCount() const { return int(m_layers.size()); }
+    int layerCount() const { return controller ? int(controller->layers.size()) : 0; }
     const std::string& getLayerName(int layer) const;
     int getLayerIndex(std::string_view name) const;
     float getLayerWeight(int layer) const;
