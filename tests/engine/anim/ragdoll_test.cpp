@@ -48,10 +48,14 @@ TEST(Ragdoll, FollowsThePoseThenFallsWithItsJointsTogether) {
     for (int i = 0; i < 30; ++i)
         engine.frame(1.0 / 60);
     ASSERT_TRUE(a->getCurrentAnimatorStateInfo(0).isName("RunForward"));
+    // Bodies take the pose at the next physics step: hold the pose still to compare.
+    a->speed = 0;
+    for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60);
     for (Rigidbody* b : bodies) {
-        EXPECT_LT(Vec3::distance(b->position(), b->transform().position()), 0.02f) << b->name();
-        EXPECT_LT(Quat::angle(b->rotation(), b->transform().rotation()), 2.0f) << b->name();
+        EXPECT_LT(Vec3::distance(b->position(), b->transform().position()), 1e-3f) << b->name();
+        EXPECT_LT(Quat::angle(b->rotation(), b->transform().rotation()), 0.5f) << b->name();
     }
+    a->speed = 1;
 
     // Each joint's anchor (the child bone's origin) as seen from the body it hangs on.
     std::vector<Vec3> anchorInParent;
