@@ -50,7 +50,8 @@ TEST(Ragdoll, FollowsThePoseThenFallsWithItsJointsTogether) {
     ASSERT_TRUE(a->getCurrentAnimatorStateInfo(0).isName("RunForward"));
     // Bodies take the pose at the next physics step: hold the pose still to compare.
     a->speed = 0;
-    for (int i = 0; i < 3; ++i) engine.frame(1.0 / 60);
+    for (int i = 0; i < 3; ++i)
+        engine.frame(1.0 / 60);
     for (Rigidbody* b : bodies) {
         EXPECT_LT(Vec3::distance(b->position(), b->transform().position()), 1e-3f) << b->name();
         EXPECT_LT(Quat::angle(b->rotation(), b->transform().rotation()), 0.5f) << b->name();
