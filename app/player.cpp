@@ -77,6 +77,7 @@ int runPlayer(const PlayerOptions& o) {
         return 2;
     }
     eng::log::resetCounters();
+    engine.services.open();
     auto wallStart = std::chrono::steady_clock::now();
     eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
                    static_cast<unsigned long long>(o.seed), o.dt);

@@ -5,12 +5,16 @@ namespace eng {
 
 static Engine* s_engine = nullptr;
 
-Engine::Engine(EngineConfig cfg) : config(std::move(cfg)), random(config.seed), content(config.contentDir) {
+Engine::Engine(EngineConfig cfg)
+    : config(std::move(cfg)), random(config.seed),
+      services({config.contentDir, config.dataDir, config.seed, config.headless}, time, input),
+      content(config.contentDir) {
     ENG_ASSERT(!s_engine, "one Engine at a time: destroy the old one first");
     s_engine = this;
     addHook(FramePhase::UiEvents, [this] { ui.processFrame(); });
     addReportSection("ui", [this](nlohmann::ordered_json& out) { ui.writeReport(out); });
     addHook(FramePhase::Animators, [this] { animation.step(time.deltaTime); });
+    services.attach(*this);
 }
 
 Engine::~Engine() {
@@ -25,7 +29,10 @@ Engine& Engine::current() {
 }
 bool Engine::exists() { return s_engine != nullptr; }
 
-bool Engine::loadContent(std::vector<std::string>& errors) { return content.load(errors); }
+bool Engine::loadContent(std::vector<std::string>& errors) {
+    bool ok = content.load(errors);
+    return services.loadSettings(errors) && ok;
+}
 
 void Engine::addHook(FramePhase phase, std::function<void()> fn) { m_hooks[size_t(phase)].push_back(std::move(fn)); }
 

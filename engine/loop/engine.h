@@ -1,9 +1,10 @@
 #pragma once
 // The engine context: one per run, reached through Engine::current().
 //
-// Start-up order (the constructor): log, clock, random, input, content, world, scenes, then the
-// subsystems that register frame hooks. Shut-down runs in reverse: subsystems, then the world
-// (every object gets onDisable/onDestroy), then content.
+// Start-up order (the constructor): log, clock, random, input, services, content, world, scenes, then
+// the subsystems that register frame hooks. Shut-down runs in reverse: subsystems, then the world
+// (every object gets onDisable/onDestroy), then content, then the services (they outlive the world so
+// components can still write the store while it shuts down; their end saves the store).
 //
 // The frame:
 //   input poll -> fixed steps (fixedUpdate, FixedStep hooks: fixed tweens, PhysicsStep,
@@ -17,6 +18,7 @@
 #include "engine/loop/scene_manager.h"
 #include "engine/scene/world.h"
 #include "engine/ui/event_system.h"
+#include "engine/services/services.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +44,7 @@ public:
     static Engine& current();
     static bool exists();
 
-    // Loads layers and templates; false (with every error) when the content is broken.
+    // Loads layers, templates and the service settings; false (with every error) when any is broken.
     bool loadContent(std::vector<std::string>& errors);
 
     // Runs one frame; `realSeconds` of real time passed since the last one.
@@ -63,6 +65,7 @@ public:
     Time time;
     Random random;
     Input input;
+    Services services;
     Content content;
     World world;
     SceneManager scenes{world, content};

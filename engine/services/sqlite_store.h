@@ -1,0 +1,58 @@
+#pragma once
+// The saved progress on disk: one SQLite file (store.sqlite of the data directory).
+//
+// save() writes the keys changed since the last save in one transaction, so after a crash or a kill
+// at any instant the file holds the state of one completed save. A file that cannot be opened or
+// fails its integrity check is moved aside (store.sqlite.corrupt-<timestamp>) and the store starts
+// empty.
+#include "engine/services/key_value_store.h"
+#include <memory>
+#include <set>
+#include <string>
+
+namespace eng {
+
+class SqliteKeyValueStore : public KeyValueStore {
+public:
+    enum class OpenMode {
+        Game,     // create when missing; move a damaged file aside and start empty
+        Tool,     // create when missing; a damaged file is an error and stays untouched
+        ReadOnly, // a missing file reads as empty and is not created; a damaged file is an error
+    };
+    enum class OpenResult {
+        Opened,    // an existing file passed its checks, or a new one was created
+        Missing,   // ReadOnly and there is no file: the store is empty
+        Recovered, // Game: the file was damaged and moved aside; the store is empty
+        Failed,    // the store is empty and not backed by a file (error says why)
+    };
+
+    SqliteKeyValueStore();
+    ~SqliteKeyValueStore() override;
+
+    OpenResult open(const std::string& path, OpenMode mode, std::string& error);
+    bool isOpen() const;
+    const std::string& path() const { return m_path; }
+    // Where a damaged file went (Recovered only).
+    const std::string& movedAsideTo() const { return m_movedAside; }
+
+    // Without an open file the changes stay in memory and save() reports false.
+    bool save() override;
+    // Unsaved changes exist.
+    bool dirty() const { return m_clearAll || !m_dirty.empty(); }
+
+protected:
+    void changed(const std::string& key) override { m_dirty.insert(key); }
+    void clearedAll() override {
+        m_clearAll = true;
+        m_dirty.clear();
+    }
+
+private:
+    struct Db;
+    std::unique_ptr<Db> m_db;
+    std::string m_path, m_movedAside;
+    std::set<std::string> m_dirty;
+    bool m_clearAll = false;
+};
+
+} // namespace eng
