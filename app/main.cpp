@@ -1,6 +1,7 @@
 // tossbrawl: the player (window or headless) and its tools.
 #include "engine/content/content.h"
 #include "player.h"
+#include "store_tool.h"
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ static int runValidate(const std::vector<std::string>& args, const char* argv0) 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "validate") return runValidate({args.begin() + 1, args.end()}, argv[0]);
+    if (!args.empty() && args[0] == "store") return runStoreTool({args.begin() + 1, args.end()});
 
     PlayerOptions o;
     std::string error;

@@ -71,8 +71,7 @@ static std::string utcStamp() {
 }
 
 // Checks and loads an opened file; false with the reason when it is not a healthy store.
-static bool checkAndLoad(sqlite3* db, bool readOnly, std::map<std::string, KeyValueStore::Value>& out,
-                         std::string& error) {
+static bool checkAndLoad(sqlite3* db, std::map<std::string, KeyValueStore::Value>& out, std::string& error) {
     sqlite3_stmt* s = nullptr;
     auto fail = [&](const std::string& why) {
         error = why;
@@ -88,25 +87,14 @@ static bool checkAndLoad(sqlite3* db, bool readOnly, std::map<std::string, KeyVa
     sqlite3_finalize(s);
     s = nullptr;
 
-    if (!readOnly) {
-        char* msg = nullptr;
-        const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                            "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL,"
-                            " type INTEGER NOT NULL, value) WITHOUT ROWID;";
-        if (sqlite3_exec(db, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
-            std::string why = msg ? msg : sqlite3_errmsg(db);
-            sqlite3_free(msg);
-            return fail(why);
-        }
-    } else {
-        // A read-only look at a file that was never written holds no table yet.
-        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='kv'", -1, &s,
-                               nullptr) != SQLITE_OK)
-            return fail(sqlite3_errmsg(db));
-        bool hasTable = sqlite3_step(s) == SQLITE_ROW;
-        sqlite3_finalize(s);
-        s = nullptr;
-        if (!hasTable) return true;
+    char* msg = nullptr;
+    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                        "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL,"
+                        " type INTEGER NOT NULL, value) WITHOUT ROWID;";
+    if (sqlite3_exec(db, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
+        std::string why = msg ? msg : sqlite3_errmsg(db);
+        sqlite3_free(msg);
+        return fail(why);
     }
 
     if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &s, nullptr) != SQLITE_OK)
@@ -145,11 +133,8 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
     m_movedAside.clear();
 
     std::error_code ec;
-    bool readOnly = mode == OpenMode::ReadOnly;
-    if (readOnly && !fs::exists(path, ec)) return OpenResult::Missing;
-
     auto db = std::make_unique<Db>();
-    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     std::string why;
     std::map<std::string, Value> loaded;
     bool ok = sqlite3_open_v2(path.c_str(), &db->db, flags, nullptr) == SQLITE_OK;
@@ -157,9 +142,9 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
     if (ok) {
         // Another process (the store tool) may hold the write lock for a moment.
         sqlite3_busy_timeout(db->db, 250);
-        ok = checkAndLoad(db->db, readOnly, loaded, why);
+        ok = checkAndLoad(db->db, loaded, why);
     }
-    if (ok && !readOnly) {
+    if (ok) {
         ok =
             db->prepare("BEGIN IMMEDIATE", &db->begin, why) && db->prepare("COMMIT", &db->commit, why) &&
             db->prepare("ROLLBACK", &db->rollback, why) &&

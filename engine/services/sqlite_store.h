@@ -15,13 +15,11 @@ namespace eng {
 class SqliteKeyValueStore : public KeyValueStore {
 public:
     enum class OpenMode {
-        Game,     // create when missing; move a damaged file aside and start empty
-        Tool,     // create when missing; a damaged file is an error and stays untouched
-        ReadOnly, // a missing file reads as empty and is not created; a damaged file is an error
+        Game, // create when missing; move a damaged file aside and start empty
+        Tool, // create when missing; a damaged file is an error and stays untouched
     };
     enum class OpenResult {
         Opened,    // an existing file passed its checks, or a new one was created
-        Missing,   // ReadOnly and there is no file: the store is empty
         Recovered, // Game: the file was damaged and moved aside; the store is empty
         Failed,    // the store is empty and not backed by a file (error says why)
     };

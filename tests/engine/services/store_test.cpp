@@ -1,0 +1,263 @@
+#include "engine/core/random.h"
+#include "engine/loop/engine.h"
+#include "engine/services/sqlite_store.h"
+#include "temp_dir.h"
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Typed reads, defaults and deletes must behave the same in the stand-in and in the real store.
+void checkTypedSemantics(KeyValueStore& s) {
+    s.setInt("i", -7);
+    s.setFloat("f", 0.1f);
+    s.setString("s", "héllo");
+    s.setString("empty", "");
+    EXPECT_EQ(s.getInt("i", 5), -7);
+    EXPECT_EQ(s.getFloat("f", 5), 0.1f);
+    EXPECT_EQ(s.getString("s", "d"), "héllo");
+    EXPECT_TRUE(s.hasKey("empty"));
+    EXPECT_EQ(s.getString("empty", "d"), "");
+    // Another type's read, or a missing key, gives the default.
+    EXPECT_EQ(s.getFloat("i", 2.5f), 2.5f);
+    EXPECT_EQ(s.getString("i", "d"), "d");
+    EXPECT_EQ(s.getInt("f", 3), 3);
+    EXPECT_EQ(s.getInt("s", 4), 4);
+    EXPECT_EQ(s.getInt("missing", 9), 9);
+    EXPECT_FALSE(s.hasKey("missing"));
+    // A key changes type when written with another.
+    s.setString("i", "now text");
+    EXPECT_EQ(s.getInt("i", 1), 1);
+    EXPECT_EQ(s.getString("i"), "now text");
+    s.deleteKey("s");
+    EXPECT_FALSE(s.hasKey("s"));
+    s.deleteAll();
+    EXPECT_TRUE(s.entries().empty());
+    EXPECT_EQ(s.getFloat("f", -1), -1);
+}
+
+std::unique_ptr<SqliteKeyValueStore>
+openStore(const std::string& path,
+          SqliteKeyValueStore::OpenResult expect = SqliteKeyValueStore::OpenResult::Opened) {
+    auto s = std::make_unique<SqliteKeyValueStore>();
+    std::string error;
+    EXPECT_EQ(s->open(path, SqliteKeyValueStore::OpenMode::Game, error), expect) << error;
+    return s;
+}
+
+} // namespace
+
+TEST(KeyValueStore, TypedReadsAndDefaultsMatchInMemoryAndOnDisk) {
+    MemoryKeyValueStore memory;
+    checkTypedSemantics(memory);
+    TempDir dir;
+    auto disk = openStore(dir / "store.sqlite");
+    checkTypedSemantics(*disk);
+}
+
+TEST(KeyValueStore, SavedValuesSurviveReopeningExactly) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    const float awkward[] = {0.1f, -0.0f, 1e-38f, 3.4028235e38f, INFINITY, 16777217.0f};
+    {
+        auto s = openStore(path);
+        s->setInt("min", INT32_MIN);
+        s->setInt("max", INT32_MAX);
+        for (size_t i = 0; i < std::size(awkward); ++i)
+            s->setFloat("f" + std::to_string(i), awkward[i]);
+        s->setString("nul", std::string("a\0b", 3));
+        s->setString("gone", "x");
+        ASSERT_TRUE(s->save());
+        s->deleteKey("gone");
+        s->setInt("unsaved", 1);
+        ASSERT_TRUE(s->save());
+        s->setInt("never saved", 1); // dropped: no save before the store goes
+    }
+    auto s = openStore(path);
+    EXPECT_EQ(s->getInt("min"), INT32_MIN);
+    EXPECT_EQ(s->getInt("max"), INT32_MAX);
+    for (size_t i = 0; i < std::size(awkward); ++i) {
+        float back = s->getFloat("f" + std::to_string(i), 42);
+        EXPECT_EQ(std::memcmp(&back, &awkward[i], sizeof back), 0) << awkward[i];
+    }
+    EXPECT_EQ(s->getString("nul"), std::string("a\0b", 3));
+    EXPECT_FALSE(s->hasKey("gone"));
+    EXPECT_TRUE(s->hasKey("unsaved"));
+    EXPECT_FALSE(s->hasKey("never saved"));
+}
+
+TEST(KeyValueStore, DeleteAllThenSetSavesOnlyTheNewKeys) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    {
+        auto s = openStore(path);
+        for (int i = 0; i < 5; ++i)
+            s->setInt("old" + std::to_string(i), i);
+        ASSERT_TRUE(s->save());
+        s->deleteAll();
+        s->setString("new", "v");
+        s->deleteKey("old1"); // a delete after the wipe must not bring anything back
+        ASSERT_TRUE(s->save());
+    }
+    auto s = openStore(path);
+    ASSERT_EQ(s->entries().size(), 1u);
+    EXPECT_EQ(s->getString("new"), "v");
+}
+
+TEST(KeyValueStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
+    struct Case {
+        const char* name;
+        void (*damage)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"not a database", [](const std::string& p) { writeText(p, "this is not a store, just text\n"); }},
+        {"truncated", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+        {"header overwritten",
+         [](const std::string& p) {
+             std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(100);
+             f << std::string(4096, '\x5a');
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "store.sqlite";
+        {
+            auto s = openStore(path);
+            // Enough rows for several pages, so truncation cuts real data.
+            for (int i = 0; i < 400; ++i)
+                s->setString("key" + std::to_string(i), std::string(50, char('a' + i % 26)));
+            ASSERT_TRUE(s->save());
+        }
+        c.damage(path);
+        std::string damaged = readText(path);
+
+        auto s = openStore(path, SqliteKeyValueStore::OpenResult::Recovered);
+        EXPECT_TRUE(s->entries().empty());
+        ASSERT_FALSE(s->movedAsideTo().empty());
+        EXPECT_EQ(s->movedAsideTo().rfind(path + ".corrupt-", 0), 0u) << s->movedAsideTo();
+        EXPECT_EQ(readText(s->movedAsideTo()), damaged);
+        // The fresh store works and is what the next launch finds.
+        s->setInt("Level", 3);
+        ASSERT_TRUE(s->save());
+        s.reset();
+        EXPECT_EQ(openStore(path)->getInt("Level"), 3);
+    }
+}
+
+// The child's writes: iteration i leaves a state that depends on i and on earlier iterations (keys
+// written only sometimes, a wipe every seventh save), so a torn save would show.
+static void writeIteration(KeyValueStore& s, int i) {
+    if (i % 7 == 0) s.deleteAll();
+    s.setInt("iter", i);
+    for (int k = 0; k < 8; ++k)
+        s.setInt("k" + std::to_string(k), i * 10 + k);
+    s.setFloat("f", float(i) * 0.5f);
+    s.setString("s", std::string(size_t(i % 300), 'x') + std::to_string(i));
+    if (i % 2)
+        s.setInt("odd", i);
+    else
+        s.deleteKey("odd");
+    if (i % 5 == 0) s.setInt("every5", i);
+}
+
+TEST(KeyValueStore, KilledWriterAlwaysLeavesTheStateOfACompletedSave) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    MemoryKeyValueStore model; // the state after `modelIter` saves
+    int modelIter = 0;
+    Random rng(20240607);
+    int lastSeen = 0;
+    int killsDuringRun = 0;
+    for (int round = 0; round < 40; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            SqliteKeyValueStore s;
+            std::string error;
+            if (s.open(path, SqliteKeyValueStore::OpenMode::Tool, error) !=
+                SqliteKeyValueStore::OpenResult::Opened)
+                _exit(3);
+            for (int i = s.getInt("iter") + 1;; ++i) {
+                writeIteration(s, i);
+                if (!s.save()) _exit(4);
+                // Told only after the save returned: the parent may see one save fewer than happened.
+                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(5);
+            }
+        }
+        close(fds[1]);
+        usleep(useconds_t(rng.range(2000, 25000)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status))
+            << "the writer stopped by itself with status " << WEXITSTATUS(status);
+        int reported = lastSeen, n = 0;
+        while (read(fds[0], &n, sizeof n) == sizeof n)
+            reported = n;
+        close(fds[0]);
+        killsDuringRun += reported > lastSeen;
+
+        auto s = openStore(path); // Opened: it passed its integrity check without recovery
+        int iter = s->getInt("iter");
+        ASSERT_GE(iter, reported) << "a completed save was lost";
+        ASSERT_LE(iter, reported + 1) << "the store is ahead of what the writer could have saved";
+        while (modelIter < iter)
+            writeIteration(model, ++modelIter);
+        ASSERT_EQ(s->entries(), model.entries())
+            << "the file holds no completed save's state at iteration " << iter;
+        lastSeen = iter;
+    }
+    // Most rounds must have killed a writer in the middle of its loop, not before it started.
+    EXPECT_GT(killsDuringRun, 30);
+    for (auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
+}
+
+TEST(KeyValueStore, EngineWithDataDirSavesAtCleanExitAndReportsContents) {
+    TempDir dir;
+    EngineConfig cfg;
+    cfg.dataDir = dir.path;
+    {
+        Engine engine(cfg);
+        store().setInt("Level", 4);
+        store().setFloat("Volume", 0.1f);
+        store().setString("GDPRSET", "OK");
+        nlohmann::ordered_json report;
+        for (auto& [name, write] : engine.reportSections())
+            if (name == "store") write(report);
+        EXPECT_EQ(report.dump(), R"({"GDPRSET":"OK","Level":4,"Volume":0.1})");
+    } // no save() by the game: the exit keeps it
+    EXPECT_TRUE(fs::exists(dir / "store.sqlite"));
+    Engine engine(cfg);
+    EXPECT_EQ(store().getInt("Level"), 4);
+    EXPECT_EQ(store().getString("GDPRSET"), "OK");
+}
+
+TEST(KeyValueStore, EngineWithoutDataDirWritesNothing) {
+    TempDir dir;
+    fs::path before = fs::current_path();
+    fs::current_path(dir.path);
+    {
+        Engine engine(EngineConfig{});
+        store().setInt("Level", 2);
+        EXPECT_TRUE(store().save());
+        eventAnalytics().reportEvent("e", EventParams().add("a", 1));
+        eventAnalytics().flush();
+        for (int i = 0; i < 3; ++i)
+            engine.frame(1.0 / 60);
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
