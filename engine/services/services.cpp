@@ -174,6 +174,10 @@ nlohmann::ordered_json Services::storeReport() {
 
 void Services::attach(Engine& engine) {
     engine.addHook(FramePhase::EndOfFrame, [this] { endOfFrame(); });
+    // A scene load already costs its frame; the store's log is folded into its file there.
+    engine.scenes.addSceneLoadedListener([this](Scene&) {
+        if (auto* s = dynamic_cast<SqliteKeyValueStore*>(m_store.get())) s->checkpoint();
+    });
     engine.addReportSection("store", [this](nlohmann::ordered_json& out) { out = storeReport(); });
     engine.addReportSection("urlsOpened", [this](nlohmann::ordered_json& out) {
         out = nlohmann::ordered_json::array();

@@ -9,6 +9,11 @@
 // a power cut or kernel crash before the next checkpoint: the file then rolls back to an earlier
 // completed save, never to a half-written one. That is the right trade for progress saved on every
 // change: a full sync per commit costs milliseconds (far more on phones), which would stall frames.
+//
+// Checkpoints, which do sync (two fsyncs, tens of milliseconds on a busy disk), are what could still
+// land inside a save. The engine asks for one at every scene load (checkpoint()), a frame that already
+// stalls behind a fade, so the log stays far below SQLite's automatic limit of 1000 pages and a save
+// only pays for one when the game saves hundreds of times without loading a scene.
 #include "engine/services/sqlite_store.h"
 #include "engine/core/log.h"
 #include <cstdio>
@@ -182,6 +187,11 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
     }
     m_movedAside = aside;
     return OpenResult::Recovered;
+}
+
+void SqliteKeyValueStore::checkpoint() {
+    // Passive: copies what it can without waiting for another connection (the store tool).
+    if (m_db) sqlite3_wal_checkpoint_v2(m_db->db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
 }
 
 bool SqliteKeyValueStore::save() {

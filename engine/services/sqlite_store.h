@@ -35,6 +35,9 @@ public:
 
     // Without an open file the changes stay in memory and save() reports false.
     bool save() override;
+    // Moves the saved changes from the write-ahead log into the database file. It syncs the disk, so
+    // it belongs in frames that stall anyway (scene loads); saves never need it to be durable.
+    void checkpoint();
     // Unsaved changes exist.
     bool dirty() const { return m_clearAll || !m_dirty.empty(); }
 

@@ -1,0 +1,74 @@
+// Cost of saving a typical change set (ten keys) to the on-disk store. The game saves on every
+// progress change from the main thread, so the tail matters: the counters report the median, the
+// 99th percentile and the worst save over the run, and the log's size at the end.
+// Saves run back to back with no scene load between them, so every ~1000 log pages one save pays for
+// SQLite's automatic checkpoint (max_us, over_1ms); in the game the checkpoint at each scene load
+// keeps the log below that limit.
+#include "engine/services/sqlite_store.h"
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static void BM_StoreSaveTenKeys(benchmark::State& state) {
+    std::string tmpl = (fs::temp_directory_path() / "tb-store-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) {
+        state.SkipWithError("cannot make a temporary directory");
+        return;
+    }
+    std::vector<double> micros;
+    {
+        eng::SqliteKeyValueStore store;
+        std::string error;
+        if (store.open(tmpl + "/store.sqlite", eng::SqliteKeyValueStore::OpenMode::Game, error) !=
+            eng::SqliteKeyValueStore::OpenResult::Opened) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        // A realistic store: the game's progress, shop and screen keys.
+        for (int i = 0; i < 120; ++i)
+            store.setInt("shop_item_" + std::to_string(i), i);
+        store.save();
+        const std::string keys[10] = {"Level",          "NumDiamonds",      "SessionIdx",
+                                      "NumLevelsStart", "CurNumRevives",    "LastUsedLevelsDatas",
+                                      "WinFSScore",     "TragetFSScoreIDx", "ItemProgress",
+                                      "ShopLastItem"};
+        int n = 0;
+        for (auto _ : state) {
+            ++n;
+            for (int k = 0; k < 7; ++k)
+                store.setInt(keys[k], n * 10 + k);
+            store.setFloat(keys[7], float(n) * 0.25f);
+            store.setString(keys[8], "item" + std::to_string(n % 40));
+            store.setString(keys[9], "0,3,1," + std::to_string(n % 5));
+            auto t0 = std::chrono::steady_clock::now();
+            bool ok = store.save();
+            auto t1 = std::chrono::steady_clock::now();
+            if (!ok) {
+                state.SkipWithError("save failed");
+                break;
+            }
+            micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        }
+        std::error_code walError;
+        state.counters["wal_MiB"] = double(fs::file_size(tmpl + "/store.sqlite-wal", walError)) / (1 << 20);
+    }
+    std::error_code ec;
+    fs::remove_all(tmpl, ec);
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    auto pct = [&](double p) {
+        return micros[std::min(micros.size() - 1, size_t(p * double(micros.size())))];
+    };
+    state.counters["p50_us"] = pct(0.50);
+    state.counters["p99_us"] = pct(0.99);
+    state.counters["max_us"] = micros.back();
+    state.counters["saves"] = double(micros.size());
+    state.counters["over_1ms"] =
+        double(micros.end() - std::upper_bound(micros.begin(), micros.end(), 1000.0));
+}
+BENCHMARK(BM_StoreSaveTenKeys)->Unit(benchmark::kMicrosecond)->Iterations(20000);
