@@ -1,5 +1,6 @@
 // tossbrawl: the player (window or headless) and its tools.
 #include "engine/content/content.h"
+#include "engine/services/service_settings.h"
 #include "player.h"
 #include "store_tool.h"
 #include <cstdio>
@@ -20,6 +21,8 @@ static int runValidate(const std::vector<std::string>& args, const char* argv0) 
     eng::Content content(dir);
     std::vector<std::string> errors;
     content.validateAll(errors);
+    eng::ServiceSettings settings;
+    settings.applyFile(dir + "/services.json", "services.json", errors);
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "tossbrawl validate: %zu error(s) in %s\n", errors.size(), dir.c_str());
