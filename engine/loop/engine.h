@@ -17,8 +17,8 @@
 #include "engine/input/input.h"
 #include "engine/loop/scene_manager.h"
 #include "engine/scene/world.h"
-#include "engine/ui/event_system.h"
 #include "engine/services/services.h"
+#include "engine/ui/event_system.h"
 #include <functional>
 #include <memory>
 #include <string>
