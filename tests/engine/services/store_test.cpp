@@ -176,7 +176,6 @@ TEST(KeyValueStore, KilledWriterAlwaysLeavesTheStateOfACompletedSave) {
     int modelIter = 0;
     Random rng(20240607);
     int lastSeen = 0;
-    int killsDuringRun = 0;
     for (int round = 0; round < 40; ++round) {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
@@ -197,17 +196,20 @@ TEST(KeyValueStore, KilledWriterAlwaysLeavesTheStateOfACompletedSave) {
             }
         }
         close(fds[1]);
-        usleep(useconds_t(rng.range(2000, 25000)));
+        // The kill comes at a random moment after the writer's first save of this round, so a loaded
+        // machine cannot turn rounds into kills before the loop began.
+        int reported = lastSeen, n = 0;
+        if (read(fds[0], &n, sizeof n) == sizeof n) reported = n;
+        usleep(useconds_t(rng.range(0, 15000)));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status))
             << "the writer stopped by itself with status " << WEXITSTATUS(status);
-        int reported = lastSeen, n = 0;
         while (read(fds[0], &n, sizeof n) == sizeof n)
             reported = n;
         close(fds[0]);
-        killsDuringRun += reported > lastSeen;
+        ASSERT_GT(reported, lastSeen) << "the writer never completed a save";
 
         auto s = openStore(path); // Opened: it passed its integrity check without recovery
         int iter = s->getInt("iter");
@@ -219,8 +221,6 @@ TEST(KeyValueStore, KilledWriterAlwaysLeavesTheStateOfACompletedSave) {
             << "the file holds no completed save's state at iteration " << iter;
         lastSeen = iter;
     }
-    // Most rounds must have killed a writer in the middle of its loop, not before it started.
-    EXPECT_GT(killsDuringRun, 30);
     for (auto& e : fs::directory_iterator(dir.path))
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 }
