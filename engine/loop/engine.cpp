@@ -15,6 +15,11 @@ Engine::Engine(EngineConfig cfg)
     addReportSection("ui", [this](nlohmann::ordered_json& out) { ui.writeReport(out); });
     addHook(FramePhase::Animators, [this] { animation.step(time.deltaTime); });
     services.attach(*this);
+    addHook(FramePhase::FixedStep, [this] { tweens.update(TweenUpdate::Physics, time.fixedDeltaTime); });
+    addHook(FramePhase::Tweens, [this] {
+        tweens.update(TweenUpdate::Game, time.deltaTime);
+        tweens.update(TweenUpdate::Real, time.unscaledDeltaTime);
+    });
 }
 
 Engine::~Engine() {

@@ -18,6 +18,7 @@
 #include "engine/loop/scene_manager.h"
 #include "engine/scene/world.h"
 #include "engine/services/services.h"
+#include "engine/tween/tween_service.h"
 #include "engine/ui/event_system.h"
 #include <functional>
 #include <memory>
@@ -71,6 +72,7 @@ public:
     SceneManager scenes{world, content};
     EventSystem ui{input};
     AnimationSystem animation;
+    TweenService tweens{random};
 
 private:
     void runHooks(FramePhase phase);
@@ -88,5 +90,6 @@ inline Input& input() { return Engine::current().input; }
 inline Random& random() { return Engine::current().random; }
 inline EventSystem& ui() { return Engine::current().ui; }
 inline AnimationSystem& animation() { return Engine::current().animation; }
+inline TweenService& tweens() { return Engine::current().tweens; }
 
 } // namespace eng
