@@ -12,16 +12,36 @@ namespace eng {
 
 enum class Ease : uint8_t {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InBack, OutBack, InOutBack,
-    InElastic, OutElastic, InOutElastic,
-    InBounce, OutBounce, InOutBounce,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InBack,
+    OutBack,
+    InOutBack,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBounce,
+    OutBounce,
+    InOutBounce,
     Count
 };
 
@@ -50,14 +70,22 @@ inline float evaluateEase(Ease e, float t) {
     constexpr float kBack = 1.70158f, kBackInOut = kBack * 1.525f;
     constexpr float kElastic = 2.0f * kPi / 3.0f, kElasticInOut = 2.0f * kPi / 4.5f;
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InSine: return 1.0f - std::cos(t * kHalfPi);
-    case Ease::OutSine: return std::sin(t * kHalfPi);
-    case Ease::InOutSine: return -(std::cos(kPi * t) - 1.0f) * 0.5f;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2.0f - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
-    case Ease::InCubic: return t * t * t;
+    case Ease::Linear:
+        return t;
+    case Ease::InSine:
+        return 1.0f - std::cos(t * kHalfPi);
+    case Ease::OutSine:
+        return std::sin(t * kHalfPi);
+    case Ease::InOutSine:
+        return -(std::cos(kPi * t) - 1.0f) * 0.5f;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return t * (2.0f - t);
+    case Ease::InOutQuad:
+        return t < 0.5f ? 2.0f * t * t : 1.0f - 2.0f * (1.0f - t) * (1.0f - t);
+    case Ease::InCubic:
+        return t * t * t;
     case Ease::OutCubic: {
         float u = 1.0f - t;
         return 1.0f - u * u * u;
@@ -67,7 +95,8 @@ inline float evaluateEase(Ease e, float t) {
         float u = 1.0f - t;
         return 1.0f - 4.0f * u * u * u;
     }
-    case Ease::InQuart: return t * t * t * t;
+    case Ease::InQuart:
+        return t * t * t * t;
     case Ease::OutQuart: {
         float u = 1.0f - t;
         return 1.0f - u * u * u * u;
@@ -77,7 +106,8 @@ inline float evaluateEase(Ease e, float t) {
         float u = 1.0f - t;
         return 1.0f - 8.0f * u * u * u * u;
     }
-    case Ease::InQuint: return t * t * t * t * t;
+    case Ease::InQuint:
+        return t * t * t * t * t;
     case Ease::OutQuint: {
         float u = 1.0f - t;
         return 1.0f - u * u * u * u * u;
@@ -87,18 +117,24 @@ inline float evaluateEase(Ease e, float t) {
         float u = 1.0f - t;
         return 1.0f - 16.0f * u * u * u * u * u;
     }
-    case Ease::InExpo: return t <= 0.0f ? 0.0f : std::exp2(10.0f * t - 10.0f);
-    case Ease::OutExpo: return t >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * t);
+    case Ease::InExpo:
+        return t <= 0.0f ? 0.0f : std::exp2(10.0f * t - 10.0f);
+    case Ease::OutExpo:
+        return t >= 1.0f ? 1.0f : 1.0f - std::exp2(-10.0f * t);
     case Ease::InOutExpo:
         if (t <= 0.0f) return 0.0f;
         if (t >= 1.0f) return 1.0f;
         return t < 0.5f ? std::exp2(20.0f * t - 10.0f) * 0.5f : (2.0f - std::exp2(-20.0f * t + 10.0f)) * 0.5f;
-    case Ease::InCirc: return 1.0f - std::sqrt(std::fmax(0.0f, 1.0f - t * t));
-    case Ease::OutCirc: return std::sqrt(std::fmax(0.0f, 1.0f - (t - 1.0f) * (t - 1.0f)));
+    case Ease::InCirc:
+        return 1.0f - std::sqrt(std::fmax(0.0f, 1.0f - t * t));
+    case Ease::OutCirc:
+        return std::sqrt(std::fmax(0.0f, 1.0f - (t - 1.0f) * (t - 1.0f)));
     case Ease::InOutCirc:
-        return t < 0.5f ? (1.0f - std::sqrt(std::fmax(0.0f, 1.0f - 4.0f * t * t))) * 0.5f
-                        : (std::sqrt(std::fmax(0.0f, 1.0f - (2.0f - 2.0f * t) * (2.0f - 2.0f * t))) + 1.0f) * 0.5f;
-    case Ease::InBack: return (kBack + 1.0f) * t * t * t - kBack * t * t;
+        return t < 0.5f
+                   ? (1.0f - std::sqrt(std::fmax(0.0f, 1.0f - 4.0f * t * t))) * 0.5f
+                   : (std::sqrt(std::fmax(0.0f, 1.0f - (2.0f - 2.0f * t) * (2.0f - 2.0f * t))) + 1.0f) * 0.5f;
+    case Ease::InBack:
+        return (kBack + 1.0f) * t * t * t - kBack * t * t;
     case Ease::OutBack: {
         float u = t - 1.0f;
         return 1.0f + (kBack + 1.0f) * u * u * u + kBack * u * u;
@@ -122,14 +158,19 @@ inline float evaluateEase(Ease e, float t) {
     case Ease::InOutElastic:
         if (t <= 0.0f) return 0.0f;
         if (t >= 1.0f) return 1.0f;
-        return t < 0.5f ? -(std::exp2(20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * kElasticInOut)) * 0.5f
-                        : std::exp2(-20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * kElasticInOut) * 0.5f + 1.0f;
-    case Ease::InBounce: return 1.0f - detail::outBounce(1.0f - t);
-    case Ease::OutBounce: return detail::outBounce(t);
+        return t < 0.5f
+                   ? -(std::exp2(20.0f * t - 10.0f) * std::sin((20.0f * t - 11.125f) * kElasticInOut)) * 0.5f
+                   : std::exp2(-20.0f * t + 10.0f) * std::sin((20.0f * t - 11.125f) * kElasticInOut) * 0.5f +
+                         1.0f;
+    case Ease::InBounce:
+        return 1.0f - detail::outBounce(1.0f - t);
+    case Ease::OutBounce:
+        return detail::outBounce(t);
     case Ease::InOutBounce:
         return t < 0.5f ? (1.0f - detail::outBounce(1.0f - 2.0f * t)) * 0.5f
                         : (1.0f + detail::outBounce(2.0f * t - 1.0f)) * 0.5f;
-    case Ease::Count: break;
+    case Ease::Count:
+        break;
     }
     return t;
 }

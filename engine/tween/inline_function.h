@@ -18,8 +18,7 @@ public:
     InlineFunction() = default;
     InlineFunction(std::nullptr_t) {}
     template <class F, class D = std::decay_t<F>>
-        requires(!std::is_same_v<D, InlineFunction> && std::is_invocable_r_v<R, D&, A...>)
-    InlineFunction(F&& f) {
+    requires(!std::is_same_v<D, InlineFunction> && std::is_invocable_r_v<R, D&, A...>) InlineFunction(F&& f) {
         emplace(std::forward<F>(f));
     }
     InlineFunction(InlineFunction&& o) noexcept { takeFrom(o); }
@@ -36,8 +35,9 @@ public:
 
     template <class F> void emplace(F&& f) {
         using D = std::decay_t<F>;
-        static_assert(sizeof(D) <= Capacity,
-                      "callable too large for its inline buffer: capture a pointer or a Ref instead of objects");
+        static_assert(
+            sizeof(D) <= Capacity,
+            "callable too large for its inline buffer: capture a pointer or a Ref instead of objects");
         static_assert(alignof(D) <= alignof(std::max_align_t), "callable over-aligned for its inline buffer");
         static_assert(std::is_nothrow_move_constructible_v<D>, "callable must be nothrow movable");
         reset();
@@ -46,7 +46,9 @@ public:
     }
 
     explicit operator bool() const { return m_ops != nullptr; }
-    R operator()(A... a) const { return m_ops->invoke(const_cast<unsigned char*>(m_buf), std::forward<A>(a)...); }
+    R operator()(A... a) const {
+        return m_ops->invoke(const_cast<unsigned char*>(m_buf), std::forward<A>(a)...);
+    }
 
     void reset() {
         if (!m_ops) return;

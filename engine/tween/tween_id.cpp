@@ -33,7 +33,9 @@ InternTable& table() {
 
 TweenId::TweenId(std::string_view name) : m_value(name.empty() ? 0 : table().intern(name)) {}
 
-std::string_view TweenId::name() const { return m_value ? std::string_view(*table().names[m_value]) : std::string_view(); }
+std::string_view TweenId::name() const {
+    return m_value ? std::string_view(*table().names[m_value]) : std::string_view();
+}
 
 const std::string& internString(std::string_view text) {
     static const std::string empty;

@@ -23,11 +23,14 @@ enum NodeFlags : uint16_t {
     kAutoKill = 1 << 6,
     kTargetLost = 1 << 7, // inside a sequence: skipped from now on
     kBound = 1 << 8,      // a shortcut: its accessor points into its target
+    kCompleting = 1 << 9, // complete() under way: its own callbacks cannot restart it
 };
 
 TweenService* s_current = nullptr;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// Frame steps are floats: 25 steps of 0.02f fall just short of 0.5. A time this close to the end is the end.
+constexpr double kEndSnap = 1e-5;
 
 uint32_t hash32(uint32_t x) {
     x ^= x >> 16;
@@ -133,7 +136,8 @@ public:
     }
     void release(uint32_t i) { m_free.push_back(i); }
     void reserve(size_t n) {
-        while (capacity() < n) grow();
+        while (capacity() < n)
+            grow();
     }
 
 private:
@@ -166,8 +170,8 @@ static double fullDuration(int loops, float duration, float delay) {
 // --- Service -----------------------------------------------------------------------------------------
 
 TweenService::TweenService(Random& random)
-    : m_random(random), m_nodes(std::make_unique<Pool<Node>>()), m_callbacks(std::make_unique<Pool<CallbackSlot>>()),
-      m_paths(std::make_unique<Pool<PathBlock>>()) {
+    : m_random(random), m_nodes(std::make_unique<Pool<Node>>()),
+      m_callbacks(std::make_unique<Pool<CallbackSlot>>()), m_paths(std::make_unique<Pool<PathBlock>>()) {
     ENG_ASSERT(!s_current, "one TweenService at a time: the Engine owns it");
     s_current = this;
 }
@@ -188,7 +192,8 @@ void TweenService::reserve(int tweens, int sequences) {
     m_callbacks->reserve(n * 2);
     m_paths->reserve(Pool<PathBlock>::kChunk - 1);
     const size_t cap = m_nodes->capacity();
-    for (auto& list : m_active) list.reserve(cap);
+    for (auto& list : m_active)
+        list.reserve(cap);
     m_dead.reserve(cap);
     m_pending.reserve(cap);
 }
@@ -201,7 +206,8 @@ TweenService::Node* TweenService::live(TweenKey key) const {
 
 TweenService::Node* TweenService::topLevel(TweenKey key) const {
     Node* n = live(key);
-    ENG_ASSERT(!n || !n->parent, "this tween belongs to a sequence: kill, complete, pause or restart the sequence");
+    ENG_ASSERT(!n || !n->parent,
+               "this tween belongs to a sequence: kill, complete, pause or restart the sequence");
     return n;
 }
 
@@ -303,7 +309,8 @@ void TweenService::killNode(uint32_t index, bool runKillCallback) {
     m_pending.push_back(index);
     // A sequence's tweens die with it, quietly.
     if (n.kind == kSequence)
-        for (uint32_t c = n.pl.seq.first; c; c = (*m_nodes)[c].next) killNode(c, false);
+        for (uint32_t c = n.pl.seq.first; c; c = (*m_nodes)[c].next)
+            killNode(c, false);
     if (runKillCallback && (n.callbackMask & (1u << kOnKill))) {
         for (uint32_t s = n.callbacks; s; s = (*m_callbacks)[s].next) {
             CallbackSlot& slot = (*m_callbacks)[s];
@@ -336,7 +343,8 @@ void TweenService::freeNode(uint32_t index) {
 
 void TweenService::flushPending() {
     // Freeing runs capture destructors only; it never calls back into the service.
-    for (size_t i = 0; i < m_pending.size(); ++i) freeNode(m_pending[i]);
+    for (size_t i = 0; i < m_pending.size(); ++i)
+        freeNode(m_pending[i]);
     m_pending.clear();
 }
 
@@ -356,8 +364,8 @@ Sequence TweenService::sequence() {
     return Sequence(TweenKey{i, (*m_nodes)[i].generation});
 }
 
-Tween TweenService::createValue(ValueKind kind, const Object* target, detail::Accessor&& acc, const float* end,
-                                float duration, bool bound) {
+Tween TweenService::createValue(ValueKind kind, const Object* target, detail::Accessor&& acc,
+                                const float* end, float duration, bool bound) {
     const uint32_t i = allocNode(kValue);
     Node& n = (*m_nodes)[i];
     n.valueKind = kind;
@@ -370,7 +378,8 @@ Tween TweenService::createValue(ValueKind kind, const Object* target, detail::Ac
 }
 
 Tween TweenService::createShake(ValueKind kind, const Object* target, detail::Accessor&& acc, float duration,
-                                Vec3 strength, int vibrato, float randomness, bool fadeOut, Axis ignore, bool bound) {
+                                Vec3 strength, int vibrato, float randomness, bool fadeOut, Axis ignore,
+                                bool bound) {
     const uint32_t i = allocNode(kValue);
     Node& n = (*m_nodes)[i];
     n.valueKind = kind;
@@ -390,7 +399,8 @@ Tween TweenService::createShake(ValueKind kind, const Object* target, detail::Ac
 
 Tween TweenService::createPath(const Object* target, detail::Accessor&& acc, std::span<const Vec3> points,
                                float duration, bool bound) {
-    ENG_ASSERT(points.size() <= size_t(kMaxPathPoints), "a path holds at most kMaxPathPoints points: split it");
+    ENG_ASSERT(points.size() <= size_t(kMaxPathPoints),
+               "a path holds at most kMaxPathPoints points: split it");
     const uint32_t i = allocNode(kValue);
     Node& n = (*m_nodes)[i];
     n.valueKind = ValueKind::Path;
@@ -409,7 +419,8 @@ Tween TweenService::createPath(const Object* target, detail::Accessor&& acc, std
 
 void TweenService::update(TweenUpdate mode, float dt) {
     const int m = int(mode);
-    ENG_ASSERT(!m_iterating[m], "TweenService::update is not re-entrant: do not call it from a tween callback");
+    ENG_ASSERT(!m_iterating[m],
+               "TweenService::update is not re-entrant: do not call it from a tween callback");
     // Frozen game time (time scale 0) leaves game-time tweens exactly where they are.
     if (!(dt > 0)) return;
     Busy busy(*this);
@@ -452,7 +463,7 @@ void TweenService::step(uint32_t index, Node& n, float dt) {
     // The common case: a one-loop value tween between its start and its end.
     if (n.kind == kValue && n.loops == 1 && (n.flags & kStarted)) {
         const double lt = t - n.delay;
-        if (lt >= 0 && lt < n.duration) {
+        if (lt >= 0 && lt < n.duration - kEndSnap) {
             n.elapsed = t;
             applyValue(n, 0, float(lt));
             if (n.callbackMask & (1u << kOnUpdate)) fire(index, kOnUpdate);
@@ -475,15 +486,18 @@ void TweenService::startup(Node& n) {
             n.acc.get(v.from);
             if (n.flags & kRelative) {
                 if (n.valueKind == ValueKind::Quat) {
-                    detail::TweenValue<Quat>::pack(
-                        detail::TweenValue<Quat>::unpack(v.from) * detail::TweenValue<Quat>::unpack(v.to), v.to);
+                    detail::TweenValue<Quat>::pack(detail::TweenValue<Quat>::unpack(v.from) *
+                                                       detail::TweenValue<Quat>::unpack(v.to),
+                                                   v.to);
                 } else {
-                    for (int c = 0; c < 4; ++c) v.to[c] += v.from[c];
+                    for (int c = 0; c < 4; ++c)
+                        v.to[c] += v.from[c];
                 }
             }
         }
         if (n.valueKind == ValueKind::Euler && !(n.flags & kRelative))
-            for (int c = 0; c < 3; ++c) v.to[c] = v.from[c] + deltaAngle(v.from[c], v.to[c]);
+            for (int c = 0; c < 3; ++c)
+                v.to[c] = v.from[c] + deltaAngle(v.from[c], v.to[c]);
         break;
     }
     case ValueKind::Shake:
@@ -504,7 +518,8 @@ void TweenService::startup(Node& n) {
         p.length = length;
         break;
     }
-    case ValueKind::None: break;
+    case ValueKind::None:
+        break;
     }
 }
 
@@ -517,7 +532,8 @@ static Vec3 shakeWaypoint(const ShakeData& s, int i) {
     // Back and forth along one line, each swing turned off it by up to `randomness` degrees.
     Vec3 dir = (i & 1) ? base : -base;
     Vec3 axis = Vec3::cross(dir, hashDirection(s.seed, uint32_t(i), 3)).normalized();
-    if (axis != Vec3::zero()) dir = Quat::angleAxis((hash01(s.seed, uint32_t(i), 1) * 2 - 1) * s.randomness, axis) * dir;
+    if (axis != Vec3::zero())
+        dir = Quat::angleAxis((hash01(s.seed, uint32_t(i), 1) * 2 - 1) * s.randomness, axis) * dir;
     dir = Vec3::scale(dir, keep);
     const float fade = s.fadeOut ? 1.0f - float(i) / float(s.segments) : 1.0f;
     return Vec3::scale(dir, Vec3{s.strength[0], s.strength[1], s.strength[2]}) * fade;
@@ -547,7 +563,8 @@ void TweenService::applyValue(Node& n, int loop, float pos) {
     case ValueKind::Euler: {
         if (n.loopType == LoopType::Incremental) e += float(loop);
         const ValueData& v = n.pl.value;
-        for (int c = 0; c < 4; ++c) out[c] = v.from[c] + (v.to[c] - v.from[c]) * e;
+        for (int c = 0; c < 4; ++c)
+            out[c] = v.from[c] + (v.to[c] - v.from[c]) * e;
         break;
     }
     case ValueKind::Quat: {
@@ -584,7 +601,8 @@ void TweenService::applyValue(Node& n, int loop, float pos) {
         out[0] = a.x, out[1] = a.y, out[2] = a.z, out[3] = 0;
         break;
     }
-    case ValueKind::None: return;
+    case ValueKind::None:
+        return;
     }
     n.acc.set(out);
 }
@@ -596,7 +614,7 @@ void TweenService::gotoTime(uint32_t index, double t) {
         return;
     }
     const double full = fullDuration(n.loops, n.duration, n.delay);
-    t = std::clamp(t, 0.0, full);
+    t = t > full - kEndSnap ? full : std::max(t, 0.0);
     const double prev = n.elapsed;
     n.elapsed = t;
     if (!(n.flags & kStarted)) {
@@ -639,7 +657,7 @@ void TweenService::gotoSequence(uint32_t index, double t) {
     Node& s = (*m_nodes)[index];
     const uint32_t gen = s.generation;
     const double full = fullDuration(s.loops, s.duration, s.delay);
-    t = std::clamp(t, 0.0, full);
+    t = t > full - kEndSnap ? full : std::max(t, 0.0);
     const double prev = s.elapsed;
     s.elapsed = t;
     if (!(s.flags & kStarted)) {
@@ -712,7 +730,7 @@ bool TweenService::moveTimeline(uint32_t seq, double from, double to) {
         for (uint32_t c = (*m_nodes)[seq].pl.seq.first; c;) {
             Node& ch = (*m_nodes)[c];
             const uint32_t next = ch.next;
-            if (ch.seqStart > to) break;
+            if (ch.seqStart > to + kEndSnap) break;
             if (!(ch.flags & kComplete) && childTargetAlive(ch)) {
                 gotoTime(c, to - ch.seqStart);
                 if (!alive(seq, gen)) return false;
@@ -739,12 +757,14 @@ bool TweenService::moveTimeline(uint32_t seq, double from, double to) {
 }
 
 void TweenService::rewindChildren(uint32_t seq) {
-    for (uint32_t c = (*m_nodes)[seq].pl.seq.last; c; c = (*m_nodes)[c].prev) rewindNode(c);
+    for (uint32_t c = (*m_nodes)[seq].pl.seq.last; c; c = (*m_nodes)[c].prev)
+        rewindNode(c);
 }
 
 void TweenService::rewindNode(uint32_t index) {
     Node& n = (*m_nodes)[index];
-    if (n.kind == kSequence) rewindChildren(index);
+    if (n.kind == kSequence)
+        rewindChildren(index);
     else if (n.kind == kValue && (n.flags & kStarted) && !(n.flags & kTargetLost) &&
              (!n.targetIndex || detail::resolveHandle(n.targetIndex, n.targetGen)))
         applyValue(n, 0, 0);
@@ -755,7 +775,7 @@ void TweenService::rewindNode(uint32_t index) {
 
 void TweenService::completeNode(uint32_t index) {
     Node& n = (*m_nodes)[index];
-    if (!(n.flags & kLive) || (n.flags & kComplete)) return;
+    if (!(n.flags & kLive) || (n.flags & (kComplete | kCompleting))) return;
     if (n.targetIndex && !detail::resolveHandle(n.targetIndex, n.targetGen)) {
         killNode(index, false);
         return;
@@ -769,7 +789,10 @@ void TweenService::completeNode(uint32_t index) {
         if (n.loopType == LoopType::Yoyo && (rest & 1)) ++rest;
         n.loops = rest;
     }
+    const uint32_t gen = n.generation;
+    n.flags |= kCompleting;
     gotoTime(index, fullDuration(n.loops, n.duration, n.delay));
+    if (alive(index, gen)) n.flags &= uint16_t(~kCompleting);
 }
 
 void TweenService::adopt(uint32_t seq, float atTime, TweenKey childKey) {
@@ -786,15 +809,21 @@ void TweenService::adopt(uint32_t seq, float atTime, TweenKey childKey) {
     c->seqStart = std::max(0.0f, atTime);
     // Sorted by start time; equal starts keep the order they were added in.
     uint32_t after = s.pl.seq.last;
-    while (after && (*m_nodes)[after].seqStart > c->seqStart) after = (*m_nodes)[after].prev;
+    while (after && (*m_nodes)[after].seqStart > c->seqStart)
+        after = (*m_nodes)[after].prev;
     c->prev = after;
     c->next = after ? (*m_nodes)[after].next : s.pl.seq.first;
-    if (c->next) (*m_nodes)[c->next].prev = childKey.index;
-    else s.pl.seq.last = childKey.index;
-    if (after) (*m_nodes)[after].next = childKey.index;
-    else s.pl.seq.first = childKey.index;
+    if (c->next)
+        (*m_nodes)[c->next].prev = childKey.index;
+    else
+        s.pl.seq.last = childKey.index;
+    if (after)
+        (*m_nodes)[after].next = childKey.index;
+    else
+        s.pl.seq.first = childKey.index;
     s.pl.seq.lastStart = c->seqStart;
-    s.duration = std::max(s.duration, float(double(c->seqStart) + fullDuration(c->loops, c->duration, c->delay)));
+    s.duration =
+        std::max(s.duration, float(double(c->seqStart) + fullDuration(c->loops, c->duration, c->delay)));
 }
 
 // --- Control -----------------------------------------------------------------------------------------
@@ -802,7 +831,8 @@ void TweenService::adopt(uint32_t seq, float atTime, TweenKey childKey) {
 template <class Pred, class Fn> int TweenService::forEachTop(Pred pred, Fn fn) {
     Busy busy(*this);
     int count = 0;
-    for (int m = 0; m < 3; ++m) ++m_iterating[m];
+    for (int m = 0; m < 3; ++m)
+        ++m_iterating[m];
     for (int m = 0; m < 3; ++m) {
         auto& list = m_active[m];
         const size_t size = list.size();
@@ -814,7 +844,8 @@ template <class Pred, class Fn> int TweenService::forEachTop(Pred pred, Fn fn) {
             fn(e.index, n);
         }
     }
-    for (int m = 0; m < 3; ++m) --m_iterating[m];
+    for (int m = 0; m < 3; ++m)
+        --m_iterating[m];
     return count;
 }
 
@@ -834,7 +865,8 @@ struct ById {
 };
 struct ByTarget {
     uint32_t index, generation;
-    explicit ByTarget(const Object* t) : index(t ? t->handleIndex() : 0), generation(t ? t->handleGeneration() : 0) {}
+    explicit ByTarget(const Object* t)
+        : index(t ? t->handleIndex() : 0), generation(t ? t->handleGeneration() : 0) {}
     template <class N> bool operator()(const N& n) const {
         return index && n.targetIndex == index && n.targetGen == generation;
     }
@@ -844,21 +876,21 @@ struct Everything {
 };
 } // namespace
 
-#define TB_TWEEN_CONTROL(Pred, arg)                                                                              \
-    int TweenService::kill(arg, bool complete) {                                                                 \
-        return forEachTop(Pred, [&](uint32_t i, Node&) {                                                         \
-            if (complete) completeNode(i);                                                                       \
-            killNode(i, true);                                                                                   \
-        });                                                                                                      \
-    }                                                                                                            \
-    int TweenService::complete(arg) {                                                                            \
-        return forEachTop(Pred, [&](uint32_t i, Node&) { completeNode(i); });                                    \
-    }                                                                                                            \
-    int TweenService::pause(arg) {                                                                               \
-        return forEachTop(Pred, [](uint32_t, Node& n) { n.flags |= kPaused; });                                  \
-    }                                                                                                            \
-    int TweenService::play(arg) {                                                                                \
-        return forEachTop(Pred, [](uint32_t, Node& n) { n.flags &= uint16_t(~kPaused); });                       \
+#define TB_TWEEN_CONTROL(Pred, arg)                                                                          \
+    int TweenService::kill(arg, bool complete) {                                                             \
+        return forEachTop(Pred, [&](uint32_t i, Node&) {                                                     \
+            if (complete) completeNode(i);                                                                   \
+            killNode(i, true);                                                                               \
+        });                                                                                                  \
+    }                                                                                                        \
+    int TweenService::complete(arg) {                                                                        \
+        return forEachTop(Pred, [&](uint32_t i, Node&) { completeNode(i); });                                \
+    }                                                                                                        \
+    int TweenService::pause(arg) {                                                                           \
+        return forEachTop(Pred, [](uint32_t, Node& n) { n.flags |= kPaused; });                              \
+    }                                                                                                        \
+    int TweenService::play(arg) {                                                                            \
+        return forEachTop(Pred, [](uint32_t, Node& n) { n.flags &= uint16_t(~kPaused); });                   \
     }
 
 TB_TWEEN_CONTROL(ById{id}, TweenId id)
@@ -915,8 +947,10 @@ template <class Self> Self TweenHandle<Self>::setLoops(int loops, LoopType type)
 
 template <class Self> Self TweenHandle<Self>::setRelative(bool relative) const {
     if (auto* n = TweenService::current().live(m_key)) {
-        if (relative) n->flags |= kRelative;
-        else n->flags &= uint16_t(~kRelative);
+        if (relative)
+            n->flags |= kRelative;
+        else
+            n->flags &= uint16_t(~kRelative);
     }
     return Self(m_key);
 }
@@ -948,8 +982,10 @@ template <class Self> Self TweenHandle<Self>::setUpdate(TweenUpdate mode) const 
 
 template <class Self> Self TweenHandle<Self>::setAutoKill(bool autoKill) const {
     if (auto* n = TweenService::current().live(m_key)) {
-        if (autoKill) n->flags |= kAutoKill;
-        else n->flags &= uint16_t(~kAutoKill);
+        if (autoKill)
+            n->flags |= kAutoKill;
+        else
+            n->flags &= uint16_t(~kAutoKill);
     }
     return Self(m_key);
 }
@@ -1053,15 +1089,20 @@ Tween Tween::from(bool relative) const {
     n->acc.get(current);
     if (n->valueKind == ValueKind::Quat) {
         using Q = detail::TweenValue<Quat>;
-        if (relative) Q::pack(Q::unpack(current) * Q::unpack(v.to), v.from);
-        else std::memcpy(v.from, v.to, sizeof v.from);
+        if (relative)
+            Q::pack(Q::unpack(current) * Q::unpack(v.to), v.from);
+        else
+            std::memcpy(v.from, v.to, sizeof v.from);
     } else {
-        for (int c = 0; c < 4; ++c) v.from[c] = relative ? current[c] + v.to[c] : v.to[c];
+        for (int c = 0; c < 4; ++c)
+            v.from[c] = relative ? current[c] + v.to[c] : v.to[c];
     }
     std::memcpy(v.to, current, sizeof v.to);
     n->flags |= kFromApplied;
-    if (relative) n->flags |= kRelative;
-    else n->flags &= uint16_t(~kRelative);
+    if (relative)
+        n->flags |= kRelative;
+    else
+        n->flags &= uint16_t(~kRelative);
     n->acc.set(v.from);
     return *this;
 }
@@ -1094,7 +1135,8 @@ Sequence Sequence::prependInterval(float seconds) const {
     if (auto* n = s.live(m_key)) {
         ENG_ASSERT(!(n->flags & kStarted), "build the whole sequence before it first updates");
         seconds = std::max(0.0f, seconds);
-        for (uint32_t c = n->pl.seq.first; c; c = (*s.m_nodes)[c].next) (*s.m_nodes)[c].seqStart += seconds;
+        for (uint32_t c = n->pl.seq.first; c; c = (*s.m_nodes)[c].next)
+            (*s.m_nodes)[c].seqStart += seconds;
         n->duration += seconds;
         n->pl.seq.lastStart += seconds;
     }

@@ -115,14 +115,19 @@ public:
         static_assert(sizeof(Pair) <= kCapacity,
                       "getter and setter captures too large: capture pointers or Refs (32 bytes for both)");
         static_assert(alignof(Pair) <= 16, "getter/setter over-aligned");
-        static constexpr Ops ops = {
-            [](const void* p, float* out) { TweenValue<T>::pack(T(static_cast<const Pair*>(p)->get()), out); },
-            [](const void* p, const float* in) { static_cast<const Pair*>(p)->set(TweenValue<T>::unpack(in)); },
-            [](void* dst, void* src) {
-                ::new (dst) Pair(std::move(*static_cast<Pair*>(src)));
-                static_cast<Pair*>(src)->~Pair();
-            },
-            std::is_trivially_destructible_v<Pair> ? nullptr : +[](void* p) { static_cast<Pair*>(p)->~Pair(); }};
+        static constexpr Ops ops = {[](const void* p, float* out) {
+                                        TweenValue<T>::pack(T(static_cast<const Pair*>(p)->get()), out);
+                                    },
+                                    [](const void* p, const float* in) {
+                                        static_cast<const Pair*>(p)->set(TweenValue<T>::unpack(in));
+                                    },
+                                    [](void* dst, void* src) {
+                                        ::new (dst) Pair(std::move(*static_cast<Pair*>(src)));
+                                        static_cast<Pair*>(src)->~Pair();
+                                    },
+                                    std::is_trivially_destructible_v<Pair>
+                                        ? nullptr
+                                        : +[](void* p) { static_cast<Pair*>(p)->~Pair(); }};
         Accessor a;
         ::new (static_cast<void*>(a.m_buf)) Pair{std::move(getter), std::move(setter)};
         a.m_ops = &ops;
@@ -197,7 +202,7 @@ public:
     bool isActive() const;
     bool isPlaying() const; // active, not paused, not complete
     bool isComplete() const;
-    float elapsed() const;                 // seconds played, the delay included
+    float elapsed() const;                       // seconds played, the delay included
     float duration(bool withLoops = true) const; // without the delay; infinite loops: +infinity
     int completedLoops() const;
     TweenId id() const;
@@ -262,7 +267,8 @@ public:
         float packed[4] = {};
         detail::TweenValue<T>::pack(end, packed);
         return createValue(detail::TweenValue<T>::kind, target,
-                           detail::Accessor::make<T>(std::move(getter), std::move(setter)), packed, duration, false);
+                           detail::Accessor::make<T>(std::move(getter), std::move(setter)), packed, duration,
+                           false);
     }
     // Shakes a Vec3 around its start value and returns to it. `strength` per axis, `vibrato` direction
     // changes per second, `randomness` in degrees (0: straight back and forth, 180: anywhere).
@@ -270,16 +276,16 @@ public:
     Tween shake(const Object* target, G getter, S setter, float duration, Vec3 strength, int vibrato = 10,
                 float randomness = 90, bool fadeOut = true, Axis ignore = Axis::None) {
         return createShake(detail::ValueKind::Shake, target,
-                           detail::Accessor::make<Vec3>(std::move(getter), std::move(setter)), duration, strength,
-                           vibrato, randomness, fadeOut, ignore, false);
+                           detail::Accessor::make<Vec3>(std::move(getter), std::move(setter)), duration,
+                           strength, vibrato, randomness, fadeOut, ignore, false);
     }
     // Moves a Vec3 from its start value through `points` along straight legs at constant speed.
     // At most kMaxPathPoints points.
     static constexpr int kMaxPathPoints = 16;
     template <class G, class S>
     Tween path(const Object* target, G getter, S setter, std::span<const Vec3> points, float duration) {
-        return createPath(target, detail::Accessor::make<Vec3>(std::move(getter), std::move(setter)), points, duration,
-                          false);
+        return createPath(target, detail::Accessor::make<Vec3>(std::move(getter), std::move(setter)), points,
+                          duration, false);
     }
 
     // Transform shortcuts; each targets the transform's object.
@@ -367,8 +373,8 @@ private:
                       float duration, bool bound);
     Tween createShake(detail::ValueKind kind, const Object* target, detail::Accessor&& acc, float duration,
                       Vec3 strength, int vibrato, float randomness, bool fadeOut, Axis ignore, bool bound);
-    Tween createPath(const Object* target, detail::Accessor&& acc, std::span<const Vec3> points, float duration,
-                     bool bound);
+    Tween createPath(const Object* target, detail::Accessor&& acc, std::span<const Vec3> points,
+                     float duration, bool bound);
 
     Node* live(TweenKey key) const;
     Node* topLevel(TweenKey key) const;
@@ -401,8 +407,8 @@ private:
     std::unique_ptr<Pool<CallbackSlot>> m_callbacks;
     std::unique_ptr<Pool<PathBlock>> m_paths;
     std::vector<Entry> m_active[3];
-    int m_iterating[3] = {};     // walks under way per list: no compaction meanwhile
-    std::vector<uint32_t> m_dead; // list positions found stale during an update
+    int m_iterating[3] = {};         // walks under way per list: no compaction meanwhile
+    std::vector<uint32_t> m_dead;    // list positions found stale during an update
     std::vector<uint32_t> m_pending; // killed nodes freed when the outermost call returns
     int m_depth = 0;
     int m_liveNodes = 0;
