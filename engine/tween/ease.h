@@ -65,10 +65,14 @@ inline float outBounce(float t) {
 }
 } // namespace detail
 
-inline float evaluateEase(Ease e, float t) {
+// Always inlined: the tween loop calls it once per tween per frame.
+[[gnu::always_inline]] inline float evaluateEase(Ease e, float t) {
     constexpr float kHalfPi = 1.57079632679489662f, kPi = 3.14159265358979324f;
     constexpr float kBack = 1.70158f, kBackInOut = kBack * 1.525f;
     constexpr float kElastic = 2.0f * kPi / 3.0f, kElasticInOut = 2.0f * kPi / 4.5f;
+    // The default and the plainest curve skip the jump table: most tweens use one of them.
+    if (e == Ease::OutQuad) return t * (2.0f - t);
+    if (e == Ease::Linear) return t;
     switch (e) {
     case Ease::Linear:
         return t;

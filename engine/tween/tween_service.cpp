@@ -21,9 +21,10 @@ enum NodeFlags : uint16_t {
     kRelative = 1 << 4,
     kFromApplied = 1 << 5, // start value already fixed by from()
     kAutoKill = 1 << 6,
-    kTargetLost = 1 << 7, // inside a sequence: skipped from now on
-    kBound = 1 << 8,      // a shortcut: its accessor points into its target
-    kCompleting = 1 << 9, // complete() under way: its own callbacks cannot restart it
+    kTargetLost = 1 << 7,  // inside a sequence: skipped from now on
+    kBound = 1 << 8,       // a shortcut: its accessor points into its target
+    kCompleting = 1 << 9,  // complete() under way: its own callbacks cannot restart it
+    kInSequence = 1 << 10, // owned and driven by a sequence
 };
 
 TweenService* s_current = nullptr;
@@ -96,9 +97,10 @@ union Payload {
 };
 } // namespace
 
-struct TweenService::Node {
-    uint32_t generation = 1;
+// What a frame update reads, in two cache lines; the rest of a tween lives in Links beside it.
+struct alignas(64) TweenService::Node {
     uint32_t stamp = 0; // matches the one valid entry in an active list
+    uint32_t generation = 1;
     uint16_t flags = 0;
     uint8_t kind = kFree;
     ValueKind valueKind = ValueKind::None;
@@ -107,20 +109,64 @@ struct TweenService::Node {
     TweenUpdate update = TweenUpdate::Game;
     uint8_t callbackMask = 0;
     int32_t loops = 1;
-    int32_t loopsDone = 0;
+    float invDuration = 0; // value tweens: 1 / duration, 0 for none
+    double elapsed = 0;    // local time, the delay included
     float duration = 0;
     float delay = 0;
-    double elapsed = 0; // local time, the delay included
-    uint32_t parent = 0, prev = 0, next = 0;
+    uint32_t targetIndex = 0, targetGen = 0;
+    detail::Accessor acc;
+    Payload pl{};
+};
+
+struct TweenService::Links {
+    uint32_t parent = 0, prev = 0, next = 0; // in a sequence, ordered by start time
     float seqStart = 0;
     uint32_t callbacks = 0;
     TweenId id;
-    uint32_t targetIndex = 0, targetGen = 0;
-    Payload pl{};
-    detail::Accessor acc;
+    int32_t loopsDone = 0;
 };
 
-// Slots in chunks that never move, so a node stays put while callbacks create more. Slot 0 is null.
+// Nodes and their links in chunks that never move (a node stays put while callbacks create more).
+// Slot 0 is null.
+class TweenService::NodePool {
+public:
+    static constexpr uint32_t kShift = 8, kChunk = 1u << kShift, kMask = kChunk - 1;
+
+    Node& operator[](uint32_t i) { return m_chunks[i >> kShift]->nodes[i & kMask]; }
+    Links& links(uint32_t i) { return m_chunks[i >> kShift]->links[i & kMask]; }
+    uint32_t end() const { return uint32_t(m_chunks.size()) * kChunk; }
+    size_t capacity() const { return m_chunks.empty() ? 0 : m_chunks.size() * kChunk - 1; }
+    uint32_t alloc() {
+        if (m_free.empty()) grow();
+        uint32_t i = m_free.back();
+        m_free.pop_back();
+        return i;
+    }
+    void release(uint32_t i) { m_free.push_back(i); }
+    void reserve(size_t n) {
+        while (capacity() < n)
+            grow();
+    }
+
+private:
+    struct Chunk {
+        Node nodes[kChunk];
+        Links links[kChunk];
+    };
+    void grow() {
+        const uint32_t base = end();
+        m_chunks.push_back(std::make_unique<Chunk>());
+        m_free.reserve(end());
+        // Lowest index on top: fresh tweens sit next to each other.
+        for (uint32_t i = base + kChunk; i-- > base;)
+            if (i) m_free.push_back(i);
+    }
+    static_assert(sizeof(Node) == 128, "keep a tween's hot state in two cache lines");
+    std::vector<std::unique_ptr<Chunk>> m_chunks;
+    std::vector<uint32_t> m_free;
+};
+
+// Callback and path slots, in chunks that never move. Slot 0 is null.
 template <class T> class TweenService::Pool {
 public:
     static constexpr uint32_t kShift = 8, kChunk = 1u << kShift, kMask = kChunk - 1;
@@ -170,7 +216,7 @@ static double fullDuration(int loops, float duration, float delay) {
 // --- Service -----------------------------------------------------------------------------------------
 
 TweenService::TweenService(Random& random)
-    : m_random(random), m_nodes(std::make_unique<Pool<Node>>()),
+    : m_random(random), m_nodes(std::make_unique<NodePool>()),
       m_callbacks(std::make_unique<Pool<CallbackSlot>>()), m_paths(std::make_unique<Pool<PathBlock>>()) {
     ENG_ASSERT(!s_current, "one TweenService at a time: the Engine owns it");
     s_current = this;
@@ -206,7 +252,7 @@ TweenService::Node* TweenService::live(TweenKey key) const {
 
 TweenService::Node* TweenService::topLevel(TweenKey key) const {
     Node* n = live(key);
-    ENG_ASSERT(!n || !n->parent,
+    ENG_ASSERT(!n || !(n->flags & kInSequence),
                "this tween belongs to a sequence: kill, complete, pause or restart the sequence");
     return n;
 }
@@ -227,13 +273,10 @@ uint32_t TweenService::allocNode(uint8_t kind) {
     n.update = TweenUpdate::Game;
     n.callbackMask = 0;
     n.loops = 1;
-    n.loopsDone = 0;
+    n.invDuration = 0;
     n.duration = n.delay = 0;
     n.elapsed = 0;
-    n.parent = n.prev = n.next = 0;
-    n.seqStart = 0;
-    n.callbacks = 0;
-    n.id = TweenId();
+    m_nodes->links(i) = Links{};
     n.targetIndex = n.targetGen = 0;
     std::memset(&n.pl, 0, sizeof n.pl);
     m_peakNodes = std::max(m_peakNodes, ++m_liveNodes);
@@ -255,21 +298,22 @@ void TweenService::addToList(uint32_t index) {
     const int mode = int(n.update);
     auto& list = m_active[mode];
     if (list.size() == list.capacity() && !m_iterating[mode]) compactList(mode);
-    list.push_back({index, n.stamp});
+    list.push_back({&n, index, n.stamp});
 }
 
 void TweenService::compactList(int mode) {
     auto& list = m_active[mode];
     size_t w = 0;
     for (const Entry& e : list)
-        if ((*m_nodes)[e.index].stamp == e.stamp) list[w++] = e;
+        if (e.node->stamp == e.stamp) list[w++] = e;
     list.resize(w);
 }
 
 void TweenService::setCallback(TweenKey key, uint8_t kind, TweenCallback&& cb) {
     Node* n = live(key);
     if (!n) return;
-    for (uint32_t s = n->callbacks; s; s = (*m_callbacks)[s].next) {
+    Links& l = m_nodes->links(key.index);
+    for (uint32_t s = l.callbacks; s; s = (*m_callbacks)[s].next) {
         CallbackSlot& slot = (*m_callbacks)[s];
         if (slot.kind == kind) {
             slot.fn = std::move(cb);
@@ -280,8 +324,8 @@ void TweenService::setCallback(TweenKey key, uint8_t kind, TweenCallback&& cb) {
     CallbackSlot& slot = (*m_callbacks)[s];
     slot.fn = std::move(cb);
     slot.kind = kind;
-    slot.next = n->callbacks;
-    n->callbacks = s;
+    slot.next = l.callbacks;
+    l.callbacks = s;
     n->callbackMask |= uint8_t(1u << kind);
 }
 
@@ -289,7 +333,7 @@ bool TweenService::fire(uint32_t index, uint8_t kind) {
     Node& n = (*m_nodes)[index];
     if (!(n.callbackMask & (1u << kind))) return true;
     const uint32_t gen = n.generation;
-    for (uint32_t s = n.callbacks; s; s = (*m_callbacks)[s].next) {
+    for (uint32_t s = m_nodes->links(index).callbacks; s; s = (*m_callbacks)[s].next) {
         CallbackSlot& slot = (*m_callbacks)[s];
         if (slot.kind == kind) {
             if (slot.fn) slot.fn();
@@ -309,10 +353,10 @@ void TweenService::killNode(uint32_t index, bool runKillCallback) {
     m_pending.push_back(index);
     // A sequence's tweens die with it, quietly.
     if (n.kind == kSequence)
-        for (uint32_t c = n.pl.seq.first; c; c = (*m_nodes)[c].next)
+        for (uint32_t c = n.pl.seq.first; c; c = m_nodes->links(c).next)
             killNode(c, false);
     if (runKillCallback && (n.callbackMask & (1u << kOnKill))) {
-        for (uint32_t s = n.callbacks; s; s = (*m_callbacks)[s].next) {
+        for (uint32_t s = m_nodes->links(index).callbacks; s; s = (*m_callbacks)[s].next) {
             CallbackSlot& slot = (*m_callbacks)[s];
             if (slot.kind == kOnKill) {
                 if (slot.fn) slot.fn();
@@ -325,14 +369,15 @@ void TweenService::killNode(uint32_t index, bool runKillCallback) {
 void TweenService::freeNode(uint32_t index) {
     Node& n = (*m_nodes)[index];
     n.acc.reset();
-    for (uint32_t s = n.callbacks; s;) {
+    Links& l = m_nodes->links(index);
+    for (uint32_t s = l.callbacks; s;) {
         CallbackSlot& slot = (*m_callbacks)[s];
         const uint32_t next = slot.next;
         slot.fn.reset();
         m_callbacks->release(s);
         s = next;
     }
-    n.callbacks = 0;
+    l.callbacks = 0;
     n.callbackMask = 0;
     if (n.valueKind == ValueKind::Path && n.pl.path.block) m_paths->release(n.pl.path.block);
     n.valueKind = ValueKind::None;
@@ -370,6 +415,7 @@ Tween TweenService::createValue(ValueKind kind, const Object* target, detail::Ac
     Node& n = (*m_nodes)[i];
     n.valueKind = kind;
     n.duration = std::max(0.0f, duration);
+    n.invDuration = n.duration > 0 ? 1.0f / n.duration : 0.0f;
     std::memcpy(n.pl.value.to, end, sizeof n.pl.value.to);
     n.acc = std::move(acc);
     setTargetOf(n, target);
@@ -429,14 +475,34 @@ void TweenService::update(TweenUpdate mode, float dt) {
     m_dead.clear();
     // Tweens created by callbacks join at the end and first run next update.
     const size_t count = list.size();
+    constexpr size_t kAhead = 8; // nodes are two cache lines; fetch them before they are needed
     for (size_t r = 0; r < count; ++r) {
+        if (r + kAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(list[r + kAhead].node);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
         const Entry e = list[r];
-        Node& n = (*m_nodes)[e.index];
+        Node& n = *e.node;
         if (n.stamp != e.stamp) {
             m_dead.push_back(uint32_t(r));
             continue;
         }
         if (n.flags & (kPaused | kComplete)) continue;
+        // The common case inline: a started one-loop float tween, alive target, between start and end.
+        if (n.valueKind == ValueKind::Float && n.loops == 1 && (n.flags & kStarted) &&
+            (!n.targetIndex || detail::resolveHandle(n.targetIndex, n.targetGen))) {
+            const double t = n.elapsed + dt;
+            const double lt = t - n.delay;
+            if (lt >= 0 && lt < n.duration - kEndSnap) {
+                n.elapsed = t;
+                const float eased = evaluateEase(n.ease, float(lt) * n.invDuration);
+                const float v = n.pl.value.from[0] + (n.pl.value.to[0] - n.pl.value.from[0]) * eased;
+                n.acc.set(&v);
+                if (n.callbackMask & (1u << kOnUpdate)) fire(e.index, kOnUpdate);
+                continue;
+            }
+        }
         step(e.index, n, dt);
     }
     --m_iterating[m];
@@ -460,7 +526,7 @@ void TweenService::step(uint32_t index, Node& n, float dt) {
         return;
     }
     const double t = n.elapsed + dt;
-    // The common case: a one-loop value tween between its start and its end.
+    // The common case: a started one-loop value tween between its start and its end.
     if (n.kind == kValue && n.loops == 1 && (n.flags & kStarted)) {
         const double lt = t - n.delay;
         if (lt >= 0 && lt < n.duration - kEndSnap) {
@@ -638,9 +704,10 @@ void TweenService::gotoTime(uint32_t index, double t) {
     if (n.kind == kValue) applyValue(n, loop, pos);
     if (!fire(index, kOnUpdate)) return;
     const int done = finished ? n.loops : loop;
-    if (done != n.loopsDone) {
-        const bool forward = done > n.loopsDone && t >= prev;
-        n.loopsDone = done;
+    int32_t& loopsDone = m_nodes->links(index).loopsDone;
+    if (done != loopsDone) {
+        const bool forward = done > loopsDone && t >= prev;
+        loopsDone = done;
         if (forward && (!fire(index, kOnAction) || !fire(index, kOnStepComplete))) return;
     }
     if (!finished) {
@@ -650,7 +717,7 @@ void TweenService::gotoTime(uint32_t index, double t) {
     if (n.flags & kComplete) return;
     n.flags |= kComplete;
     if (!fire(index, kOnComplete)) return;
-    if (!n.parent && (n.flags & kAutoKill)) killNode(index, true);
+    if (!(n.flags & kInSequence) && (n.flags & kAutoKill)) killNode(index, true);
 }
 
 void TweenService::gotoSequence(uint32_t index, double t) {
@@ -692,14 +759,14 @@ void TweenService::gotoSequence(uint32_t index, double t) {
     } else if (ln > lp) {
         if (!moveTimeline(index, tpp, loopEnd(lp))) return;
         for (int k = lp + 1; k <= ln; ++k) {
-            s.loopsDone = k;
+            m_nodes->links(index).loopsDone = k;
             if (!fire(index, kOnStepComplete)) return;
             if (!yoyo) rewindChildren(index);
             if (!moveTimeline(index, loopBegin(k), k == ln ? tpn : loopEnd(k))) return;
         }
     } else {
         rewindChildren(index);
-        s.loopsDone = ln;
+        m_nodes->links(index).loopsDone = ln;
         if (!moveTimeline(index, 0, tpn)) return;
     }
     if (!fire(index, kOnUpdate)) return;
@@ -708,11 +775,11 @@ void TweenService::gotoSequence(uint32_t index, double t) {
         return;
     }
     if (s.flags & kComplete) return;
-    s.loopsDone = s.loops;
+    m_nodes->links(index).loopsDone = s.loops;
     if (!fire(index, kOnStepComplete)) return;
     s.flags |= kComplete;
     if (!fire(index, kOnComplete)) return;
-    if (!s.parent && (s.flags & kAutoKill) && alive(index, gen)) killNode(index, true);
+    if (!(s.flags & kInSequence) && (s.flags & kAutoKill) && alive(index, gen)) killNode(index, true);
 }
 
 bool TweenService::childTargetAlive(Node& c) {
@@ -729,10 +796,11 @@ bool TweenService::moveTimeline(uint32_t seq, double from, double to) {
     if (to >= from) {
         for (uint32_t c = (*m_nodes)[seq].pl.seq.first; c;) {
             Node& ch = (*m_nodes)[c];
-            const uint32_t next = ch.next;
-            if (ch.seqStart > to + kEndSnap) break;
+            const Links& l = m_nodes->links(c);
+            const uint32_t next = l.next;
+            if (l.seqStart > to + kEndSnap) break;
             if (!(ch.flags & kComplete) && childTargetAlive(ch)) {
-                gotoTime(c, to - ch.seqStart);
+                gotoTime(c, to - l.seqStart);
                 if (!alive(seq, gen)) return false;
             }
             c = next;
@@ -740,9 +808,10 @@ bool TweenService::moveTimeline(uint32_t seq, double from, double to) {
     } else {
         for (uint32_t c = (*m_nodes)[seq].pl.seq.last; c;) {
             Node& ch = (*m_nodes)[c];
-            const uint32_t prev = ch.prev;
-            if (ch.seqStart <= from && childTargetAlive(ch)) {
-                const double local = to - ch.seqStart;
+            const Links& l = m_nodes->links(c);
+            const uint32_t prev = l.prev;
+            if (l.seqStart <= from && childTargetAlive(ch)) {
+                const double local = to - l.seqStart;
                 if (local < 0) {
                     rewindNode(c);
                 } else if (local < fullDuration(ch.loops, ch.duration, ch.delay)) {
@@ -757,7 +826,7 @@ bool TweenService::moveTimeline(uint32_t seq, double from, double to) {
 }
 
 void TweenService::rewindChildren(uint32_t seq) {
-    for (uint32_t c = (*m_nodes)[seq].pl.seq.last; c; c = (*m_nodes)[c].prev)
+    for (uint32_t c = (*m_nodes)[seq].pl.seq.last; c; c = m_nodes->links(c).prev)
         rewindNode(c);
 }
 
@@ -768,7 +837,7 @@ void TweenService::rewindNode(uint32_t index) {
     else if (n.kind == kValue && (n.flags & kStarted) && !(n.flags & kTargetLost) &&
              (!n.targetIndex || detail::resolveHandle(n.targetIndex, n.targetGen)))
         applyValue(n, 0, 0);
-    n.loopsDone = 0;
+    m_nodes->links(index).loopsDone = 0;
     n.elapsed = 0;
     n.flags &= uint16_t(~kComplete);
 }
@@ -800,30 +869,33 @@ void TweenService::adopt(uint32_t seq, float atTime, TweenKey childKey) {
     Node* c = live(childKey);
     ENG_ASSERT(c, "add a live tween to a sequence (this one was killed or completed)");
     ENG_ASSERT(!(s.flags & kStarted), "build the whole sequence before it first updates");
-    ENG_ASSERT(!c->parent && !(c->flags & kStarted), "a tween joins one sequence, before it first updates");
+    ENG_ASSERT(!(c->flags & (kInSequence | kStarted)), "a tween joins one sequence, before it first updates");
     ENG_ASSERT(c->loops >= 0, "a tween that loops forever cannot go inside a sequence");
-    for (uint32_t p = seq; p; p = (*m_nodes)[p].parent)
+    for (uint32_t p = seq; p; p = m_nodes->links(p).parent)
         ENG_ASSERT(p != childKey.index, "a sequence cannot contain itself");
-    c->parent = seq;
+    const uint32_t ci = childKey.index;
+    Links& cl = m_nodes->links(ci);
+    c->flags |= kInSequence;
     ++c->stamp; // leaves the active list
-    c->seqStart = std::max(0.0f, atTime);
+    cl.parent = seq;
+    cl.seqStart = std::max(0.0f, atTime);
     // Sorted by start time; equal starts keep the order they were added in.
     uint32_t after = s.pl.seq.last;
-    while (after && (*m_nodes)[after].seqStart > c->seqStart)
-        after = (*m_nodes)[after].prev;
-    c->prev = after;
-    c->next = after ? (*m_nodes)[after].next : s.pl.seq.first;
-    if (c->next)
-        (*m_nodes)[c->next].prev = childKey.index;
+    while (after && m_nodes->links(after).seqStart > cl.seqStart)
+        after = m_nodes->links(after).prev;
+    cl.prev = after;
+    cl.next = after ? m_nodes->links(after).next : s.pl.seq.first;
+    if (cl.next)
+        m_nodes->links(cl.next).prev = ci;
     else
-        s.pl.seq.last = childKey.index;
+        s.pl.seq.last = ci;
     if (after)
-        (*m_nodes)[after].next = childKey.index;
+        m_nodes->links(after).next = ci;
     else
-        s.pl.seq.first = childKey.index;
-    s.pl.seq.lastStart = c->seqStart;
+        s.pl.seq.first = ci;
+    s.pl.seq.lastStart = cl.seqStart;
     s.duration =
-        std::max(s.duration, float(double(c->seqStart) + fullDuration(c->loops, c->duration, c->delay)));
+        std::max(s.duration, float(double(cl.seqStart) + fullDuration(c->loops, c->duration, c->delay)));
 }
 
 // --- Control -----------------------------------------------------------------------------------------
@@ -838,8 +910,8 @@ template <class Pred, class Fn> int TweenService::forEachTop(Pred pred, Fn fn) {
         const size_t size = list.size();
         for (size_t r = 0; r < size; ++r) {
             const Entry e = list[r];
-            Node& n = (*m_nodes)[e.index];
-            if (n.stamp != e.stamp || !(n.flags & kLive) || !pred(n)) continue;
+            Node& n = *e.node;
+            if (n.stamp != e.stamp || !(n.flags & kLive) || !pred(n, m_nodes->links(e.index))) continue;
             ++count;
             fn(e.index, n);
         }
@@ -852,8 +924,8 @@ template <class Pred, class Fn> int TweenService::forEachTop(Pred pred, Fn fn) {
 template <class Pred> bool TweenService::anyTop(Pred pred) const {
     for (const auto& list : m_active)
         for (const Entry& e : list) {
-            const Node& n = (*m_nodes)[e.index];
-            if (n.stamp == e.stamp && (n.flags & kLive) && pred(n)) return true;
+            const Node& n = *e.node;
+            if (n.stamp == e.stamp && (n.flags & kLive) && pred(n, m_nodes->links(e.index))) return true;
         }
     return false;
 }
@@ -861,18 +933,18 @@ template <class Pred> bool TweenService::anyTop(Pred pred) const {
 namespace {
 struct ById {
     TweenId id;
-    template <class N> bool operator()(const N& n) const { return n.id == id; }
+    template <class N, class L> bool operator()(const N&, const L& l) const { return l.id == id; }
 };
 struct ByTarget {
     uint32_t index, generation;
     explicit ByTarget(const Object* t)
         : index(t ? t->handleIndex() : 0), generation(t ? t->handleGeneration() : 0) {}
-    template <class N> bool operator()(const N& n) const {
+    template <class N, class L> bool operator()(const N& n, const L&) const {
         return index && n.targetIndex == index && n.targetGen == generation;
     }
 };
 struct Everything {
-    template <class N> bool operator()(const N&) const { return true; }
+    template <class N, class L> bool operator()(const N&, const L&) const { return true; }
 };
 } // namespace
 
@@ -914,11 +986,12 @@ int TweenService::playAll() {
 }
 
 bool TweenService::isTweening(TweenId id) const {
-    return !id.empty() && anyTop([&](const Node& n) { return n.id == id && !(n.flags & kComplete); });
+    return !id.empty() &&
+           anyTop([&](const Node& n, const Links& l) { return l.id == id && !(n.flags & kComplete); });
 }
 bool TweenService::isTweening(const Object* target) const {
     ByTarget match(target);
-    return anyTop([&](const Node& n) { return match(n) && !(n.flags & kComplete); });
+    return anyTop([&](const Node& n, const Links& l) { return match(n, l) && !(n.flags & kComplete); });
 }
 
 // --- Handles -----------------------------------------------------------------------------------------
@@ -930,7 +1003,7 @@ template <class Self> Self TweenHandle<Self>::setEase(Ease ease) const {
 
 template <class Self> Self TweenHandle<Self>::setDelay(float seconds) const {
     if (auto* n = TweenService::current().live(m_key)) {
-        ENG_ASSERT(!n->parent, "set a tween's delay before adding it to a sequence");
+        ENG_ASSERT(!(n->flags & kInSequence), "set a tween's delay before adding it to a sequence");
         n->delay = std::max(0.0f, seconds);
     }
     return Self(m_key);
@@ -938,7 +1011,7 @@ template <class Self> Self TweenHandle<Self>::setDelay(float seconds) const {
 
 template <class Self> Self TweenHandle<Self>::setLoops(int loops, LoopType type) const {
     if (auto* n = TweenService::current().live(m_key)) {
-        ENG_ASSERT(!n->parent, "set a tween's loops before adding it to a sequence");
+        ENG_ASSERT(!(n->flags & kInSequence), "set a tween's loops before adding it to a sequence");
         n->loops = loops == 0 ? 1 : std::max(loops, -1);
         n->loopType = type;
     }
@@ -956,7 +1029,8 @@ template <class Self> Self TweenHandle<Self>::setRelative(bool relative) const {
 }
 
 template <class Self> Self TweenHandle<Self>::setId(TweenId id) const {
-    if (auto* n = TweenService::current().live(m_key)) n->id = id;
+    TweenService& s = TweenService::current();
+    if (s.live(m_key)) s.m_nodes->links(m_key.index).id = id;
     return Self(m_key);
 }
 
@@ -975,7 +1049,7 @@ template <class Self> Self TweenHandle<Self>::setUpdate(TweenUpdate mode) const 
     TweenService& s = TweenService::current();
     if (auto* n = s.live(m_key); n && n->update != mode) {
         n->update = mode;
-        if (!n->parent) s.addToList(m_key.index);
+        if (!(n->flags & kInSequence)) s.addToList(m_key.index);
     }
     return Self(m_key);
 }
@@ -1064,11 +1138,11 @@ template <class Self> float TweenHandle<Self>::duration(bool withLoops) const {
 }
 template <class Self> int TweenHandle<Self>::completedLoops() const {
     auto* n = TweenService::exists() ? TweenService::current().live(m_key) : nullptr;
-    return n ? n->loopsDone : 0;
+    return n ? TweenService::current().m_nodes->links(m_key.index).loopsDone : 0;
 }
 template <class Self> TweenId TweenHandle<Self>::id() const {
     auto* n = TweenService::exists() ? TweenService::current().live(m_key) : nullptr;
-    return n ? n->id : TweenId();
+    return n ? TweenService::current().m_nodes->links(m_key.index).id : TweenId();
 }
 
 template class TweenHandle<Tween>;
@@ -1135,8 +1209,8 @@ Sequence Sequence::prependInterval(float seconds) const {
     if (auto* n = s.live(m_key)) {
         ENG_ASSERT(!(n->flags & kStarted), "build the whole sequence before it first updates");
         seconds = std::max(0.0f, seconds);
-        for (uint32_t c = n->pl.seq.first; c; c = (*s.m_nodes)[c].next)
-            (*s.m_nodes)[c].seqStart += seconds;
+        for (uint32_t c = n->pl.seq.first; c; c = s.m_nodes->links(c).next)
+            s.m_nodes->links(c).seqStart += seconds;
         n->duration += seconds;
         n->pl.seq.lastStart += seconds;
     }

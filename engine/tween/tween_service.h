@@ -114,7 +114,7 @@ public:
         };
         static_assert(sizeof(Pair) <= kCapacity,
                       "getter and setter captures too large: capture pointers or Refs (32 bytes for both)");
-        static_assert(alignof(Pair) <= 16, "getter/setter over-aligned");
+        static_assert(alignof(Pair) <= 8, "getter/setter over-aligned");
         static constexpr Ops ops = {[](const void* p, float* out) {
                                         TweenValue<T>::pack(T(static_cast<const Pair*>(p)->get()), out);
                                     },
@@ -156,7 +156,7 @@ private:
         o.m_ops = nullptr;
     }
     const Ops* m_ops = nullptr;
-    alignas(16) mutable unsigned char m_buf[kCapacity];
+    alignas(8) mutable unsigned char m_buf[kCapacity];
 };
 
 } // namespace detail
@@ -358,10 +358,13 @@ private:
     friend class Tween;
     friend class Sequence;
     struct Node;
+    struct Links;
+    class NodePool;
     struct CallbackSlot;
     struct PathBlock;
     template <class T> class Pool;
     struct Entry {
+        Node* node; // nodes never move, so the update walk skips the chunk lookup
         uint32_t index;
         uint32_t stamp;
     };
@@ -403,7 +406,7 @@ private:
     template <class Pred> bool anyTop(Pred pred) const;
 
     Random& m_random;
-    std::unique_ptr<Pool<Node>> m_nodes;
+    std::unique_ptr<NodePool> m_nodes;
     std::unique_ptr<Pool<CallbackSlot>> m_callbacks;
     std::unique_ptr<Pool<PathBlock>> m_paths;
     std::vector<Entry> m_active[3];
