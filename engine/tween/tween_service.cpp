@@ -473,6 +473,7 @@ void TweenService::update(TweenUpdate mode, float dt) {
     auto& list = m_active[m];
     ++m_iterating[m];
     m_dead.clear();
+    if (m_dead.capacity() < list.size()) m_dead.reserve(list.capacity());
     // Tweens created by callbacks join at the end and first run next update.
     const size_t count = list.size();
     constexpr size_t kAhead = 8; // nodes are two cache lines; fetch them before they are needed

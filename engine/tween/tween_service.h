@@ -226,7 +226,10 @@ public:
     operator Tween() const { return Tween(m_key); }
 
     // Build a sequence in the statement that creates it: it cannot change once it has started.
-    // A tween or sequence added here leaves the service's own list; the sequence owns and drives it.
+    // A tween or sequence added here leaves the service's own list; the sequence owns and drives it
+    // (its own update mode, pause and target options no longer apply; a destroyed target still skips it).
+    // A sequence's timeline is linear (setEase does not apply to it); yoyo loops replay it backwards,
+    // where callbacks do not run; incremental loops act as restart loops.
     Sequence append(Tween t) const;               // at the current end
     Sequence join(Tween t) const;                 // at the start of the last thing added
     Sequence insert(float atTime, Tween t) const; // at a time from the sequence's start

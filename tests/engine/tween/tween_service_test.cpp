@@ -185,6 +185,15 @@ TEST_F(TweenTest, SequencesLoopAndNest) {
     EXPECT_EQ(innerDone, 2);
     EXPECT_FALSE(outer.isActive());
     EXPECT_FALSE(inner.isActive());
+
+    // A prepended interval moves everything later.
+    float late = 0;
+    Sequence shifted = tw.sequence().append(value(late, 1, 1)).prependInterval(0.5f);
+    EXPECT_FLOAT_EQ(shifted.duration(), 1.5f);
+    frames(8);
+    EXPECT_EQ(late, 0);
+    frames(12);
+    EXPECT_NEAR(late, 0.5f, 1e-3f);
 }
 
 TEST_F(TweenTest, CompleteAndKillSemantics) {
