@@ -998,12 +998,12 @@ bool TweenService::isTweening(const Object* target) const {
 // --- Handles -----------------------------------------------------------------------------------------
 
 template <class Self> Self TweenHandle<Self>::setEase(Ease ease) const {
-    if (auto* n = TweenService::current().live(m_key)) n->ease = ease;
+    if (auto* n = s_current ? s_current->live(m_key) : nullptr) n->ease = ease;
     return Self(m_key);
 }
 
 template <class Self> Self TweenHandle<Self>::setDelay(float seconds) const {
-    if (auto* n = TweenService::current().live(m_key)) {
+    if (auto* n = s_current ? s_current->live(m_key) : nullptr) {
         ENG_ASSERT(!(n->flags & kInSequence), "set a tween's delay before adding it to a sequence");
         n->delay = std::max(0.0f, seconds);
     }
@@ -1011,7 +1011,7 @@ template <class Self> Self TweenHandle<Self>::setDelay(float seconds) const {
 }
 
 template <class Self> Self TweenHandle<Self>::setLoops(int loops, LoopType type) const {
-    if (auto* n = TweenService::current().live(m_key)) {
+    if (auto* n = s_current ? s_current->live(m_key) : nullptr) {
         ENG_ASSERT(!(n->flags & kInSequence), "set a tween's loops before adding it to a sequence");
         n->loops = loops == 0 ? 1 : std::max(loops, -1);
         n->loopType = type;
@@ -1020,7 +1020,7 @@ template <class Self> Self TweenHandle<Self>::setLoops(int loops, LoopType type)
 }
 
 template <class Self> Self TweenHandle<Self>::setRelative(bool relative) const {
-    if (auto* n = TweenService::current().live(m_key)) {
+    if (auto* n = s_current ? s_current->live(m_key) : nullptr) {
         if (relative)
             n->flags |= kRelative;
         else
@@ -1030,13 +1030,15 @@ template <class Self> Self TweenHandle<Self>::setRelative(bool relative) const {
 }
 
 template <class Self> Self TweenHandle<Self>::setId(TweenId id) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return Self(m_key);
+    TweenService& s = *s_current;
     if (s.live(m_key)) s.m_nodes->links(m_key.index).id = id;
     return Self(m_key);
 }
 
 template <class Self> Self TweenHandle<Self>::setTarget(const Object* target) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return Self(m_key);
+    TweenService& s = *s_current;
     if (auto* n = s.live(m_key)) {
         ENG_ASSERT(!(n->flags & kBound) || (target && target->handleIndex() == n->targetIndex &&
                                             target->handleGeneration() == n->targetGen),
@@ -1047,7 +1049,8 @@ template <class Self> Self TweenHandle<Self>::setTarget(const Object* target) co
 }
 
 template <class Self> Self TweenHandle<Self>::setUpdate(TweenUpdate mode) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return Self(m_key);
+    TweenService& s = *s_current;
     if (auto* n = s.live(m_key); n && n->update != mode) {
         n->update = mode;
         if (!(n->flags & kInSequence)) s.addToList(m_key.index);
@@ -1056,7 +1059,7 @@ template <class Self> Self TweenHandle<Self>::setUpdate(TweenUpdate mode) const 
 }
 
 template <class Self> Self TweenHandle<Self>::setAutoKill(bool autoKill) const {
-    if (auto* n = TweenService::current().live(m_key)) {
+    if (auto* n = s_current ? s_current->live(m_key) : nullptr) {
         if (autoKill)
             n->flags |= kAutoKill;
         else
@@ -1066,28 +1069,29 @@ template <class Self> Self TweenHandle<Self>::setAutoKill(bool autoKill) const {
 }
 
 template <class Self> Self TweenHandle<Self>::onStart(TweenCallback cb) const {
-    TweenService::current().setCallback(m_key, TweenService::kOnStart, std::move(cb));
+    if (s_current) s_current->setCallback(m_key, TweenService::kOnStart, std::move(cb));
     return Self(m_key);
 }
 template <class Self> Self TweenHandle<Self>::onUpdate(TweenCallback cb) const {
-    TweenService::current().setCallback(m_key, TweenService::kOnUpdate, std::move(cb));
+    if (s_current) s_current->setCallback(m_key, TweenService::kOnUpdate, std::move(cb));
     return Self(m_key);
 }
 template <class Self> Self TweenHandle<Self>::onStepComplete(TweenCallback cb) const {
-    TweenService::current().setCallback(m_key, TweenService::kOnStepComplete, std::move(cb));
+    if (s_current) s_current->setCallback(m_key, TweenService::kOnStepComplete, std::move(cb));
     return Self(m_key);
 }
 template <class Self> Self TweenHandle<Self>::onComplete(TweenCallback cb) const {
-    TweenService::current().setCallback(m_key, TweenService::kOnComplete, std::move(cb));
+    if (s_current) s_current->setCallback(m_key, TweenService::kOnComplete, std::move(cb));
     return Self(m_key);
 }
 template <class Self> Self TweenHandle<Self>::onKill(TweenCallback cb) const {
-    TweenService::current().setCallback(m_key, TweenService::kOnKill, std::move(cb));
+    if (s_current) s_current->setCallback(m_key, TweenService::kOnKill, std::move(cb));
     return Self(m_key);
 }
 
 template <class Self> void TweenHandle<Self>::kill(bool complete) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return;
+    TweenService& s = *s_current;
     TweenService::Busy busy(s);
     if (!s.topLevel(m_key)) return;
     if (complete) s.completeNode(m_key.index);
@@ -1095,21 +1099,23 @@ template <class Self> void TweenHandle<Self>::kill(bool complete) const {
 }
 
 template <class Self> void TweenHandle<Self>::complete() const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return;
+    TweenService& s = *s_current;
     TweenService::Busy busy(s);
     if (s.topLevel(m_key)) s.completeNode(m_key.index);
 }
 
 template <class Self> void TweenHandle<Self>::pause() const {
-    if (auto* n = TweenService::current().topLevel(m_key)) n->flags |= kPaused;
+    if (auto* n = s_current ? s_current->topLevel(m_key) : nullptr) n->flags |= kPaused;
 }
 
 template <class Self> void TweenHandle<Self>::play() const {
-    if (auto* n = TweenService::current().topLevel(m_key)) n->flags &= uint16_t(~kPaused);
+    if (auto* n = s_current ? s_current->topLevel(m_key) : nullptr) n->flags &= uint16_t(~kPaused);
 }
 
 template <class Self> void TweenHandle<Self>::restart() const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return;
+    TweenService& s = *s_current;
     if (auto* n = s.topLevel(m_key)) {
         s.rewindNode(m_key.index);
         n->flags &= uint16_t(~kPaused);
@@ -1117,40 +1123,41 @@ template <class Self> void TweenHandle<Self>::restart() const {
 }
 
 template <class Self> bool TweenHandle<Self>::isActive() const {
-    return TweenService::exists() && TweenService::current().live(m_key) != nullptr;
+    return s_current && s_current->live(m_key) != nullptr;
 }
 template <class Self> bool TweenHandle<Self>::isPlaying() const {
-    auto* n = TweenService::exists() ? TweenService::current().live(m_key) : nullptr;
+    auto* n = s_current ? s_current->live(m_key) : nullptr;
     return n && !(n->flags & (kPaused | kComplete));
 }
 template <class Self> bool TweenHandle<Self>::isComplete() const {
-    auto* n = TweenService::exists() ? TweenService::current().live(m_key) : nullptr;
+    auto* n = s_current ? s_current->live(m_key) : nullptr;
     return n && (n->flags & kComplete);
 }
 template <class Self> float TweenHandle<Self>::elapsed() const {
-    auto* n = TweenService::exists() ? TweenService::current().live(m_key) : nullptr;
+    auto* n = s_current ? s_current->live(m_key) : nullptr;
     return n ? float(n->elapsed) : 0.0f;
 }
 template <class Self> float TweenHandle<Self>::duration(bool withLoops) const {
-    auto* n = TweenService::exists() ? TweenService::current().live(m_key) : nullptr;
+    auto* n = s_current ? s_current->live(m_key) : nullptr;
     if (!n) return 0;
     if (!withLoops) return n->duration;
     return n->loops < 0 ? std::numeric_limits<float>::infinity() : n->duration * float(n->loops);
 }
 template <class Self> int TweenHandle<Self>::completedLoops() const {
-    auto* n = TweenService::exists() ? TweenService::current().live(m_key) : nullptr;
-    return n ? TweenService::current().m_nodes->links(m_key.index).loopsDone : 0;
+    auto* n = s_current ? s_current->live(m_key) : nullptr;
+    return n ? s_current->m_nodes->links(m_key.index).loopsDone : 0;
 }
 template <class Self> TweenId TweenHandle<Self>::id() const {
-    auto* n = TweenService::exists() ? TweenService::current().live(m_key) : nullptr;
-    return n ? TweenService::current().m_nodes->links(m_key.index).id : TweenId();
+    auto* n = s_current ? s_current->live(m_key) : nullptr;
+    return n ? s_current->m_nodes->links(m_key.index).id : TweenId();
 }
 
 template class TweenHandle<Tween>;
 template class TweenHandle<Sequence>;
 
 Tween Tween::from(bool relative) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return *this;
+    TweenService& s = *s_current;
     auto* n = s.live(m_key);
     if (!n) return *this;
     const bool valued = n->valueKind == ValueKind::Float || n->valueKind == ValueKind::Vec2 ||
@@ -1183,22 +1190,25 @@ Tween Tween::from(bool relative) const {
 }
 
 Sequence Sequence::append(Tween t) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return *this;
+    TweenService& s = *s_current;
     if (auto* n = s.live(m_key)) s.adopt(m_key.index, n->duration, t.key());
     return *this;
 }
 Sequence Sequence::join(Tween t) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return *this;
+    TweenService& s = *s_current;
     if (auto* n = s.live(m_key)) s.adopt(m_key.index, n->pl.seq.lastStart, t.key());
     return *this;
 }
 Sequence Sequence::insert(float atTime, Tween t) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return *this;
+    TweenService& s = *s_current;
     if (s.live(m_key)) s.adopt(m_key.index, atTime, t.key());
     return *this;
 }
 Sequence Sequence::appendInterval(float seconds) const {
-    if (auto* n = TweenService::current().live(m_key)) {
+    if (auto* n = s_current ? s_current->live(m_key) : nullptr) {
         ENG_ASSERT(!(n->flags & kStarted), "build the whole sequence before it first updates");
         n->pl.seq.lastStart = n->duration;
         n->duration += std::max(0.0f, seconds);
@@ -1206,7 +1216,8 @@ Sequence Sequence::appendInterval(float seconds) const {
     return *this;
 }
 Sequence Sequence::prependInterval(float seconds) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return *this;
+    TweenService& s = *s_current;
     if (auto* n = s.live(m_key)) {
         ENG_ASSERT(!(n->flags & kStarted), "build the whole sequence before it first updates");
         seconds = std::max(0.0f, seconds);
@@ -1218,12 +1229,14 @@ Sequence Sequence::prependInterval(float seconds) const {
     return *this;
 }
 Sequence Sequence::appendCallback(TweenCallback cb) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return *this;
+    TweenService& s = *s_current;
     if (auto* n = s.live(m_key)) return insertCallback(n->duration, std::move(cb));
     return *this;
 }
 Sequence Sequence::insertCallback(float atTime, TweenCallback cb) const {
-    TweenService& s = TweenService::current();
+    if (!s_current) return *this;
+    TweenService& s = *s_current;
     if (!s.live(m_key)) return *this;
     const uint32_t i = s.allocNode(kCallback);
     const TweenKey key{i, (*s.m_nodes)[i].generation};

@@ -169,7 +169,8 @@ struct TweenKey {
 };
 
 // Options and control shared by tweens and sequences. Handles are small values: copy them freely.
-// Every call on an inactive handle does nothing (queries read false / 0).
+// Every call on an inactive handle does nothing (queries read false / 0), also once the service is
+// gone at engine shut-down, so an onDestroy() may kill its tweens unconditionally.
 template <class Self> class TweenHandle {
 public:
     TweenHandle() = default;

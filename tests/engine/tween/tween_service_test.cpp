@@ -3,6 +3,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween_service.h"
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 using namespace eng;
@@ -325,6 +326,33 @@ TEST_F(TweenTest, DestroyedTargetStopsQuietly) {
     EXPECT_FALSE(t.isActive());
     EXPECT_EQ(seqDone, 1);
     expectVec(stays->transform().localPosition(), {0, 5, 0});
+}
+
+namespace {
+// Kills its tween when it goes, as components holding a tween handle do.
+struct Pulser : Component {
+    Tween pulse;
+    int killed = 0;
+    void start() override {
+        pulse =
+            tweens().scale(transform(), 1.1f, 0.5f).setLoops(-1, LoopType::Yoyo).onKill([this] { ++killed; });
+    }
+    void onDestroy() override { pulse.kill(); }
+};
+} // namespace
+
+TEST(TweenShutdown, ComponentsKillTheirTweensOnDestroyAtAnyTime) {
+    auto engine = std::make_unique<Engine>(EngineConfig{});
+    Pulser* a = SceneObject::create("a")->addComponent<Pulser>();
+    SceneObject::create("b")->addComponent<Pulser>();
+    engine->frame(0.05);
+    EXPECT_TRUE(a->pulse.isPlaying());
+    destroy(a->object()); // during the game: the kill runs its callback
+    int killedA = -1;
+    a->pulse.onKill([&] { killedA = 1; });
+    engine->frame(0.05);
+    EXPECT_EQ(killedA, 1);
+    engine.reset(); // at shut-down the service goes before the world: b's kill does nothing
 }
 
 TEST_F(TweenTest, CallbacksMayKillAndCompleteFromInside) {
