@@ -2,6 +2,8 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween_service.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -437,6 +439,33 @@ TEST_F(TweenTest, TransformCameraAndMaterialShortcuts) {
     expectVec(t.localPosition(), {3, 2, 0});
     frames(60);
     expectVec(t.localPosition(), {3, 4, 0});
+}
+
+// Interface colour and group transparency are one-line generic tweens with the component as target.
+TEST_F(TweenTest, InterfaceColourAndGroupFadeThroughGenericTweens) {
+    SceneObject* o = SceneObject::create("screen");
+    auto* group = o->addComponent<CanvasGroup>();
+    auto* image = o->addComponent<Image>();
+    group->alpha = 0;
+    tw.to(
+          group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1.0f, 0.3f)
+        .setEase(Ease::Linear)
+        .setUpdate(TweenUpdate::Real);
+    tw.to(
+          image, [image] { return image->color; }, [image](Color c) { image->color = c; }, Color(1, 0, 0, 1),
+          1)
+        .setEase(Ease::Linear);
+    engine.time.timeScale = 0; // a paused screen still fades in
+    frames(3);
+    EXPECT_NEAR(group->alpha, 0.5f, 1e-3f);
+    EXPECT_EQ(image->color, Color::white());
+    engine.time.timeScale = 1;
+    frames(10);
+    EXPECT_EQ(group->alpha, 1.0f);
+    EXPECT_NEAR(image->color.g, 0.5f, 1e-3f);
+    destroyImmediate(image); // the colour tween stops with its component
+    frames(20);
+    EXPECT_EQ(tw.activeCount(), 0);
 }
 
 TEST_F(TweenTest, ShakesStayWithinStrengthAndReturnToRest) {
