@@ -23,7 +23,9 @@ Engine::Engine(EngineConfig cfg)
 }
 
 Engine::~Engine() {
-    // Hooks belong to subsystems that die with the engine; drop them before the world goes.
+    // Objects go first, while every subsystem and Engine::current() still answer their onDestroy().
+    world.destroyAll();
+    // Hooks belong to subsystems that die with the engine; drop them before the members go.
     for (auto& h : m_hooks) h.clear();
     s_engine = nullptr;
 }

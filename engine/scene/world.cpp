@@ -12,10 +12,19 @@ World::World() : m_active(std::make_unique<Scene>("", this)) {
 }
 
 World::~World() {
-    resetActiveScene("");
-    std::vector<SceneObject*> roots = m_persistent.m_roots;
-    for (SceneObject* r : roots) destroyTree(r);
+    destroyAll();
     s_current = nullptr;
+}
+
+void World::destroyAll() {
+    resetActiveScene("");
+    // onDestroy() may create or move objects; repeat until both scenes are empty.
+    while (!m_persistent.m_roots.empty() || !m_active->m_roots.empty()) {
+        std::vector<SceneObject*> roots = m_persistent.m_roots;
+        for (SceneObject* r : roots) destroyTree(r);
+        resetActiveScene("");
+    }
+    m_destroyQueue.clear();
 }
 
 World& World::current() {

@@ -29,6 +29,8 @@ public:
     // Attaches several roots to the active scene and activates them together in one pass.
     void attachRoots(const std::vector<SceneObject*>& roots);
     void dontDestroyOnLoad(SceneObject* root);
+    // Destroys every object of both scenes, survivors included (engine shut-down).
+    void destroyAll();
 
     void destroy(SceneObject* obj);
     void destroy(Component* c);

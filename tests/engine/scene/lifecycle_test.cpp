@@ -170,3 +170,19 @@ TEST_F(LifecycleTest, TransformParentingKeepsWorldPose) {
     b->transform().setParent(nullptr, false);
     EXPECT_EQ(b->transform().position(), lp) << "without keepWorldPose the local pose stays";
 }
+
+TEST(EngineShutdown, OnDestroyStillReachesTheEngine) {
+    struct Reaches : Component {
+        bool* reached;
+        void onDestroy() override { *reached = Engine::exists() && eng::time().frameCount == 1; }
+    };
+    bool reached = false;
+    {
+        Engine engine{EngineConfig{}};
+        SceneObject* keeper = SceneObject::create("keeper");
+        dontDestroyOnLoad(keeper);
+        keeper->addComponent<Reaches>()->reached = &reached;
+        engine.frame(1.0 / 60);
+    }
+    EXPECT_TRUE(reached);
+}
