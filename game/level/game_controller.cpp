@@ -1,0 +1,475 @@
+#include "game/level/game_controller.h"
+#include "engine/content/instantiate.h"
+#include "engine/core/log.h"
+#include "engine/loop/engine.h"
+#include "engine/scene/world.h"
+#include "game/characters/character.h"
+#include "game/core/fade_effect_scene_load.h"
+#include "game/core/particles.h"
+#include "game/core/platform.h"
+#include "game/core/scene_object_helper.h"
+#include "game/level/game_settings.h"
+#include "game/level/levels_report.h"
+#include "game/opponents/enemy.h"
+#include "game/services/ad_service.h"
+#include "game/ui/ui_manager.h"
+#include <cmath>
+
+namespace tb {
+
+ENG_COMPONENT(GameController, GameController::kExecutionOrder);
+
+namespace {
+constexpr const char* kReplayPlacement = "ad_on_replay";
+
+// Seam (hero): Hero.current once the hero exists; until then the first player fighter.
+Character* hero() {
+    for (const eng::Ref<Character>& c : Character::allCharacters)
+        if (c && c->isPlayer) return c.get();
+    return nullptr;
+}
+
+// Seam (adverts): an interstitial without end callback; nothing happens without a service.
+void requestInterstitial() {
+    if (AdService* ads = AdService::active()) ads->showInterstitial(kReplayPlacement, {});
+}
+
+bool rewardedReady() {
+    AdService* ads = AdService::active();
+    return ads && ads->isRewardedReady();
+}
+
+// Seam (event reporting): the progression and "level_start" / "level_finish" events go here.
+void reportLevelStart() {}
+void reportLevelComplete(const char* result) { LevelsReport::levelEnded(result); }
+void reportLevelFail(const char* result) { LevelsReport::levelEnded(result); }
+
+void reloadActiveScene(std::function<void()> fadeInCallback) {
+    FadeEffectSceneLoad::Fade(eng::Engine::current().scenes.activeSceneName(), eng::Color::black(), 2,
+                              std::move(fadeInCallback), {});
+}
+
+// Real-time delayed calls that reach this controller only while it lives.
+void later(GameController* self, float seconds, std::function<void(GameController&)> fn) {
+    eng::Ref<GameController> ref(self);
+    platform::delayedCall(seconds, [ref, fn = std::move(fn)] {
+        if (GameController* gc = ref.get()) fn(*gc);
+    });
+}
+} // namespace
+
+void GameController::awake() {
+    s_current.reset(this);
+
+    // 1. The layout the settings object built.
+    levelObject.reset(eng::findObjectOfType<LevelObject>());
+    LevelObject* layout = levelObject.get();
+
+    // 2-4. Play modes.
+    // Seam (A/B tests): the test manager's current setting may ask to ignore the aim mode.
+    isAimMode = layout && layout->useAimMode;
+    isAimAllAxis = isAimMode && layout->aimAllAxis;
+    throwPowerMultiplier = layout ? layout->throwPowerMultiplier : 1;
+    throwPowerMultiplierEnemies = layout ? layout->throwPowerMultiplierEnemies : 1;
+    useRolls =
+        layout && (layout->useRolls || (layout->useRollsOnCycleLevel && GameSettings::LevelsLoops() > 1));
+
+    // 5. Giant mode.
+    isGiantMode = false;
+    for (Character* c : eng::findObjectsOfType<Character>())
+        if (c->isGiant) isGiantMode = true;
+
+    // 6. Effects.
+    if (eng::SceneObject* e = SceneObjectHelper::getSceneObjectByName("ThrowEffect"); e && e->activeSelf()) {
+        throwEffectBase.reset(e);
+        e->setActive(false);
+    }
+    if (eng::SceneObject* e = SceneObjectHelper::getSceneObjectByName("StartBiggerEffect")) {
+        startBiggerEffect.reset(e);
+        e->setActive(false);
+    }
+    if (eng::SceneObject* e = SceneObjectHelper::getSceneObjectByName("GiantHitEffect")) {
+        giantHitEffect.reset(e);
+        particles::stop(e, false);
+        e->setActive(false);
+    }
+
+    // 7. Throwables.
+    eng::SceneObject* holder = SceneObjectHelper::getSceneObjectByName("ThrowableObjects");
+    if (!holder && layout) holder = SceneObjectHelper::getChildByName(layout->object(), "ThrowableObjects");
+    (void)holder; // Seam (throwables): every direct child without a ThrowObject gets one.
+
+    // 8. Seam (throwables): duel mode when an active ThrowObject has reflectFromWalls.
+    isDuelMode = false;
+
+    // 9. Enemies.
+    std::vector<Enemy*> enemies = eng::findObjectsOfType<Enemy>();
+    if (layout && layout->replaceEnemyAvatar)
+        for (Enemy* e : enemies)
+            e->changeAvatar(layout->replaceEnemyAvatar.get());
+    levelNumEnemies = int(enemies.size());
+
+    // 10.
+    if (layout && !layout->wavesConfig.empty()) setupWaves();
+
+    LevelsReport::levelBegan(GameSettings::curLevel(), GameSettings::CurOriginalLevelIdx());
+}
+
+void GameController::setupWaves() {
+    wavesInited = true;
+    LevelObject* layout = levelObject.get();
+    if (!layout || layout->wavesConfig.empty()) return;
+    for (size_t w = 1; w < layout->wavesConfig.size(); ++w)
+        for (const eng::Ref<Character>& c : layout->wavesConfig[w].waveEnemies)
+            if (c) c->object()->setActive(false);
+    spawnWave(0);
+}
+
+eng::Vec3 GameController::spawnPoint() const {
+    LevelObject* layout = levelObject.get();
+    if (layout && layout->wavesSpawnPointObject) return layout->wavesSpawnPointObject->transform().position();
+    return eng::Vec3();
+}
+
+void GameController::spawnWave(int wave) {
+    const eng::Vec3 point = spawnPoint();
+    for (const eng::Ref<Character>& c : levelObject->wavesConfig[size_t(wave)].waveEnemies)
+        if (c) c->spawn(point);
+}
+
+void GameController::start() {
+    updateShopItems();
+    // Seam (tutorial hints): when the tutorial wants to be shown, open it without a fade.
+    // Seam (giants): when the layout asks to remove giant hats, switch the hat holder off.
+}
+
+void GameController::update() {
+    // 1. Seam (hero): the start-bigger effect follows the hero.
+    if (startBiggerEffect)
+        if (Character* h = hero()) startBiggerEffect->transform().setPosition(h->transform().position());
+
+    // 2. Level start. Seam (shop screen): no tap starts the level while the shop is open.
+    const bool shopOpen = false;
+    if (!gameStarted && !shopOpen && eng::input().pointerDown())
+        if (UIManager* ui = UIManager::current(); ui && !ui->hitsStartBlockUI()) startGame();
+
+    // 3. Debug restart.
+    if (eng::input().keyDown(eng::Key::R)) {
+        if (eng::input().modifiers() & eng::ModCtrl) GameSettings::setCurLevel(1);
+        restart(false);
+    }
+
+    // 4.
+    if (!gameFinished) checkWinLose();
+}
+
+void GameController::lateUpdate() {
+    if (!wavesInited) setupWaves();
+}
+
+void GameController::startGame() {
+    if (gameStarted) return;
+    gameStarted = true;
+    // Seam (tutorial hints): tell the tutorial that the game started.
+    GameSettings::setNumLevelsStart(GameSettings::numLevelsStart() + 1);
+    reportLevelStart();
+    levelStartTime = float(eng::time().realtimeSinceStartup);
+}
+
+void GameController::checkWinLose() {
+    if (isFatalityDialog) return;
+    bool heroesAlive = true;
+    bool opponentsLeft = false;
+    for (const eng::Ref<Character>& ref : Character::allCharacters) {
+        Character* c = ref.get();
+        if (!c) continue;
+        if (c->isPlayer) {
+            if (c->isDead) heroesAlive = false;
+        } else if (!c->isDead && c->object()->activeInHierarchy() && !c->waitesFatalityResponce) {
+            opponentsLeft = true;
+        }
+    }
+    if (heroesAlive && !opponentsLeft) {
+        ++curWave;
+        LevelObject* layout = levelObject.get();
+        if (layout && !layout->wavesConfig.empty() && curWave < int(layout->wavesConfig.size()))
+            spawnWave(curWave);
+        else
+            onWin();
+    } else if (!heroesAlive) {
+        onFail();
+    }
+}
+
+void GameController::onWin() {
+    if (gameFinished) return;
+    isWin = true;
+    gameFinished = true;
+    reportLevelComplete("win");
+    GameSettings::addLevelComplete();
+
+    if (UIManager* ui = UIManager::current()) {
+        ui->onGameFinished(true);
+        ui->hideAfterRestartMenu(false);
+    }
+
+    GameSettings* settings = GameSettings::config();
+    const int diamonds = settings ? int(std::floor(settings->LEVELS_NUM_DIAMONDS.getRandValue())) : 0;
+    const int score = numEnemyHits * (settings ? settings->scorePerEnemyHit : 0);
+    // Seam (reward screens): the item progress screen gets both (addColectedDiamonds,
+    // addLevelScore), the level complete screen both, the level complete screen with multiplier
+    // the diamonds.
+    (void)diamonds;
+    (void)score;
+
+    // Seam (rate-us window): due when its needToShow is true.
+    const bool rateUsDue = false;
+    // Seam (gift window): whether the scene has one.
+    const bool giftWindowExists = false;
+    const bool giftDue = !rateUsDue && giftWindowExists && settings && settings->MIN_GIFT_WINDOW_LEVEL >= 0 &&
+                         GameSettings::curLevel() > settings->MIN_GIFT_WINDOW_LEVEL &&
+                         GameSettings::elapsedSublevelLastGiftWindow() >= settings->GIFT_WINDOW_EVERY_LEVELS;
+
+    // Seam (hero, throwables): 2 more seconds when the hero holds a throwable that belongs to a fighter.
+    const float extra = 0;
+    // Seam (rate-us window): numCompletesFromStart + 1.
+
+    if (rateUsDue) {
+        // Seam (rate-us window): after extra + 2 s open it with onRateUsWindowClose as its close callback.
+    } else if (giftDue) {
+        // Seam (gift window): after extra + 2 s open it; it calls onGiftWindowClosed itself.
+        GameSettings::setElapsedSublevelLastGiftWindow(0);
+    } else {
+        continueOnWin(extra + 3);
+    }
+}
+
+void GameController::continueOnWin(float delay) {
+    // Seam (reward and outcome screens), in this order, the first present in the scene:
+    //   1. item progress screen: after delay Open(true);
+    //   2. level complete screen: after delay showInterstitial(1 s later Activate(true, none));
+    //   3. level complete screen with multiplier: the same with that screen;
+    //   4. win screen: after delay Activate(true, none), after delay / 3 requestInterstitial().
+    // Until the win screen exists, a win goes on as its restart button would: the scene reloads
+    // with the advanced level after the delay.
+    later(this, delay, [](GameController& gc) { gc.restart(false); });
+}
+
+bool GameController::showInterstitial(std::function<void()> endCallback) {
+    AdService* ads = AdService::active();
+    if (!ads) {
+        // The advert was not shown; the flow must not wait for a callback that never comes.
+        wasInterstitial = false;
+        if (endCallback) endCallback();
+        return false;
+    }
+    wasInterstitial = ads->showInterstitial(kReplayPlacement, std::move(endCallback)) == AdResult::Shown;
+    return wasInterstitial;
+}
+
+void GameController::onGiftWindowClosed() {
+    AdService* ads = AdService::active();
+    const AdResult r = ads ? ads->showInterstitial(kReplayPlacement, {}) : AdResult::NotShown;
+    if (r == AdResult::Failed)
+        continueOnWin(3);
+    else
+        continueOnWin(r == AdResult::Shown ? 0.5f : 0.3f);
+}
+
+void GameController::onFail() {
+    if (gameFinished) return;
+    isWin = false;
+    gameFinished = true;
+    if (UIManager* ui = UIManager::current()) {
+        ui->onGameFinished(false);
+        ui->hideAfterRestartMenu(false);
+    }
+    if (AdService::active() && rewardedReady()) {
+        // Seam (revive screen): open the revive offer.
+    } else {
+        continueOnFail(0.7f);
+    }
+}
+
+void GameController::continueOnFail(float delay) {
+    reportLevelFail("lose");
+    // Seam (outcome screens): after delay open the fail screen with a fade (Activate(true, none)).
+    // Until it exists, a loss goes on as its restart button would.
+    later(this, delay, [](GameController& gc) { gc.restart(false); });
+    later(this, delay / 2, [](GameController&) { requestInterstitial(); });
+}
+
+void GameController::revive() {
+    if (Character* h = hero()) h->revive();
+    gameFinished = false;
+    if (UIManager* ui = UIManager::current()) ui->onRevive();
+    GameSettings::setCurNumRevives(GameSettings::curNumRevives() + 1);
+    gameStarted = false;
+}
+
+void GameController::onCancelRevive() {
+    reportLevelFail("lose");
+    requestInterstitial();
+    later(this, 0.4f, [](GameController& gc) { gc.restart(false); });
+}
+
+void GameController::restart(bool isIngameRestart) {
+    if (UIManager* ui = UIManager::current()) ui->hideAfterRestartMenu(false);
+    if (isIngameRestart) requestInterstitial();
+    if (isSceneChanging) return;
+    gameFinished = true;
+    isSceneChanging = true;
+    if (isIngameRestart) reportLevelFail("restart");
+    reloadActiveScene({});
+}
+
+void GameController::skipLevel() {
+    isWin = true;
+    gameFinished = true;
+    reportLevelComplete("skip");
+    GameSettings::addLevelComplete();
+    reloadActiveScene({});
+}
+
+void GameController::onFSClose() {
+    if (isSceneChanging) return;
+    gameFinished = true;
+    isSceneChanging = true;
+    // Seam (reward screens): true only when neither level complete screen is in the scene.
+    needInterstitalOnFadeIn = true;
+    eng::Ref<GameController> self(this);
+    reloadActiveScene([self] {
+        GameController* gc = self.get();
+        if (!gc) return;
+        if (gc->needInterstitalOnFadeIn) gc->showInterstitial({});
+        gc->needInterstitalOnFadeIn = false;
+    });
+}
+
+void GameController::startFatalityDialog() {
+    if (isFatalityDialog) return;
+    gameFinished = true;
+    isFatalityDialog = true;
+    // Seam (fatality): open the fatality interface with a fade.
+}
+
+void GameController::onFatalityAccept() {
+    for (const eng::Ref<Character>& c : Character::allCharacters)
+        if (c && c->waitesFatalityResponce) c->activateFatality();
+    later(this, 2, [](GameController& gc) { gc.endFatalityDialog(); });
+}
+
+void GameController::onFatalityCancel() {
+    for (const eng::Ref<Character>& c : Character::allCharacters)
+        if (c && c->waitesFatalityResponce) c->cancelFatality();
+    endFatalityDialog();
+}
+
+void GameController::endFatalityDialog() {
+    isFatalityDialog = false;
+    gameFinished = false;
+    checkWinLose();
+}
+
+void GameController::onGiantHit(eng::Vec3 position) {
+    if (!giantHitEffect) return;
+    eng::SceneObject* fx = eng::instantiate(giantHitEffect.get());
+    fx->setActive(true);
+    fx->transform().setParent(nullptr);
+    fx->transform().setPosition(position);
+    particles::stop(fx, false);
+    particles::play(fx);
+    eng::Ref<eng::SceneObject> ref(fx);
+    platform::delayedCall(particles::duration(fx), [ref] {
+        if (ref) eng::destroy(ref.get());
+    });
+}
+
+void GameController::startBigger() {
+    activateGrowEffect();
+    // Seam (hero): the hero's startBigger().
+}
+
+void GameController::activateGrowEffect() {
+    if (!startBiggerEffect) return;
+    startBiggerEffect->setActive(true);
+    particles::stop(startBiggerEffect.get(), true);
+    particles::play(startBiggerEffect.get());
+}
+
+eng::SceneObject* GameController::getNewThrowEffect() {
+    return throwEffectBase ? eng::instantiate(throwEffectBase.get()) : nullptr;
+}
+
+void GameController::updateShopItems() {
+    // Seam (shop catalogue): when the shop exists, tell the heads-up display (onShopUpdate) and
+    // apply the shop's getSelectedItems() with applySelectedItems().
+}
+
+void GameController::applySelectedItems(const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    int heroIdx = -1, enemyIdx = -1, hatIdx = -1;
+    auto indexAfter = [](const std::string& name, size_t prefix) {
+        const std::string digits = name.substr(prefix);
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::atoi(digits.c_str()) - 1;
+    };
+    for (const std::string& n : names) {
+        if (n.starts_with("item"))
+            heroIdx = indexAfter(n, 4);
+        else if (n.starts_with("enemy"))
+            enemyIdx = indexAfter(n, 5);
+        else if (n.starts_with("hat"))
+            hatIdx = indexAfter(n, 3);
+    }
+    if (heroIdx >= 0 && heroIdx != initedHeroAvatarIdx) {
+        initedHeroAvatarIdx = heroIdx;
+        if (Character* h = hero()) h->changeAvatar(heroIdx);
+        // Seam (grow triggers): every grow trigger of the scene takes the avatar too.
+    }
+    if (enemyIdx >= 0 && enemyIdx != initedEnemiesAvatarIdx) {
+        initedEnemiesAvatarIdx = enemyIdx;
+        for (Enemy* e : eng::findObjectsOfType<Enemy>())
+            e->changeAvatar(enemyIdx);
+    }
+    if (hatIdx >= 0) {
+        // Seam (giants): ActivateHat(hatIdx), every time.
+    }
+}
+
+void GameController::onDestroy() {
+    // No delayed step of this level may reach the next scene.
+    platform::killAllTweens();
+    if (s_current.get() == this) s_current.reset();
+}
+
+void GameController::StartGame() {
+    if (GameController* gc = current()) gc->startGame();
+}
+void GameController::Revive() {
+    if (GameController* gc = current()) gc->revive();
+}
+void GameController::OnCancelRevive() {
+    if (GameController* gc = current()) gc->onCancelRevive();
+}
+void GameController::OnGiantHit(eng::Vec3 position) {
+    if (GameController* gc = current()) gc->onGiantHit(position);
+}
+void GameController::StartBigger() {
+    if (GameController* gc = current()) gc->startBigger();
+}
+void GameController::ActivateGrowEffect() {
+    if (GameController* gc = current()) gc->activateGrowEffect();
+}
+void GameController::AddEnemyHit() {
+    if (GameController* gc = current()) ++gc->numEnemyHits;
+}
+
+void GameController::resetClassState() {
+    s_current.reset();
+    isDuelMode = isAimMode = isAimAllAxis = isGiantMode = useRolls = false;
+    throwPowerMultiplier = throwPowerMultiplierEnemies = 1;
+    wasInterstitial = false;
+}
+
+} // namespace tb

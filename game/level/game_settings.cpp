@@ -1,0 +1,289 @@
+#include "game/level/game_settings.h"
+#include "engine/content/instantiate.h"
+#include "engine/core/log.h"
+#include "engine/loop/engine.h"
+#include "engine/scene/world.h"
+#include "game/core/array_tools.h"
+#include "game/core/platform.h"
+#include "game/level/game_controller.h"
+#include "game/level/levels_report.h"
+#include "game/ui/ui_manager.h"
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace tb {
+
+ENG_COMPONENT(GameSettings, GameSettings::kExecutionOrder);
+
+bool GameSettings::isFirstRun = true;
+bool GameSettings::wasLevelChange = false;
+eng::Ref<GameSettings> GameSettings::s_instance;
+
+namespace {
+// A saved counter: -1 in the cache means not loaded yet.
+struct Counter {
+    const char* key;
+    int defaultValue;
+    int cache = -1;
+
+    int get() {
+        if (cache == -1) cache = platform::store().getInt(key, defaultValue);
+        return cache;
+    }
+    void set(int v) {
+        cache = v;
+        platform::store().setInt(key, v);
+        platform::store().save();
+    }
+};
+Counter s_curLevel{"Level", 1};
+Counter s_numDiamonds{"NumDiamonds", 0};
+Counter s_elapsedSublevelLastGiftWindow{"ElapsedSublevelLastGiftWindow", 0};
+Counter s_curSessionIdx{"SessionIdx", 0};
+Counter s_numLevelsStart{"NumLevelsStart", 0};
+Counter s_curNumRevives{"CurNumRevives", 0};
+
+constexpr const char* kLastUsedLevelsDatasKey = "LastUsedLevelsDatas";
+} // namespace
+
+int GameSettings::curLevel() { return s_curLevel.get(); }
+void GameSettings::setCurLevel(int v) { s_curLevel.set(v); }
+int GameSettings::numDiamonds() { return s_numDiamonds.get(); }
+void GameSettings::setNumDiamonds(int v) { s_numDiamonds.set(v); }
+int GameSettings::elapsedSublevelLastGiftWindow() { return s_elapsedSublevelLastGiftWindow.get(); }
+void GameSettings::setElapsedSublevelLastGiftWindow(int v) { s_elapsedSublevelLastGiftWindow.set(v); }
+int GameSettings::curSessionIdx() { return s_curSessionIdx.get(); }
+void GameSettings::setCurSessionIdx(int v) { s_curSessionIdx.set(v); }
+int GameSettings::numLevelsStart() { return s_numLevelsStart.get(); }
+void GameSettings::setNumLevelsStart(int v) { s_numLevelsStart.set(v); }
+int GameSettings::curNumRevives() { return s_curNumRevives.get(); }
+void GameSettings::setCurNumRevives(int v) { s_curNumRevives.set(v); }
+
+const std::vector<int>& GameSettings::lastUsedLevelsDatas() {
+    if (!m_lastUsedLevelsDatas) {
+        m_lastUsedLevelsDatas.emplace();
+        const std::string text = platform::store().getString(kLastUsedLevelsDatasKey);
+        size_t begin = 0;
+        while (!text.empty() && begin <= text.size()) {
+            size_t end = std::min(text.find(',', begin), text.size());
+            const std::string piece = text.substr(begin, end - begin);
+            int value = 0;
+            auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+            if (ec == std::errc() && ptr == piece.data() + piece.size() && !piece.empty())
+                m_lastUsedLevelsDatas->push_back(value);
+            else
+                eng::log::warning("%s: skipped '%s', which is not a number", kLastUsedLevelsDatasKey,
+                                  piece.c_str());
+            begin = end + 1;
+        }
+    }
+    return *m_lastUsedLevelsDatas;
+}
+
+void GameSettings::setLastUsedLevelsDatas(std::vector<int> list) {
+    std::string text;
+    for (size_t i = 0; i < list.size(); ++i)
+        text += (i ? "," : "") + std::to_string(list[i]);
+    m_lastUsedLevelsDatas = std::move(list);
+    platform::store().setString(kLastUsedLevelsDatasKey, text);
+}
+
+void GameSettings::addDiamonds(int num) {
+    setNumDiamonds(numDiamonds() + num);
+    if (UIManager* ui = UIManager::current()) ui->updateDiamonds();
+}
+
+void GameSettings::removeDiamonds(int num) {
+    setNumDiamonds(numDiamonds() - num);
+    if (UIManager* ui = UIManager::current()) ui->updateDiamonds();
+}
+
+void GameSettings::addLevelComplete() {
+    if (active() && config()->dontChangeLevelOnWin) return;
+    setCurLevel(curLevel() + 1);
+    wasLevelChange = true;
+    setElapsedSublevelLastGiftWindow(elapsedSublevelLastGiftWindow() + 1);
+    setCurNumRevives(0);
+}
+
+void GameSettings::GotoLevel(int level) {
+    if (GameSettings* s = instance()) s->gotoLevel(level);
+}
+
+void GameSettings::gotoLevel(int level) {
+    setCurLevel(level);
+    wasLevelChange = true;
+    if (GameController* gc = GameController::current()) gc->restart(true);
+}
+
+int GameSettings::CurOriginalLevelIdx() { return active() ? config()->curOriginalLevelIdx : 0; }
+
+const LevelData* GameSettings::CurLevelData() { return active() ? &config()->curLevelData : nullptr; }
+
+int GameSettings::LevelsLoops() {
+    if (!active()) return -1;
+    const double n = double(config()->levelsTemplates.size());
+    return int(std::floor(double(curLevel() - 1) / n)) + 1;
+}
+
+bool GameSettings::IsFatalityLevel() {
+    if (!active()) return false;
+    return curLevel() % config()->fatalityEveryLevel == 0;
+}
+
+float GameSettings::screenPixelsPerCm() {
+    float dpi = platform::screenDpi();
+    if (dpi == 0) dpi = 160;
+    return dpi / inchesToCentimeters;
+}
+
+void GameSettings::awake() {
+    if (!s_instance) {
+        eng::time().targetFrameRate = 60;
+        if (CLEAR_SAVES) {
+            platform::store().deleteAll();
+            platform::store().save();
+        }
+        s_instance.reset(this);
+        eng::dontDestroyOnLoad(object());
+    } else {
+        // A later load's copy: it hands over below and goes at the end of the frame.
+        eng::destroy(object());
+    }
+
+    if (isFirstRun) {
+        isFirstRun = false;
+        platform::reserveTweens(200, 150);
+        // Seam (event reporting): initialise ProgressionAnalytics here.
+        setCurSessionIdx(curSessionIdx() + 1);
+        LevelsReport::attach(eng::Engine::current());
+    }
+
+    GameSettings* live = instance();
+    if (live != this) live->giantHats = giantHats;
+    eng::time().timeScale = 1;
+    live->initLevel();
+}
+
+void GameSettings::onDestroy() {
+    if (s_instance.get() == this) s_instance.reset();
+}
+
+void GameSettings::initLevel() {
+    ENG_ASSERT(!levelsTemplates.empty(),
+               "GameSettings.levelsTemplates is empty: list the level layouts in the scene");
+    ENG_ASSERT(levelsConfig && !levelsConfig->levelsData.empty(),
+               "GameSettings.levelsConfig has no records: name a levels asset with at least one record");
+
+    // Layouts left in the scene by the editor go before anything reads them.
+    const std::vector<eng::SceneObject*> roots = eng::World::current().activeScene().rootObjects();
+    for (eng::SceneObject* root : roots)
+        if (auto* layout = root->getComponent<LevelObject>(); layout && !layout->isRuntime)
+            eng::destroyImmediate(root);
+
+    int level = curLevel();
+    if (level < 1) {
+        // The level switcher can ask for level 0; it plays as level 1.
+        eng::log::warning("level %d has no layout; level 1 is built instead", level);
+        level = 1;
+    }
+
+    const int n = int(levelsTemplates.size());
+    int i = level - 1;
+    if (i >= n) i %= n;
+    LevelObject* layoutTemplate = levelsTemplates[size_t(i)].get();
+    ENG_ASSERT(layoutTemplate,
+               "GameSettings.levelsTemplates holds a missing layout: fix the template reference");
+    eng::SceneObject* layout = eng::cloneDetached(layoutTemplate->object());
+    layout->getComponent<LevelObject>()->isRuntime = true;
+    layout->setActive(true);
+    eng::World::current().attach(layout);
+    curOriginalLevelIdx = i + 1;
+
+    // The level data record.
+    const int m = int(levelsConfig->levelsData.size());
+    int a = level - 1;
+    std::vector<int> used = lastUsedLevelsDatas();
+    auto randomRecord = [m] { return eng::random().range(0, m); };
+    if (a < m) {
+        if (wasLevelChange) used.push_back(a);
+    } else if (wasLevelChange) {
+        std::vector<int> fresh;
+        for (int k = 0; k < m; ++k)
+            if (std::find(used.begin(), used.end(), k) == used.end()) fresh.push_back(k);
+        a = fresh.empty() ? randomRecord() : ArrayTools::getRandomItem(fresh);
+        used.push_back(a);
+    } else if (used.empty()) {
+        a = randomRecord();
+        used.push_back(a);
+    } else {
+        a = used.back();
+        if (a < 0 || a >= m) {
+            // A record index saved under a longer table: choose afresh.
+            a = randomRecord();
+            used.push_back(a);
+        }
+    }
+    while (used.size() > 3)
+        used.erase(used.begin());
+    setLastUsedLevelsDatas(std::move(used));
+    curLevelData = levelsConfig->levelsData[size_t(a)];
+}
+
+void GameSettings::resetClassState() {
+    s_instance.reset();
+    isFirstRun = true;
+    wasLevelChange = false;
+    for (Counter* c : {&s_curLevel, &s_numDiamonds, &s_elapsedSublevelLastGiftWindow, &s_curSessionIdx,
+                       &s_numLevelsStart, &s_curNumRevives})
+        c->cache = -1;
+}
+
+void GameSettings::reflect(eng::ComponentReflector& r) {
+    r.field("CLEAR_SAVES", &GameSettings::CLEAR_SAVES)
+        .field("baseCuttedWoodObject", &GameSettings::baseCuttedWoodObject)
+        .field("baseWoodOnBackObject", &GameSettings::baseWoodOnBackObject)
+        .field("numWoodsStacksOnHeroBack", &GameSettings::numWoodsStacksOnHeroBack)
+        .field("numWoodsInColOnHeroBack", &GameSettings::numWoodsInColOnHeroBack)
+        .field("woodOnBackGap", &GameSettings::woodOnBackGap)
+        .field("heroAvatarsTemplates", &GameSettings::heroAvatarsTemplates)
+        .field("enemiesAvatarsTemplates", &GameSettings::enemiesAvatarsTemplates)
+        .field("giantHats", &GameSettings::giantHats)
+        .field("MAX_FS_DIAMONDS_MULTIPLIER", &GameSettings::MAX_FS_DIAMONDS_MULTIPLIER)
+        .field("scorePerEnemyHit", &GameSettings::scorePerEnemyHit)
+        .field("WIN_FS_SCORES", &GameSettings::WIN_FS_SCORES)
+        .field("MIN_GIFT_WINDOW_LEVEL", &GameSettings::MIN_GIFT_WINDOW_LEVEL)
+        .field("GIFT_WINDOW_EVERY_LEVELS", &GameSettings::GIFT_WINDOW_EVERY_LEVELS)
+        .field("LEVELS_NUM_DIAMONDS", &GameSettings::LEVELS_NUM_DIAMONDS)
+        .field("SEC_REVIVE_TIMEOUT", &GameSettings::SEC_REVIVE_TIMEOUT)
+        .field("DELAY_SEC_SHOW_NO_THANKS_BTN", &GameSettings::DELAY_SEC_SHOW_NO_THANKS_BTN)
+        .field("useThrowYFromChar", &GameSettings::useThrowYFromChar)
+        .field("useMultiThrowObjects", &GameSettings::useMultiThrowObjects)
+        .field("startBiggerSize", &GameSettings::startBiggerSize)
+        .field("playerThrowsOnMouseUp", &GameSettings::playerThrowsOnMouseUp)
+        .field("useCharacterColliderAsCatchCollider", &GameSettings::useCharacterColliderAsCatchCollider)
+        .field("addonEnemyKillHitImpulseMul", &GameSettings::addonEnemyKillHitImpulseMul)
+        .field("throwObjMassMulOnThrow", &GameSettings::throwObjMassMulOnThrow)
+        .field("throwObjMassRestoreTime", &GameSettings::throwObjMassRestoreTime)
+        .field("ragdollThrowPowerMul", &GameSettings::ragdollThrowPowerMul)
+        .field("maxTimeThrowObjFlying", &GameSettings::maxTimeThrowObjFlying)
+        .field("dontChangeLevelOnWin", &GameSettings::dontChangeLevelOnWin)
+        .field("useFocusOnThreat", &GameSettings::useFocusOnThreat)
+        .field("maxThreatDistToFocus", &GameSettings::maxThreatDistToFocus)
+        .field("minThreatAngDifFromLookToFocus", &GameSettings::minThreatAngDifFromLookToFocus)
+        .field("heroRadToDetectThreat", &GameSettings::heroRadToDetectThreat)
+        .field("rollMoveSpeed", &GameSettings::rollMoveSpeed)
+        .field("minSwipePhysSize_cm", &GameSettings::minSwipePhysSize_cm)
+        .field("timeToDetectSwipe", &GameSettings::timeToDetectSwipe)
+        .field("levelsConfig", &GameSettings::levelsConfig)
+        .field("giantCriticalHitProbabilityPerc", &GameSettings::giantCriticalHitProbabilityPerc)
+        .field("giantCriticalHitDamageMultiplier", &GameSettings::giantCriticalHitDamageMultiplier)
+        .field("fatalityEveryLevel", &GameSettings::fatalityEveryLevel)
+        .field("levelsTemplates", &GameSettings::levelsTemplates)
+        .field("botsHeroTargetRadius", &GameSettings::botsHeroTargetRadius)
+        .field("botIdleTime", &GameSettings::botIdleTime)
+        .field("botRunTime", &GameSettings::botRunTime);
+}
+
+} // namespace tb

@@ -1,0 +1,38 @@
+#pragma once
+// The root component of a level layout: the level's play modes, its waves and spawn point.
+#include "engine/content/reflection.h"
+#include "engine/scene/component.h"
+#include "game/characters/character.h"
+#include <vector>
+
+namespace tb {
+
+struct EnemiesWaveConfig {
+    std::vector<eng::Ref<Character>> waveEnemies;
+
+    static void reflect(eng::Reflector<EnemiesWaveConfig>& r) {
+        r.field("waveEnemies", &EnemiesWaveConfig::waveEnemies);
+    }
+};
+
+class LevelObject : public eng::Component {
+public:
+    // Set by the level set-up on the layout it built; a layout without it switches itself off
+    // whenever it becomes active (layouts left in the scene by the editor).
+    bool isRuntime = false;
+    bool useAimMode = false;
+    bool aimAllAxis = false;
+    float throwPowerMultiplier = 1;
+    float throwPowerMultiplierEnemies = 2;
+    bool useRolls = true;
+    bool useRollsOnCycleLevel = false;
+    eng::Ref<eng::SceneObject> replaceEnemyAvatar; // a template
+    bool removeGiantHats = false;
+    std::vector<EnemiesWaveConfig> wavesConfig;
+    eng::Ref<eng::SceneObject> wavesSpawnPointObject;
+
+    void onEnable() override;
+    static void reflect(eng::ComponentReflector& r);
+};
+
+} // namespace tb

@@ -1,0 +1,45 @@
+#include "game/level/levels_report.h"
+#include "engine/loop/engine.h"
+#include "game/level/game_settings.h"
+
+namespace tb {
+
+namespace {
+std::vector<LevelsReport::Entry> s_entries;
+double now() { return eng::time().realtimeSinceStartup; }
+} // namespace
+
+void LevelsReport::attach(eng::Engine& engine) {
+    engine.addReportSection("levels", [](nlohmann::ordered_json& out) {
+        out = nlohmann::ordered_json::array();
+        for (const Entry& e : s_entries) {
+            nlohmann::ordered_json j;
+            j["level"] = e.level;
+            j["layout"] = e.layout;
+            j["result"] =
+                e.result.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(e.result);
+            j["start"] = e.start;
+            j["end"] = e.end ? nlohmann::ordered_json(*e.end) : nlohmann::ordered_json(nullptr);
+            out.push_back(std::move(j));
+        }
+    });
+    engine.addReportSection("currentLevel",
+                            [](nlohmann::ordered_json& out) { out = GameSettings::curLevel(); });
+}
+
+void LevelsReport::levelBegan(int level, int layout) {
+    levelEnded("restart");
+    s_entries.push_back({level, layout, "", now(), std::nullopt});
+}
+
+void LevelsReport::levelEnded(const char* result) {
+    if (s_entries.empty() || s_entries.back().end) return;
+    s_entries.back().result = result;
+    s_entries.back().end = now();
+}
+
+const std::vector<LevelsReport::Entry>& LevelsReport::entries() { return s_entries; }
+
+void LevelsReport::reset() { s_entries.clear(); }
+
+} // namespace tb

@@ -1,0 +1,24 @@
+#include "game/level/run_state.h"
+#include "game/characters/character.h"
+#include "game/core/fade_effect_scene_load.h"
+#include "game/core/platform.h"
+#include "game/level/game_controller.h"
+#include "game/level/game_settings.h"
+#include "game/level/levels_report.h"
+#include "game/services/ad_service.h"
+#include "game/ui/ui_manager.h"
+
+namespace tb {
+
+void resetRunState() {
+    GameSettings::resetClassState();
+    GameController::resetClassState();
+    UIManager::resetClassState();
+    FadeEffectSceneLoad::areWeFading = false;
+    Character::allCharacters.clear();
+    LevelsReport::reset();
+    AdService::install(nullptr);
+    platform::resetForNewRun();
+}
+
+} // namespace tb

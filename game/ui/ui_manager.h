@@ -1,0 +1,62 @@
+#pragma once
+// The heads-up display of a level: level number, diamond counter, in-game restart button, play
+// button and the after-restart menu shown before the level starts. A component on the level
+// scene's interface canvas; every scene load makes a fresh one, reachable as current().
+//
+// Seam (heads-up display): the giant life bar, the joystick, the shop indicator, the stated
+// start-bigger button and the menu buttons' advert-backed actions come with the HUD issue.
+#include "engine/content/reflection.h"
+#include "engine/scene/component.h"
+
+namespace eng {
+class Button;
+class Text;
+} // namespace eng
+
+namespace tb {
+
+class UIManager : public eng::Component {
+public:
+    static UIManager* current() { return s_current.get(); }
+    // True until the first display of the launch is destroyed.
+    static inline bool isFirstRun = true;
+
+    eng::Ref<eng::SceneObject> playBtn;
+    eng::Ref<eng::SceneObject> afterRestartMenu;
+    eng::Ref<eng::Button> skipLevelBtn;
+    eng::Ref<eng::Button> startBiggerBtn;
+    eng::Ref<eng::SceneObject> afterRestartMenuShopBtn;
+    eng::Ref<eng::SceneObject> afterRestartMenuShopBtnIndicator;
+    eng::Ref<eng::Text> diamondsTF;
+    eng::Ref<eng::Button> ingameRestartBtn;
+    eng::Ref<eng::SceneObject> giantUI;
+    eng::Ref<eng::SceneObject> throwFadeEffectObj;
+    eng::Ref<eng::Text> levelTF;
+
+    bool afterRestartMenuActive = false;
+    bool needShowIngameRestartBtn = false;
+    bool nextFramePlayClick = false;
+
+    void updateDiamonds();
+    void onShopUpdate();
+    void onGameFinished(bool isWin);
+    void onRevive();
+    void showAfterRestartMenu();
+    void hideAfterRestartMenu(bool ignoreMouseHitCheck);
+    bool hitsStartBlockUI() const;
+    void onIngameRestartClick();
+    static bool HasPlayBtn();
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    static void resetClassState();
+
+private:
+    static inline eng::Ref<UIManager> s_current;
+    bool m_playClickMarkedThisFrame = false;
+};
+
+} // namespace tb
