@@ -408,19 +408,26 @@ void GameController::updateShopItems() {
 
 void GameController::applySelectedItems(const std::vector<std::string>& names) {
     if (names.empty()) return;
+    constexpr int kNotANumber = -1000;
     int heroIdx = -1, enemyIdx = -1, hatIdx = -1;
-    auto indexAfter = [](const std::string& name, size_t prefix) {
+    auto indexAfter = [kNotANumber](const std::string& name, size_t prefix) {
         const std::string digits = name.substr(prefix);
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            return kNotANumber;
         return std::atoi(digits.c_str()) - 1;
+    };
+    // A name whose rest is not a number names no skin and overrides nothing.
+    auto take = [&](int& slot, const std::string& n, size_t prefix) {
+        if (int idx = indexAfter(n, prefix); idx != kNotANumber) slot = idx;
     };
     for (const std::string& n : names) {
         if (n.starts_with("item"))
-            heroIdx = indexAfter(n, 4);
+            take(heroIdx, n, 4);
         else if (n.starts_with("enemy"))
-            enemyIdx = indexAfter(n, 5);
+            take(enemyIdx, n, 5);
         else if (n.starts_with("hat"))
-            hatIdx = indexAfter(n, 3);
+            take(hatIdx, n, 3);
     }
     if (heroIdx >= 0 && heroIdx != initedHeroAvatarIdx) {
         initedHeroAvatarIdx = heroIdx;

@@ -1,0 +1,336 @@
+// The level controller: play modes from the layout, waves, win and loss, the fatality pause,
+// restarts and skips behind the fade, and the shop's skins.
+#include "../support/game_fixture.h"
+#include "engine/content/reflection.h"
+#include "game/characters/character.h"
+#include "game/core/fade_effect_scene_load.h"
+#include "game/level/levels_report.h"
+#include "game/opponents/enemy.h"
+#include "game/services/ad_service.h"
+
+using namespace tb;
+using tbtest::GameFixture;
+
+namespace {
+
+std::vector<std::string> g_avatarCalls;
+
+// The player's fighter as the hero will mark itself.
+struct TestHero : Character {
+    void awake() override {
+        Character::awake();
+        setIsPlayer();
+    }
+    void changeAvatar(int index) override {
+        g_avatarCalls.push_back(object()->name + ":" + std::to_string(index));
+    }
+};
+struct TestEnemy : Enemy {
+    void changeAvatar(int index) override {
+        g_avatarCalls.push_back(object()->name + ":" + std::to_string(index));
+    }
+    void changeAvatar(const eng::SceneObject* t) override {
+        g_avatarCalls.push_back(object()->name + ":" + t->name);
+    }
+};
+ENG_COMPONENT(TestHero, 0);
+ENG_COMPONENT(TestEnemy, 0);
+
+struct FakeAds : AdService {
+    bool rewardedReady = false;
+    AdResult answer = AdResult::NotShown;
+    std::vector<std::string> interstitials;
+    bool isRewardedReady() override { return rewardedReady; }
+    AdResult showInterstitial(const std::string& placement, std::function<void()> onEnd) override {
+        interstitials.push_back(placement);
+        if (onEnd) onEnd();
+        return answer;
+    }
+    void showRewarded(const std::string&, std::function<void(bool)> onDone) override { onDone(false); }
+};
+
+std::string fighter(const std::string& name, const std::string& type, float x, float z,
+                    const std::string& extra = "") {
+    return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", 0.5, " +
+           std::to_string(z) + R"(], "components": [{"type": ")" + type + "\"" +
+           (extra.empty() ? "" : ", " + extra) + "}]}";
+}
+
+struct ControllerTest : GameFixture {
+    ControllerTest() { g_avatarCalls.clear(); }
+
+    // One layout holding the given children, with the given LevelObject fields.
+    void writeLayout(const std::string& fields, const std::string& children,
+                     const std::string& settings = "") {
+        content.write("templates/Levels.json",
+                      R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject")" +
+                          (fields.empty() ? "" : ", " + fields) + R"(}], "children": [)" + children + "]}]}");
+        content.write("levels/Config.json", tbtest::levelsConfig(1));
+        content.write("scenes/Level.json", tbtest::levelScene(1, settings));
+    }
+    GameController& gc() { return *GameController::current(); }
+    Character* fighterNamed(const std::string& name) {
+        for (auto& c : Character::allCharacters)
+            if (c && c->object()->name == name) return c.get();
+        return nullptr;
+    }
+    int faders() {
+        int n = 0;
+        for (eng::SceneObject* r : engine->world.persistentScene().rootObjects())
+            n += r->name == "Fader";
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(ControllerTest, LevelWithoutOpponentsIsWonOnItsFirstFrameAndTheNextLayoutLoads) {
+    writeContent(3, 1);
+    boot();
+    EXPECT_FALSE(gc().gameFinished);
+    frames(1);
+    EXPECT_TRUE(gc().isWin);
+    EXPECT_FALSE(gc().gameStarted) << "won before any tap";
+    EXPECT_EQ(GameSettings::curLevel(), 2);
+    EXPECT_EQ(platform::store().getInt("Level"), 2);
+
+    // The win waits 3 s of real time, then the scene reloads behind a half-second fade.
+    seconds(2.9);
+    EXPECT_FALSE(FadeEffectSceneLoad::areWeFading);
+    seconds(0.2);
+    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading);
+    ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1));
+    EXPECT_EQ(layoutNames(), std::vector<std::string>{"Level2"});
+    EXPECT_NEAR(engine->time.realtimeSinceStartup, 3.5, 0.05);
+
+    const auto& levels = LevelsReport::entries();
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0].level, 1);
+    EXPECT_EQ(levels[0].result, "win");
+    EXPECT_NEAR(*levels[0].end, 1.0 / 60, 1e-9);
+    EXPECT_EQ(levels[1].level, 2);
+    EXPECT_EQ(levels[1].layout, 2);
+}
+
+TEST_F(ControllerTest, ThreeWavesSpawnAtThePointAndTheLastOneDecides) {
+    writeLayout(R"("wavesConfig": [{"waveEnemies": ["Level1/A", "Level1/B"]}, {"waveEnemies": ["Level1/C"]},
+                                   {"waveEnemies": ["Level1/D"]}],
+                   "wavesSpawnPointObject": "Level1/Spawn")",
+                R"({"name": "Spawn", "position": [0, 0, 9]},)" + fighter("Hero", "TestHero", 0, -3) + "," +
+                    fighter("A", "Enemy", 1, 1) + "," + fighter("B", "Enemy", 2, 2) + "," +
+                    fighter("C", "Enemy", 3, 3) + "," + fighter("D", "Enemy", 4, 4));
+    boot();
+    Character *a = fighterNamed("A"), *b = fighterNamed("B"), *c = fighterNamed("C"), *d = fighterNamed("D");
+    EXPECT_FALSE(c->object()->activeSelf());
+    EXPECT_FALSE(d->object()->activeSelf());
+    EXPECT_EQ(a->transform().position(), eng::Vec3(0, 0.5f, 9)) << "spawned at the point, own height kept";
+    EXPECT_EQ(gc().levelNumEnemies, 4) << "counted before the waves are set up";
+
+    frames(1);
+    a->kill();
+    frames(1);
+    EXPECT_FALSE(c->object()->activeSelf()) << "one opponent of wave 1 is still up";
+    b->kill();
+    frames(1);
+    EXPECT_TRUE(c->object()->activeSelf());
+    EXPECT_EQ(c->transform().position(), eng::Vec3(0, 0.5f, 9));
+    EXPECT_EQ(gc().curWave, 1);
+    EXPECT_FALSE(gc().gameFinished);
+    c->kill();
+    frames(1);
+    EXPECT_TRUE(d->object()->activeSelf());
+    EXPECT_FALSE(gc().gameFinished);
+    d->kill();
+    frames(1);
+    EXPECT_TRUE(gc().isWin);
+    EXPECT_EQ(gc().curWave, 3);
+}
+
+TEST_F(ControllerTest, HeroAndLastOpponentDownTogetherIsALoss) {
+    writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
+    boot();
+    frames(2);
+    EXPECT_FALSE(gc().gameFinished);
+    fighterNamed("Hero")->kill();
+    fighterNamed("Enemy")->kill();
+    frames(1);
+    EXPECT_TRUE(gc().gameFinished);
+    EXPECT_FALSE(gc().isWin);
+    EXPECT_EQ(LevelsReport::entries().back().result, "lose");
+
+    // Without a revive offer the loss reloads the same level after 0.7 s and the fade.
+    ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1.5));
+    EXPECT_NEAR(engine->time.realtimeSinceStartup, 0.7 + 0.5 + 2.0 / 60, 0.05);
+    EXPECT_EQ(GameSettings::curLevel(), 1);
+}
+
+TEST_F(ControllerTest, ReviveClearsTheEndAndTheNextStartCountsAgain) {
+    writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
+    boot();
+    frames(1);
+    GameController::StartGame();
+    EXPECT_EQ(GameSettings::numLevelsStart(), 1);
+    fighterNamed("Hero")->kill();
+    GameController::current()->onFail();
+    GameController::Revive();
+    EXPECT_FALSE(fighterNamed("Hero")->isDead);
+    EXPECT_FALSE(gc().gameFinished);
+    EXPECT_FALSE(gc().gameStarted);
+    EXPECT_EQ(GameSettings::curNumRevives(), 1);
+    seconds(1);
+    EXPECT_EQ(engine->scenes.loadCount(), 1) << "the revived level goes on";
+    GameController::StartGame();
+    EXPECT_EQ(GameSettings::numLevelsStart(), 2);
+    EXPECT_NEAR(gc().levelStartTime, engine->time.realtimeSinceStartup, 1e-6);
+}
+
+TEST_F(ControllerTest, FatalityOfferPausesTheCheckAndItsAnswerDecides) {
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accept" : "cancel");
+        engine.reset();
+        tb::resetRunState();
+        writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," +
+                            fighter("Giant", "Enemy", 0, 5, R"("isGiant": true)"));
+        boot();
+        frames(1);
+        EXPECT_TRUE(GameController::isGiantMode);
+        Character* giant = fighterNamed("Giant");
+        gc().startFatalityDialog();
+        giant->isDead = true;
+        giant->waitesFatalityResponce = true;
+        frames(3);
+        EXPECT_FALSE(gc().isWin) << "no decision while the offer is open";
+        if (accept) {
+            gc().onFatalityAccept();
+            seconds(1.9);
+            EXPECT_TRUE(gc().isFatalityDialog);
+            seconds(0.2);
+        } else {
+            gc().onFatalityCancel();
+        }
+        EXPECT_FALSE(gc().isFatalityDialog);
+        EXPECT_TRUE(gc().isWin);
+    }
+}
+
+TEST_F(ControllerTest, RestartDuringAFadeOnlyAsksForTheAdvert) {
+    FakeAds ads;
+    writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
+    boot();
+    AdService::install(&ads);
+    frames(1);
+    gc().restart(true);
+    EXPECT_EQ(LevelsReport::entries().back().result, "restart");
+    EXPECT_EQ(ads.interstitials, std::vector<std::string>{"ad_on_replay"});
+    frames(5);
+    gc().restart(true);
+    gc().restart(false);
+    EXPECT_EQ(ads.interstitials.size(), 2u) << "the in-game restart still asks for its advert";
+    EXPECT_EQ(faders(), 1);
+    ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading; }, 2));
+    EXPECT_EQ(engine->scenes.loadCount(), 2) << "one scene change";
+    EXPECT_EQ(LevelsReport::entries().size(), 2u);
+}
+
+TEST_F(ControllerTest, SkipCountsAsWonAndIgnoresARunningSceneChange) {
+    writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
+    boot();
+    frames(1);
+    gc().skipLevel();
+    EXPECT_TRUE(gc().isWin);
+    EXPECT_FALSE(gc().isSceneChanging);
+    EXPECT_EQ(GameSettings::curLevel(), 2);
+    EXPECT_EQ(LevelsReport::entries().back().result, "skip");
+    ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1));
+}
+
+TEST_F(ControllerTest, DebugKeyRestartsAndWithControlGoesBackToLevelOne) {
+    writeContent(3, 1);
+    platform::store().setInt("Level", 3);
+    boot();
+    // Level 3 is won on its first frame; the key press comes before the win's own reload.
+    engine->input.queueKeyDown(eng::Key::R, eng::ModCtrl);
+    frames(2);
+    EXPECT_EQ(GameSettings::curLevel(), 1);
+    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading);
+    ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1));
+    EXPECT_EQ(layoutNames(), std::vector<std::string>{"Level1"});
+}
+
+TEST_F(ControllerTest, DestroyingTheControllerKillsEveryDelayedCall) {
+    writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
+    boot();
+    frames(1);
+    bool fired = false;
+    platform::delayedCall(1.0f, [&] { fired = true; });
+    gc().restart(false);
+    ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1));
+    seconds(1);
+    EXPECT_FALSE(fired);
+}
+
+TEST_F(ControllerTest, PlayModesComeFromTheLayout) {
+    struct Case {
+        std::string fields;
+        int level;
+        bool aim, aimAll, rolls;
+        float power, enemyPower;
+    };
+    const Case cases[] = {
+        {R"("useAimMode": true, "aimAllAxis": true, "throwPowerMultiplier": 1.5)", 1, true, true, true, 1.5f,
+         2},
+        {R"("aimAllAxis": true, "useRolls": false, "throwPowerMultiplierEnemies": 3)", 1, false, false, false,
+         1, 3},
+        {R"("useRolls": false, "useRollsOnCycleLevel": true)", 1, false, false, false, 1, 2},
+        {R"("useRolls": false, "useRollsOnCycleLevel": true)", 2, false, false, true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields + " level " + std::to_string(c.level));
+        engine.reset();
+        tb::resetRunState();
+        writeLayout(c.fields, fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
+        platform::store().setInt("Level", c.level);
+        boot();
+        EXPECT_EQ(GameController::isAimMode, c.aim);
+        EXPECT_EQ(GameController::isAimAllAxis, c.aimAll);
+        EXPECT_EQ(GameController::useRolls, c.rolls);
+        EXPECT_EQ(GameController::throwPowerMultiplier, c.power);
+        EXPECT_EQ(GameController::throwPowerMultiplierEnemies, c.enemyPower);
+        EXPECT_FALSE(GameController::isGiantMode);
+    }
+}
+
+TEST_F(ControllerTest, LayoutAvatarAndShopSkinsGoOnTheFighters) {
+    content.write("templates/Skins.json", R"({"templates": [{"name": "ZombieSkin"}]})");
+    writeLayout(R"("replaceEnemyAvatar": "@ZombieSkin")", fighter("Hero", "TestHero", 0, 0) + "," +
+                                                              fighter("E1", "TestEnemy", 0, 5) + "," +
+                                                              fighter("E2", "TestEnemy", 2, 5));
+    boot();
+    EXPECT_EQ(g_avatarCalls, (std::vector<std::string>{"E1:ZombieSkin", "E2:ZombieSkin"}));
+
+    g_avatarCalls.clear();
+    gc().applySelectedItems({"item3", "enemy2", "hat1", "item4x"});
+    EXPECT_EQ(g_avatarCalls, (std::vector<std::string>{"Hero:2", "E1:1", "E2:1"}));
+    EXPECT_EQ(gc().initedHeroAvatarIdx, 2);
+    EXPECT_EQ(gc().initedEnemiesAvatarIdx, 1);
+    g_avatarCalls.clear();
+    gc().applySelectedItems({"item3", "enemy2", "hat1"});
+    EXPECT_TRUE(g_avatarCalls.empty()) << "the same selection changes no avatar again";
+}
+
+TEST_F(ControllerTest, InterstitialWithoutAnAdServiceEndsAtOnce) {
+    writeContent(1, 1);
+    boot();
+    bool ended = false;
+    EXPECT_FALSE(gc().showInterstitial([&] { ended = true; }));
+    EXPECT_TRUE(ended);
+
+    FakeAds ads;
+    ads.answer = AdResult::Shown;
+    AdService::install(&ads);
+    ended = false;
+    EXPECT_TRUE(gc().showInterstitial([&] { ended = true; }));
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(GameController::wasInterstitial);
+    EXPECT_EQ(ads.interstitials, std::vector<std::string>{"ad_on_replay"});
+}

@@ -1,0 +1,119 @@
+#pragma once
+// A small level scene for game tests: a settings object, a level controller and layouts written
+// into a throw-away content directory, driven at a fixed 60 frames per second.
+#include "../../support/temp_content.h"
+#include "engine/loop/engine.h"
+#include "game/core/platform.h"
+#include "game/level/game_controller.h"
+#include "game/level/game_settings.h"
+#include "game/level/run_state.h"
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tbtest {
+
+inline constexpr double kFrame = 1.0 / 60;
+
+// Layouts "Level1".."LevelN"; `body` is spliced into each layout object (after its name).
+inline std::string layoutTemplates(int n,
+                                   const std::string& body = R"("components": [{"type": "LevelObject"}])") {
+    std::string s = R"({"templates": [)";
+    for (int i = 1; i <= n; ++i)
+        s += std::string(i > 1 ? "," : "") + R"({"name": "Level)" + std::to_string(i) + R"(", )" + body + "}";
+    return s + "]}";
+}
+
+// Records whose tilesIndexes read "r0".."r<m-1>", so a test can tell which one was chosen.
+inline std::string levelsConfig(int m) {
+    std::string s = R"({"levelsData": [)";
+    for (int i = 0; i < m; ++i)
+        s += std::string(i ? "," : "") + R"({"tilesIndexes": "r)" + std::to_string(i) + R"("})";
+    return s + "]}";
+}
+
+inline std::string levelRefs(int n) {
+    std::string s = "[";
+    for (int i = 1; i <= n; ++i)
+        s += std::string(i > 1 ? "," : "") + "\"@Level" + std::to_string(i) + "\"";
+    return s + "]";
+}
+
+// The level scene: settings (with `settingsFields` spliced in), a controller, plus `extraObjects`.
+inline std::string levelScene(int layouts, const std::string& settingsFields = "",
+                              const std::string& extraObjects = "") {
+    return R"({"objects": [
+        {"name": "GameSettings", "components": [{"type": "GameSettings", "CLEAR_SAVES": false,
+            "levelsConfig": "Config", "levelsTemplates": )" +
+           levelRefs(layouts) + (settingsFields.empty() ? "" : ", " + settingsFields) + R"(}]},
+        {"name": "GameController", "components": [{"type": "GameController"}]})" +
+           (extraObjects.empty() ? "" : ", " + extraObjects) + "]}";
+}
+
+struct GameFixture : ::testing::Test {
+    TempContent content;
+    std::unique_ptr<eng::Engine> engine;
+
+    GameFixture() {
+        tb::resetRunState();
+        content.write("layers.json",
+                      R"({"layers": {"0": "Default", "8": "Character", "15": "NO_HIT_PHYS2D"}})");
+    }
+    ~GameFixture() override {
+        engine.reset();
+        tb::resetRunState();
+    }
+
+    // Writes the usual content: `layouts` empty layouts, `records` level data records.
+    void writeContent(int layouts, int records, const std::string& settingsFields = "",
+                      const std::string& extraObjects = "") {
+        content.write("templates/Levels.json", layoutTemplates(layouts));
+        content.write("levels/Config.json", levelsConfig(records));
+        content.write("scenes/Level.json", levelScene(layouts, settingsFields, extraObjects));
+    }
+
+    // Builds the engine and loads the level scene, as a launch of the app does.
+    void boot() {
+        engine = std::make_unique<eng::Engine>(content.config());
+        std::vector<std::string> errors;
+        ASSERT_TRUE(engine->loadContent(errors)) << (errors.empty() ? "" : errors.front());
+        ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
+    }
+    // A second launch in the same process keeps the saved values, as the disk would.
+    void relaunch() {
+        tb::platform::Store saved = tb::platform::store();
+        engine.reset();
+        tb::resetRunState();
+        tb::platform::store() = saved;
+        boot();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            engine->frame(kFrame);
+    }
+    void seconds(double s) { frames(int(s / kFrame + 0.5)); }
+    // Runs frames until `done` holds, at most `limit` seconds; false when it never did.
+    template <class F> bool runUntil(F done, double limit = 10) {
+        for (int i = 0; i < int(limit / kFrame); ++i) {
+            if (done()) return true;
+            engine->frame(kFrame);
+        }
+        return done();
+    }
+
+    eng::SceneObject* root(const std::string& name) {
+        for (eng::SceneObject* r : engine->world.activeScene().rootObjects())
+            if (r->name == name) return r;
+        return nullptr;
+    }
+    std::vector<std::string> layoutNames() {
+        std::vector<std::string> out;
+        for (tb::LevelObject* l : engine->world.findObjectsOfType<tb::LevelObject>(true))
+            out.push_back(l->object()->name);
+        return out;
+    }
+};
+
+} // namespace tbtest
