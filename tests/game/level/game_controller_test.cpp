@@ -92,7 +92,7 @@ TEST_F(ControllerTest, LevelWithoutOpponentsIsWonOnItsFirstFrameAndTheNextLayout
     EXPECT_TRUE(gc().isWin);
     EXPECT_FALSE(gc().gameStarted) << "won before any tap";
     EXPECT_EQ(GameSettings::curLevel(), 2);
-    EXPECT_EQ(platform::store().getInt("Level"), 2);
+    EXPECT_EQ(store().getInt("Level"), 2);
 
     // The win waits 3 s of real time, then the scene reloads behind a half-second fade.
     seconds(2.9);
@@ -187,8 +187,7 @@ TEST_F(ControllerTest, ReviveClearsTheEndAndTheNextStartCountsAgain) {
 TEST_F(ControllerTest, FatalityOfferPausesTheCheckAndItsAnswerDecides) {
     for (bool accept : {true, false}) {
         SCOPED_TRACE(accept ? "accept" : "cancel");
-        engine.reset();
-        tb::resetRunState();
+        fresh();
         writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," +
                             fighter("Giant", "Enemy", 0, 5, R"("isGiant": true)"));
         boot();
@@ -246,7 +245,7 @@ TEST_F(ControllerTest, SkipCountsAsWonAndIgnoresARunningSceneChange) {
 
 TEST_F(ControllerTest, DebugKeyRestartsAndWithControlGoesBackToLevelOne) {
     writeContent(3, 1);
-    platform::store().setInt("Level", 3);
+    preset("Level", 3);
     boot();
     // Level 3 is won on its first frame; the key press comes before the win's own reload.
     engine->input.queueKeyDown(eng::Key::R, eng::ModCtrl);
@@ -286,10 +285,9 @@ TEST_F(ControllerTest, PlayModesComeFromTheLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields + " level " + std::to_string(c.level));
-        engine.reset();
-        tb::resetRunState();
+        fresh();
         writeLayout(c.fields, fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
-        platform::store().setInt("Level", c.level);
+        preset("Level", c.level);
         boot();
         EXPECT_EQ(GameController::isAimMode, c.aim);
         EXPECT_EQ(GameController::isAimAllAxis, c.aimAll);

@@ -31,7 +31,7 @@ TEST_F(SettingsTest, FirstLaunchWithAnEmptyStore) {
     EXPECT_EQ(GameSettings::curSessionIdx(), 1);
     EXPECT_EQ(GameSettings::CurOriginalLevelIdx(), 1);
     EXPECT_EQ(layoutNames(), std::vector<std::string>{"Level1"});
-    EXPECT_EQ(platform::store().getInt("SessionIdx"), 1);
+    EXPECT_EQ(store().getInt("SessionIdx"), 1);
     EXPECT_EQ(eng::time().targetFrameRate, 60);
 }
 
@@ -41,10 +41,9 @@ TEST_F(SettingsTest, LayoutAndLoopFollowTheLevelWithTenLayouts) {
     };
     const Case cases[] = {{1, 1, 1}, {7, 7, 1}, {10, 10, 1}, {11, 1, 2}, {20, 10, 2}, {21, 1, 3}};
     for (const Case& c : cases) {
-        tb::resetRunState();
-        engine.reset();
+        fresh();
         writeContent(10, 1);
-        platform::store().setInt("Level", c.level);
+        preset("Level", c.level);
         boot();
         EXPECT_EQ(GameSettings::CurOriginalLevelIdx(), c.layout) << "level " << c.level;
         EXPECT_EQ(GameSettings::LevelsLoops(), c.loops) << "level " << c.level;
@@ -80,42 +79,41 @@ TEST_F(SettingsTest, ScreenPixelsPerCentimetre) {
 
 TEST_F(SettingsTest, CountersLoadLazilyAndWriteThroughWithASave) {
     writeContent(1, 1);
-    platform::store().setInt("NumDiamonds", 40);
+    preset("NumDiamonds", 40);
     boot();
     EXPECT_EQ(GameSettings::numDiamonds(), 40);
-    platform::store().setInt("NumDiamonds", 99); // after the first read the cache answers
+    store().setInt("NumDiamonds", 99); // after the first read the cache answers
     EXPECT_EQ(GameSettings::numDiamonds(), 40);
-    const int saves = platform::store().saveCount();
+    const int saves = saveCount();
     GameSettings::addDiamonds(5);
-    EXPECT_EQ(platform::store().getInt("NumDiamonds"), 45);
-    EXPECT_EQ(platform::store().saveCount(), saves + 1);
+    EXPECT_EQ(store().getInt("NumDiamonds"), 45);
+    EXPECT_EQ(saveCount(), saves + 1);
     GameSettings::removeDiamonds(50);
     EXPECT_EQ(GameSettings::numDiamonds(), -5) << "no lower bound";
 
     // The list of recent records is stored without a save of its own.
-    const int before = platform::store().saveCount();
+    const int before = saveCount();
     GameSettings::config()->setLastUsedLevelsDatas({3, 1});
-    EXPECT_EQ(platform::store().getString("LastUsedLevelsDatas"), "3,1");
-    EXPECT_EQ(platform::store().saveCount(), before);
+    EXPECT_EQ(store().getString("LastUsedLevelsDatas"), "3,1");
+    EXPECT_EQ(saveCount(), before);
 }
 
 TEST_F(SettingsTest, ClearSavesWipesTheStoreOnTheFirstStartUp) {
     writeContent(2, 1, R"("CLEAR_SAVES": true)");
-    platform::store().setInt("Level", 2);
-    platform::store().setString("Other", "x");
+    preset("Level", 2);
+    preset("Other", "x");
     boot();
-    EXPECT_FALSE(platform::store().hasKey("Other"));
+    EXPECT_FALSE(store().hasKey("Other"));
     EXPECT_EQ(GameSettings::curLevel(), 1);
 }
 
 TEST_F(SettingsTest, LevelCompleteAdvancesUnlessTheSwitcherHoldsTheLevel) {
     for (bool hold : {false, true}) {
-        tb::resetRunState();
-        engine.reset();
+        fresh();
         writeContent(3, 1, hold ? R"("dontChangeLevelOnWin": true)" : "");
-        platform::store().setInt("Level", 3);
-        platform::store().setInt("ElapsedSublevelLastGiftWindow", 2);
-        platform::store().setInt("CurNumRevives", 1);
+        preset("Level", 3);
+        preset("ElapsedSublevelLastGiftWindow", 2);
+        preset("CurNumRevives", 1);
         boot();
         GameSettings::addLevelComplete();
         EXPECT_EQ(GameSettings::curLevel(), hold ? 3 : 4);
@@ -153,11 +151,11 @@ TEST_F(SettingsTest, StartsBeforeEveryReaderAndASecondLoadKeepsTheLiveObject) {
 // is kept until the level changes, then a record not among the last three is drawn.
 TEST_F(SettingsTest, LevelDataRecordChoice) {
     writeContent(3, 10);
-    platform::store().setInt("Level", 3);
-    platform::store().setString("LastUsedLevelsDatas", "5");
+    preset("Level", 3);
+    preset("LastUsedLevelsDatas", "5");
     boot();
     EXPECT_EQ(GameSettings::CurLevelData()->tilesIndexes, "r2");
-    EXPECT_EQ(platform::store().getString("LastUsedLevelsDatas"), "5")
+    EXPECT_EQ(store().getString("LastUsedLevelsDatas"), "5")
         << "no level change yet: nothing appended";
 
     // A restart of a looped level before any level change reuses the last record, and the list
@@ -166,7 +164,7 @@ TEST_F(SettingsTest, LevelDataRecordChoice) {
     GameSettings::config()->setLastUsedLevelsDatas({4, 7, 2, 9});
     GameSettings::config()->initLevel();
     EXPECT_EQ(GameSettings::CurLevelData()->tilesIndexes, "r9");
-    EXPECT_EQ(platform::store().getString("LastUsedLevelsDatas"), "7,2,9");
+    EXPECT_EQ(store().getString("LastUsedLevelsDatas"), "7,2,9");
 
     // After a level change every choice is fresh: never one of the last three.
     GameSettings::wasLevelChange = true;
@@ -187,7 +185,7 @@ TEST_F(SettingsTest, LevelDataRecordChoice) {
 
 TEST_F(SettingsTest, LoopedLevelWithoutHistoryDrawsAndRemembersARecord) {
     writeContent(2, 4);
-    platform::store().setInt("Level", 9);
+    preset("Level", 9);
     boot();
     const std::vector<int> used = GameSettings::config()->lastUsedLevelsDatas();
     ASSERT_EQ(used.size(), 1u);
@@ -199,8 +197,8 @@ TEST_F(SettingsTest, LoopedLevelWithoutHistoryDrawsAndRemembersARecord) {
 
 TEST_F(SettingsTest, UnreadableRecentRecordEntriesAreSkipped) {
     writeContent(2, 10);
-    platform::store().setInt("Level", 15);
-    platform::store().setString("LastUsedLevelsDatas", "4,x,7,");
+    preset("Level", 15);
+    preset("LastUsedLevelsDatas", "4,x,7,");
     eng::log::resetCounters();
     boot();
     EXPECT_EQ(GameSettings::config()->lastUsedLevelsDatas(), (std::vector<int>{4, 7}));

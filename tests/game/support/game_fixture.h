@@ -73,12 +73,25 @@ struct GameFixture : ::testing::Test {
         content.write("scenes/Level.json", levelScene(layouts, settingsFields, extraObjects));
     }
 
+    // Saved values the next boot starts with.
+    void preset(const std::string& key, int value) { m_presetInts.emplace_back(key, value); }
+    void preset(const std::string& key, const std::string& value) { m_presetStrings.emplace_back(key, value); }
+
     // Builds the engine and loads the level scene, as a launch of the app does.
     void boot() {
         engine = std::make_unique<eng::Engine>(content.config());
         std::vector<std::string> errors;
         ASSERT_TRUE(engine->loadContent(errors)) << (errors.empty() ? "" : errors.front());
+        for (auto& [k, v] : m_presetInts) store().setInt(k, v);
+        for (auto& [k, v] : m_presetStrings) store().setString(k, v);
         ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
+    }
+    // A new run in the same process with nothing saved.
+    void fresh() {
+        engine.reset();
+        tb::resetRunState();
+        m_presetInts.clear();
+        m_presetStrings.clear();
     }
     // A second launch in the same process keeps the saved values, as the disk would.
     void relaunch() {
@@ -86,8 +99,13 @@ struct GameFixture : ::testing::Test {
         engine.reset();
         tb::resetRunState();
         tb::platform::store() = saved;
+        m_presetInts.clear();
+        m_presetStrings.clear();
         boot();
     }
+
+    tb::platform::Store& store() { return tb::platform::store(); }
+    int saveCount() { return tb::platform::store().saveCount(); }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i)
@@ -114,6 +132,10 @@ struct GameFixture : ::testing::Test {
             out.push_back(l->object()->name);
         return out;
     }
+
+private:
+    std::vector<std::pair<std::string, int>> m_presetInts;
+    std::vector<std::pair<std::string, std::string>> m_presetStrings;
 };
 
 } // namespace tbtest
