@@ -1,12 +1,11 @@
 #include "game/core/platform.h"
 #include "engine/loop/engine.h"
+#include "engine/services/services.h"
 #include <vector>
 
 namespace tb::platform {
 
 namespace {
-Store s_store;
-
 // Seam (tweens): real-time delayed calls until the engine's tween service lands.
 struct Delayed {
     double due;
@@ -32,8 +31,6 @@ void runDueCalls() {
 }
 } // namespace
 
-Store& store() { return s_store; }
-
 void delayedCall(float seconds, std::function<void()> fn) {
     eng::Engine& e = eng::Engine::current();
     if (s_hookedEngine != &e) {
@@ -48,10 +45,9 @@ void killAllTweens() { s_delayed.clear(); }
 
 void reserveTweens(int, int) {}
 
-float screenDpi() { return eng::input().dpi(); }
+float screenDpi() { return eng::appServices().dpi(); }
 
 void resetForNewRun() {
-    s_store = Store();
     s_delayed.clear();
     s_hookedEngine = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
+#include "engine/services/services.h"
 #include "game/core/array_tools.h"
 #include "game/core/platform.h"
 #include "game/level/game_controller.h"
@@ -28,13 +29,13 @@ struct Counter {
     int cache = -1;
 
     int get() {
-        if (cache == -1) cache = platform::store().getInt(key, defaultValue);
+        if (cache == -1) cache = eng::store().getInt(key, defaultValue);
         return cache;
     }
     void set(int v) {
         cache = v;
-        platform::store().setInt(key, v);
-        platform::store().save();
+        eng::store().setInt(key, v);
+        eng::store().save();
     }
 };
 Counter s_curLevel{"Level", 1};
@@ -63,7 +64,7 @@ void GameSettings::setCurNumRevives(int v) { s_curNumRevives.set(v); }
 const std::vector<int>& GameSettings::lastUsedLevelsDatas() {
     if (!m_lastUsedLevelsDatas) {
         m_lastUsedLevelsDatas.emplace();
-        const std::string text = platform::store().getString(kLastUsedLevelsDatasKey);
+        const std::string text = eng::store().getString(kLastUsedLevelsDatasKey);
         size_t begin = 0;
         while (!text.empty() && begin <= text.size()) {
             size_t end = std::min(text.find(',', begin), text.size());
@@ -86,7 +87,7 @@ void GameSettings::setLastUsedLevelsDatas(std::vector<int> list) {
     for (size_t i = 0; i < list.size(); ++i)
         text += (i ? "," : "") + std::to_string(list[i]);
     m_lastUsedLevelsDatas = std::move(list);
-    platform::store().setString(kLastUsedLevelsDatasKey, text);
+    eng::store().setString(kLastUsedLevelsDatasKey, text);
 }
 
 void GameSettings::addDiamonds(int num) {
@@ -142,8 +143,8 @@ void GameSettings::awake() {
     if (!s_instance) {
         eng::time().targetFrameRate = 60;
         if (CLEAR_SAVES) {
-            platform::store().deleteAll();
-            platform::store().save();
+            eng::store().deleteAll();
+            eng::store().save();
         }
         s_instance.reset(this);
         eng::dontDestroyOnLoad(object());
@@ -155,7 +156,7 @@ void GameSettings::awake() {
     if (isFirstRun) {
         isFirstRun = false;
         platform::reserveTweens(200, 150);
-        // Seam (event reporting): initialise ProgressionAnalytics here.
+        eng::progressionAnalytics().initialize();
         setCurSessionIdx(curSessionIdx() + 1);
         LevelsReport::attach(eng::Engine::current());
     }

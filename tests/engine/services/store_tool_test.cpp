@@ -77,7 +77,9 @@ TEST(StoreTool, HeadlessReportShowsWhatTheToolSaved) {
     ToolRun run = tool("--headless --frames 5 --report '" + report + "'" + dd);
     ASSERT_EQ(run.status, 0) << run.out;
     auto r = nlohmann::ordered_json::parse(readText(report));
-    EXPECT_EQ(r["store"].dump(), R"({"NumDiamonds":250})");
+    // The game keeps the saved diamonds and writes its own progress next to them.
+    EXPECT_EQ(r["store"]["NumDiamonds"], 250);
+    EXPECT_EQ(r["store"]["SessionIdx"], 1);
     EXPECT_EQ(r["urlsOpened"].dump(), "[]");
     EXPECT_EQ(readText(dir / "analytics/launches"), "1\n");
 }

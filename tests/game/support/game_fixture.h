@@ -3,6 +3,8 @@
 // into a throw-away content directory, driven at a fixed 60 frames per second.
 #include "../../support/temp_content.h"
 #include "engine/loop/engine.h"
+#include "engine/services/key_value_store.h"
+#include <map>
 #include "game/core/platform.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
@@ -82,6 +84,7 @@ struct GameFixture : ::testing::Test {
         engine = std::make_unique<eng::Engine>(content.config());
         std::vector<std::string> errors;
         ASSERT_TRUE(engine->loadContent(errors)) << (errors.empty() ? "" : errors.front());
+        for (auto& [k, v] : m_presetValues) store().set(k, v);
         for (auto& [k, v] : m_presetInts) store().setInt(k, v);
         for (auto& [k, v] : m_presetStrings) store().setString(k, v);
         ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
@@ -92,20 +95,24 @@ struct GameFixture : ::testing::Test {
         tb::resetRunState();
         m_presetInts.clear();
         m_presetStrings.clear();
+        m_presetValues.clear();
     }
     // A second launch in the same process keeps the saved values, as the disk would.
     void relaunch() {
-        tb::platform::Store saved = tb::platform::store();
+        std::map<std::string, eng::KeyValueStore::Value> saved = store().entries();
         engine.reset();
         tb::resetRunState();
-        tb::platform::store() = saved;
         m_presetInts.clear();
         m_presetStrings.clear();
+        m_presetValues = std::move(saved);
         boot();
     }
 
-    tb::platform::Store& store() { return tb::platform::store(); }
-    int saveCount() { return tb::platform::store().saveCount(); }
+    eng::KeyValueStore& store() { return engine->services.store(); }
+    int saveCount() {
+        auto* memory = dynamic_cast<eng::MemoryKeyValueStore*>(&store());
+        return memory ? memory->saveCount() : -1;
+    }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i)
@@ -136,6 +143,7 @@ struct GameFixture : ::testing::Test {
 private:
     std::vector<std::pair<std::string, int>> m_presetInts;
     std::vector<std::pair<std::string, std::string>> m_presetStrings;
+    std::map<std::string, eng::KeyValueStore::Value> m_presetValues;
 };
 
 } // namespace tbtest

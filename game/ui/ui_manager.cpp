@@ -1,3 +1,4 @@
+#include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"

@@ -1,32 +1,59 @@
-// TEMPORARY link stubs until the interface engine lands; removed then.
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "game/core/fade_effect_scene_load.h"
-#include "game/ui/ui_manager.h"
+#include <algorithm>
+
 namespace tb {
+
+// Built in code only; it has no authored fields.
 ENG_COMPONENT(Fader, 0);
-ENG_COMPONENT(UIManager, 0);
+
 void FadeEffectSceneLoad::Fade(const std::string& scene, eng::Color col, float multiplier,
-                               std::function<void()> a, std::function<void()> b) {
+                               std::function<void()> fadeInCallback, std::function<void()> endCallback) {
     if (areWeFading) return;
     eng::SceneObject* obj = eng::SceneObject::createDetached("Fader");
+    auto* canvas = obj->addComponent<eng::Canvas>();
+    canvas->sortingOrder = Fader::kSortingOrder;
+    auto* group = obj->addComponent<eng::CanvasGroup>();
+    // The image fills the canvas; it takes touches, so nothing under the fade can be pressed.
+    eng::SceneObject* bgObj = eng::SceneObject::createDetached("FaderBg");
+    bgObj->transform().setParent(&obj->transform(), false);
+    auto* rect = bgObj->addComponent<eng::RectTransform>();
+    rect->setAnchors(eng::Vec2(0, 0), eng::Vec2(1, 1));
+    rect->setSizeDelta(eng::Vec2(0, 0));
+    auto* image = bgObj->addComponent<eng::Image>();
+
     auto* fader = obj->addComponent<Fader>();
     fader->fadeScene = scene;
     fader->fadeDamp = multiplier;
     fader->fadeColor = col;
-    fader->fadeInCallback = std::move(a);
-    fader->endCallback = std::move(b);
+    fader->myCanvas.reset(group);
+    fader->bg.reset(image);
+    fader->fadeInCallback = std::move(fadeInCallback);
+    fader->endCallback = std::move(endCallback);
     fader->start = true;
     areWeFading = true;
+
     eng::World::current().attach(obj);
     eng::dontDestroyOnLoad(obj);
 }
+
 void Fader::awake() {
     lastTime = float(eng::time().time);
     m_sceneListener =
         eng::Engine::current().scenes.addSceneLoadedListener([this](eng::Scene&) { isFadeIn = true; });
+    alpha = 0;
+    applyAlpha();
 }
-void Fader::applyAlpha() {}
+
+void Fader::applyAlpha() {
+    if (eng::Image* image = bg.get()) image->color = fadeColor;
+    if (eng::CanvasGroup* group = myCanvas.get()) group->alpha = alpha;
+}
+
 void Fader::update() {
     const float now = float(eng::time().time);
     const float elapsed = now - lastTime;
@@ -48,25 +75,13 @@ void Fader::update() {
             eng::destroy(object());
         }
     }
+    applyAlpha();
 }
+
 void Fader::onDestroy() {
     if (m_sceneListener && eng::Engine::exists())
         eng::Engine::current().scenes.removeSceneLoadedListener(m_sceneListener);
+    m_sceneListener = 0;
 }
-void UIManager::awake() { s_current.reset(this); }
-void UIManager::start() {}
-void UIManager::update() {}
-void UIManager::onDestroy() { isFirstRun = false; }
-void UIManager::updateDiamonds() {}
-void UIManager::onShopUpdate() {}
-void UIManager::onGameFinished(bool) {}
-void UIManager::onRevive() {}
-void UIManager::showAfterRestartMenu() {}
-void UIManager::hideAfterRestartMenu(bool) {}
-bool UIManager::hitsStartBlockUI() const { return false; }
-void UIManager::onIngameRestartClick() {}
-void UIManager::resetClassState() {
-    s_current.reset();
-    isFirstRun = true;
-}
+
 } // namespace tb

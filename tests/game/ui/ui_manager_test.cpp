@@ -1,0 +1,162 @@
+// The heads-up display's part in starting a level: the play button, the level text, the restart
+// button during fades and the after-restart menu that a tap must not start the level through.
+#include "../support/game_fixture.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/characters/character.h"
+#include "game/core/fade_effect_scene_load.h"
+#include "game/core/interface_rect_helper.h"
+#include "game/ui/ui_manager.h"
+
+using namespace tb;
+using tbtest::GameFixture;
+
+namespace {
+
+struct UiHero : Character {
+    void awake() override {
+        Character::awake();
+        setIsPlayer();
+    }
+};
+ENG_COMPONENT(UiHero, 0);
+
+const char* kHud = R"({"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UIManager"}], "children": [
+    {"name": "LevelTF", "components": [{"type": "RectTransform", "sizeDelta": [400, 100], "anchoredPosition": [0, 800]},
+                                       {"type": "Text"}]},
+    {"name": "DiamondsTF", "components": [{"type": "RectTransform", "sizeDelta": [200, 100], "anchoredPosition": [400, 800]},
+                                          {"type": "Text"}]},
+    {"name": "IngameRestartBtn", "components": [{"type": "RectTransform", "sizeDelta": [100, 100],
+                                                 "anchoredPosition": [-450, 850]}, {"type": "Image"}, {"type": "Button"}]},
+    {"name": "AfterRestartMenu", "components": [{"type": "RectTransform", "sizeDelta": [900, 200],
+                                                 "anchoredPosition": [0, -700]}], "children": [
+        {"name": "SkipLevelBtn", "components": [{"type": "RectTransform", "sizeDelta": [200, 200],
+                                                 "anchoredPosition": [-300, 0]}, {"type": "Image"}, {"type": "Button"}]},
+        {"name": "ShopBtn", "components": [{"type": "RectTransform", "sizeDelta": [200, 200],
+                                            "anchoredPosition": [300, 0]}, {"type": "Image"}, {"type": "Button"}]},
+        {"name": "Decoration", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"}]}]},
+    {"name": "PlayBtn", "components": [{"type": "RectTransform", "sizeDelta": [300, 300]}, {"type": "Image"}]}]})";
+
+struct HudTest : GameFixture {
+    void SetUp() override {
+        content.write("templates/Levels.json", R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}],
+            "children": [{"name": "Hero", "components": [{"type": "UiHero"}]},
+                         {"name": "Enemy", "components": [{"type": "Enemy"}]}]}]})");
+        content.write("levels/Config.json", tbtest::levelsConfig(1));
+        content.write("scenes/Level.json", tbtest::levelScene(1, "", kHud));
+    }
+    UIManager& ui() { return *UIManager::current(); }
+    GameController& gc() { return *GameController::current(); }
+    eng::Vec2 centre(const std::string& name) {
+        eng::Vec2 c;
+        EXPECT_TRUE(engine->ui.locate(name, c)) << name;
+        return c;
+    }
+    void tap(eng::Vec2 p) {
+        engine->input.queuePointerDown(p);
+        frames(1);
+        engine->input.queuePointerUp(p);
+        frames(1);
+    }
+    bool active(const std::string& name) {
+        eng::Vec2 c;
+        return engine->ui.locate(name, c);
+    }
+};
+
+} // namespace
+
+TEST_F(HudTest, TapOnAMenuButtonDoesNotStartTheLevelButATapElsewhereDoes) {
+    boot();
+    frames(1);
+    EXPECT_TRUE(ui().afterRestartMenuActive);
+    tap(centre("SkipLevelBtn"));
+    EXPECT_FALSE(gc().gameStarted);
+    tap(centre("ShopBtn"));
+    EXPECT_FALSE(gc().gameStarted);
+    tap(centre("Decoration")); // no button: it does not block the start
+    EXPECT_TRUE(gc().gameStarted);
+    EXPECT_EQ(GameSettings::numLevelsStart(), 1);
+    seconds(0.5);
+    EXPECT_FALSE(ui().afterRestartMenuActive) << "the menu goes once the player holds a started level";
+    EXPECT_FALSE(active("SkipLevelBtn"));
+}
+
+TEST_F(HudTest, HoldingOnAMenuButtonKeepsTheMenuUntilThePointerLeavesIt) {
+    boot();
+    frames(1);
+    GameController::StartGame();
+    engine->input.queuePointerDown(centre("ShopBtn"));
+    frames(5);
+    EXPECT_TRUE(ui().afterRestartMenuActive);
+    engine->input.queuePointerMove(eng::Vec2(540, 960));
+    frames(2);
+    EXPECT_FALSE(ui().afterRestartMenuActive);
+}
+
+TEST_F(HudTest, PlayButtonAndLevelTextOnTheFirstScreenOfALaunch) {
+    preset("Level", 1);
+    boot();
+    frames(1);
+    EXPECT_EQ(ui().levelTF->text, "LEVEL 1");
+    EXPECT_TRUE(UIManager::HasPlayBtn());
+    tap(centre("PlayBtn"));
+    EXPECT_FALSE(UIManager::HasPlayBtn());
+    EXPECT_TRUE(gc().gameStarted) << "the play button is no start-blocking element";
+
+    // After a reload the display is new, the play button stays hidden, and the restart button
+    // waits for the end of the fade.
+    gc().restart(true);
+    ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1));
+    frames(1);
+    EXPECT_FALSE(UIManager::HasPlayBtn());
+    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading);
+    EXPECT_FALSE(active("IngameRestartBtn"));
+    ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading; }, 1));
+    frames(1);
+    EXPECT_TRUE(active("IngameRestartBtn"));
+}
+
+TEST_F(HudTest, RestartButtonRestartsInGameAndDiamondsFollowTheSavedCount) {
+    preset("NumDiamonds", 12);
+    boot();
+    frames(1);
+    EXPECT_EQ(ui().diamondsTF->text, "12");
+    GameSettings::addDiamonds(30);
+    EXPECT_EQ(ui().diamondsTF->text, "42");
+    tap(centre("IngameRestartBtn"));
+    EXPECT_TRUE(gc().isSceneChanging);
+    EXPECT_FALSE(active("IngameRestartBtn"));
+}
+
+TEST_F(HudTest, FinishedLevelHidesTheRestartButton) {
+    boot();
+    frames(1);
+    Character* hero = Character::allCharacters.front().get();
+    hero->kill();
+    frames(1);
+    EXPECT_FALSE(active("IngameRestartBtn"));
+    EXPECT_FALSE(ui().afterRestartMenuActive);
+}
+
+TEST_F(HudTest, PointerRectTestIncludesTheLeftAndBottomEdgesOnly) {
+    boot();
+    frames(1);
+    auto* rect = ui().skipLevelBtn->object()->getComponent<eng::RectTransform>();
+    eng::Rect r = rect->screenRect();
+    struct Case {
+        eng::Vec2 p;
+        bool hit;
+    };
+    const Case cases[] = {{{r.x, r.y + 10}, true},
+                          {{r.x + 10, r.y}, true},
+                          {{r.x + r.width, r.y + 10}, false},
+                          {{r.x + 10, r.y + r.height}, false},
+                          {{r.x - 0.5f, r.y + 10}, false}};
+    for (const Case& c : cases) {
+        engine->input.queuePointerMove(c.p);
+        frames(1);
+        EXPECT_EQ(InterfaceRectHelper::hitsMouse(rect), c.hit) << c.p.x << ", " << c.p.y;
+    }
+}
