@@ -1,9 +1,9 @@
+#include "game/core/fade_effect_scene_load.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "game/core/fade_effect_scene_load.h"
 #include <algorithm>
 
 namespace tb {

@@ -1,6 +1,6 @@
+#include "game/core/interface_rect_helper.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/rect_transform.h"
-#include "game/core/interface_rect_helper.h"
 
 namespace tb {
 

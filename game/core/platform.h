@@ -5,7 +5,6 @@
 
 namespace tb::platform {
 
-
 // A call after `seconds` of real time, unaffected by the time scale.
 void delayedCall(float seconds, std::function<void()> fn);
 // Every running tween and delayed call goes, without completing.

@@ -1,3 +1,4 @@
+#include "game/ui/ui_manager.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
@@ -9,7 +10,6 @@
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
-#include "game/ui/ui_manager.h"
 #include <string>
 
 namespace tb {

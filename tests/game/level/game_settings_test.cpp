@@ -155,8 +155,7 @@ TEST_F(SettingsTest, LevelDataRecordChoice) {
     preset("LastUsedLevelsDatas", "5");
     boot();
     EXPECT_EQ(GameSettings::CurLevelData()->tilesIndexes, "r2");
-    EXPECT_EQ(store().getString("LastUsedLevelsDatas"), "5")
-        << "no level change yet: nothing appended";
+    EXPECT_EQ(store().getString("LastUsedLevelsDatas"), "5") << "no level change yet: nothing appended";
 
     // A restart of a looped level before any level change reuses the last record, and the list
     // is trimmed to three.

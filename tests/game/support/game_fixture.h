@@ -4,12 +4,12 @@
 #include "../../support/temp_content.h"
 #include "engine/loop/engine.h"
 #include "engine/services/key_value_store.h"
-#include <map>
 #include "game/core/platform.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
 #include "game/level/run_state.h"
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,16 +77,21 @@ struct GameFixture : ::testing::Test {
 
     // Saved values the next boot starts with.
     void preset(const std::string& key, int value) { m_presetInts.emplace_back(key, value); }
-    void preset(const std::string& key, const std::string& value) { m_presetStrings.emplace_back(key, value); }
+    void preset(const std::string& key, const std::string& value) {
+        m_presetStrings.emplace_back(key, value);
+    }
 
     // Builds the engine and loads the level scene, as a launch of the app does.
     void boot() {
         engine = std::make_unique<eng::Engine>(content.config());
         std::vector<std::string> errors;
         ASSERT_TRUE(engine->loadContent(errors)) << (errors.empty() ? "" : errors.front());
-        for (auto& [k, v] : m_presetValues) store().set(k, v);
-        for (auto& [k, v] : m_presetInts) store().setInt(k, v);
-        for (auto& [k, v] : m_presetStrings) store().setString(k, v);
+        for (auto& [k, v] : m_presetValues)
+            store().set(k, v);
+        for (auto& [k, v] : m_presetInts)
+            store().setInt(k, v);
+        for (auto& [k, v] : m_presetStrings)
+            store().setString(k, v);
         ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
     }
     // A new run in the same process with nothing saved.

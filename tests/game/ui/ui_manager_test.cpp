@@ -22,7 +22,8 @@ struct UiHero : Character {
 };
 ENG_COMPONENT(UiHero, 0);
 
-const char* kHud = R"({"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UIManager"}], "children": [
+const char* kHud =
+    R"({"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UIManager"}], "children": [
     {"name": "LevelTF", "components": [{"type": "RectTransform", "sizeDelta": [400, 100], "anchoredPosition": [0, 800]},
                                        {"type": "Text"}]},
     {"name": "DiamondsTF", "components": [{"type": "RectTransform", "sizeDelta": [200, 100], "anchoredPosition": [400, 800]},
@@ -40,7 +41,8 @@ const char* kHud = R"({"name": "Canvas", "components": [{"type": "Canvas"}, {"ty
 
 struct HudTest : GameFixture {
     void SetUp() override {
-        content.write("templates/Levels.json", R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}],
+        content.write("templates/Levels.json",
+                      R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}],
             "children": [{"name": "Hero", "components": [{"type": "UiHero"}]},
                          {"name": "Enemy", "components": [{"type": "Enemy"}]}]}]})");
         content.write("levels/Config.json", tbtest::levelsConfig(1));

@@ -1,0 +1,52 @@
+// The shipped level scene in the headless player: levels without opponents are won on their first
+// frame, each win advances the saved level and reloads the scene with the next layout, and a
+// second launch carries on from the saved level.
+#include "../support/temp_content.h"
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+namespace {
+std::string run(const std::string& args) {
+    std::string cmd = std::string("'") + TB_TEST_PLAYER + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+} // namespace
+
+TEST(LevelFlowScenario, ThreeWinsAdvanceTheSavedLevelAndASecondLaunchCarriesOn) {
+    TempContent dir; // only for a scratch directory; the shipped content is used
+    const std::string dd = " --data-dir '" + dir.path() + "/data'";
+    const std::string report = dir.path() + "/r.json";
+    run("--headless --seconds 9" + dd + " --report '" + report + "'");
+    auto r = nlohmann::json::parse(std::ifstream(report));
+    ASSERT_TRUE(r["errors"].empty()) << r["errors"].dump();
+
+    const auto& levels = r["levels"];
+    ASSERT_EQ(levels.size(), 3u) << levels.dump();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(levels[i]["level"], i + 1);
+        EXPECT_EQ(levels[i]["layout"], i + 1);
+        EXPECT_EQ(levels[i]["result"], "win");
+        EXPECT_LE(levels[i]["start"].get<double>(), levels[i]["end"].get<double>());
+    }
+    // A win waits 3 s, then half a second of fade to black before the next level is set up.
+    EXPECT_NEAR(levels[1]["start"].get<double>() - levels[0]["end"].get<double>(), 3.5, 0.05);
+    EXPECT_EQ(r["currentLevel"], 4);
+    EXPECT_EQ(run("store get Level" + dd), "4\n");
+
+    run("--headless --seconds 1" + dd + " --report '" + report + "'");
+    auto again = nlohmann::json::parse(std::ifstream(report));
+    ASSERT_EQ(again["levels"].size(), 1u);
+    EXPECT_EQ(again["levels"][0]["level"], 4);
+    EXPECT_EQ(again["levels"][0]["layout"], 1) << "the layouts loop";
+    EXPECT_EQ(again["store"]["SessionIdx"], 2);
+    EXPECT_EQ(run("store get Level" + dd), "5\n");
+}
