@@ -107,19 +107,23 @@ TEST_F(SettingsTest, ClearSavesWipesTheStoreOnTheFirstStartUp) {
     EXPECT_EQ(GameSettings::curLevel(), 1);
 }
 
-TEST_F(SettingsTest, LevelCompleteAdvancesUnlessTheSwitcherHoldsTheLevel) {
+TEST_F(SettingsTest, WinAdvancesUnlessTheSwitcherHoldsTheLevel) {
     for (bool hold : {false, true}) {
+        SCOPED_TRACE(hold ? "held" : "advancing");
         fresh();
         writeContent(3, 1, hold ? R"("dontChangeLevelOnWin": true)" : "");
         preset("Level", 3);
         preset("ElapsedSublevelLastGiftWindow", 2);
         preset("CurNumRevives", 1);
         boot();
-        GameSettings::addLevelComplete();
+        frames(1); // no opponents: won at once
+        ASSERT_TRUE(GameController::current()->isWin);
         EXPECT_EQ(GameSettings::curLevel(), hold ? 3 : 4);
         EXPECT_EQ(GameSettings::elapsedSublevelLastGiftWindow(), hold ? 2 : 3);
         EXPECT_EQ(GameSettings::curNumRevives(), hold ? 1 : 0);
         EXPECT_EQ(GameSettings::wasLevelChange, !hold);
+        ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 5));
+        EXPECT_EQ(layoutNames(), std::vector<std::string>{hold ? "Level3" : "Level1"});
     }
 }
 
