@@ -1,7 +1,6 @@
 #include "game/level/run_state.h"
 #include "game/characters/character.h"
 #include "game/core/fade_effect_scene_load.h"
-#include "game/core/platform.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
 #include "game/level/levels_report.h"
@@ -18,7 +17,6 @@ void resetRunState() {
     Character::allCharacters.clear();
     LevelsReport::reset();
     AdService::install(nullptr);
-    platform::resetForNewRun();
 }
 
 } // namespace tb

@@ -131,17 +131,33 @@ void UIManager::onRevive() {
     // Seam (hero controls): show the joystick.
 }
 
+eng::Vec3 UIManager::menuChildScale(const eng::SceneObject* child) const {
+    for (const auto& [obj, scale] : m_menuScales)
+        if (obj.get() == child) return scale;
+    return child->transform().localScale();
+}
+
 void UIManager::showAfterRestartMenu() {
     if (afterRestartMenuActive) return;
     afterRestartMenuActive = true;
     if (!afterRestartMenu) return;
     afterRestartMenu->setActive(true);
-    for (eng::Transform* child : afterRestartMenu->transform().children()) {
-        eng::SceneObject* c = child->object();
+    const auto& children = afterRestartMenu->transform().children();
+    if (m_menuScales.empty())
+        for (eng::Transform* child : children)
+            m_menuScales.emplace_back(child->object(), child->localScale());
+    for (size_t i = 0; i < children.size(); ++i) {
+        eng::SceneObject* c = children[i]->object();
         if (auto* b = c->getComponent<eng::Button>()) b->interactable = true;
         c->setActive(true);
-        // Seam (tweens): grow from 0.01 in x and y to its own scale over 0.3 s, ease out back,
-        // after child index x 0.04 s.
+        const eng::Vec3 own = menuChildScale(c);
+        eng::tweens().kill(c);
+        c->transform().setLocalScale(eng::Vec3(0.01f, 0.01f, own.z));
+        eng::tweens()
+            .scale(c->transform(), own, 0.3f)
+            .setEase(eng::Ease::OutBack)
+            .setDelay(float(i) * 0.04f)
+            .setUpdate(eng::TweenUpdate::Real);
     }
     // Seam (adverts): with the ad service active and no rewarded advert ready, the skip button hides.
 }
@@ -150,12 +166,23 @@ void UIManager::hideAfterRestartMenu(bool ignoreMouseHitCheck) {
     if (!afterRestartMenu || !afterRestartMenuActive) return;
     if (!ignoreMouseHitCheck && hitsStartBlockUI()) return;
     afterRestartMenuActive = false;
-    for (eng::Transform* child : afterRestartMenu->transform().children()) {
-        eng::SceneObject* c = child->object();
+    const auto& children = afterRestartMenu->transform().children();
+    for (size_t i = 0; i < children.size(); ++i) {
+        eng::SceneObject* c = children[i]->object();
         if (auto* b = c->getComponent<eng::Button>()) b->interactable = false;
-        // Seam (tweens): shrink to 0.01 over 0.2 s, ease in back, after child index x 0.04 s,
-        // then switch off and restore the scale.
-        c->setActive(false);
+        const eng::Vec3 own = menuChildScale(c);
+        eng::tweens().kill(c);
+        eng::Ref<eng::SceneObject> ref(c);
+        eng::tweens()
+            .scale(c->transform(), eng::Vec3(0.01f, 0.01f, own.z), 0.2f)
+            .setEase(eng::Ease::InBack)
+            .setDelay(float(i) * 0.04f)
+            .setUpdate(eng::TweenUpdate::Real)
+            .onComplete([ref, own] {
+                if (!ref) return;
+                ref->setActive(false);
+                ref->transform().setLocalScale(own);
+            });
     }
 }
 

@@ -6,7 +6,10 @@
 // Seam (heads-up display): the giant life bar, the joystick, the shop indicator, the stated
 // start-bigger button and the menu buttons' advert-backed actions come with the HUD issue.
 #include "engine/content/reflection.h"
+#include "engine/math/vec.h"
 #include "engine/scene/component.h"
+#include <utility>
+#include <vector>
 
 namespace eng {
 class Button;
@@ -55,8 +58,12 @@ public:
     static void resetClassState();
 
 private:
+    // A menu child's own scale, which its pop-in grows to and its pop-out restores.
+    eng::Vec3 menuChildScale(const eng::SceneObject* child) const;
+
     static inline eng::Ref<UIManager> s_current;
     bool m_playClickMarkedThisFrame = false;
+    std::vector<std::pair<eng::Ref<eng::SceneObject>, eng::Vec3>> m_menuScales;
 };
 
 } // namespace tb

@@ -144,7 +144,7 @@ TEST_F(HudTest, FinishedLevelHidesTheRestartButton) {
 
 TEST_F(HudTest, PointerRectTestIncludesTheLeftAndBottomEdgesOnly) {
     boot();
-    frames(1);
+    seconds(0.5); // the menu has popped in
     auto* rect = ui().skipLevelBtn->object()->getComponent<eng::RectTransform>();
     eng::Rect r = rect->screenRect();
     struct Case {
@@ -161,4 +161,25 @@ TEST_F(HudTest, PointerRectTestIncludesTheLeftAndBottomEdgesOnly) {
         frames(1);
         EXPECT_EQ(InterfaceRectHelper::hitsMouse(rect), c.hit) << c.p.x << ", " << c.p.y;
     }
+}
+
+TEST_F(HudTest, MenuPopsInAndOutAroundEachButtonsOwnScale) {
+    boot();
+    eng::Transform& skip = ui().skipLevelBtn->transform();
+    eng::Transform& shop = ui().afterRestartMenuShopBtn->transform();
+    EXPECT_EQ(skip.localScale(), eng::Vec3(0.01f, 0.01f, 1)) << "the pop-in starts small";
+    frames(3);
+    EXPECT_GT(skip.localScale().x, shop.localScale().x) << "each later button starts 0.04 s later";
+    seconds(0.5);
+    EXPECT_EQ(skip.localScale(), eng::Vec3::one());
+
+    ui().hideAfterRestartMenu(true);
+    EXPECT_FALSE(ui().skipLevelBtn->interactable) << "buttons stop at once";
+    seconds(0.17);
+    EXPECT_LT(skip.localScale().x, 0.9f) << "shrinking";
+    EXPECT_TRUE(skip.object()->activeSelf());
+    seconds(0.2);
+    EXPECT_FALSE(skip.object()->activeSelf());
+    EXPECT_FALSE(shop.object()->activeSelf());
+    EXPECT_EQ(skip.localScale(), eng::Vec3::one()) << "switched off at its own scale";
 }
