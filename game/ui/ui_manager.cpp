@@ -32,9 +32,11 @@ void UIManager::awake() {
     }
 
     afterRestartMenu.reset(SceneObjectHelper::findInChildren(self, "AfterRestartMenu"));
-    ENG_ASSERT(afterRestartMenu,
-               "the heads-up display needs an \"AfterRestartMenu\" below it: add it to the canvas");
-    afterRestartMenu->setActive(false);
+    // Expected content; without it the display still runs, with no menu to show or hide.
+    if (afterRestartMenu)
+        afterRestartMenu->setActive(false);
+    else
+        eng::log::error("heads-up display '%s': no \"AfterRestartMenu\" below it", self->name.c_str());
     eng::SceneObject* menu = afterRestartMenu.get();
     skipLevelBtn.reset(componentOf<eng::Button>(SceneObjectHelper::findInChildren(menu, "SkipLevelBtn")));
     startBiggerBtn.reset(componentOf<eng::Button>(SceneObjectHelper::findInChildren(menu, "StartBiggerBtn")));
@@ -55,13 +57,15 @@ void UIManager::start() {
 
     ingameRestartBtn.reset(
         componentOf<eng::Button>(SceneObjectHelper::getChildByName(self, "IngameRestartBtn")));
-    ENG_ASSERT(ingameRestartBtn,
-               "the heads-up display needs an \"IngameRestartBtn\" button child: add it to the canvas");
-    eng::Ref<UIManager> ref(this);
-    ingameRestartBtn->onClick.addListener([ref] {
-        if (UIManager* ui = ref.get()) ui->onIngameRestartClick();
-    });
-    if (FadeEffectSceneLoad::areWeFading) {
+    if (ingameRestartBtn) {
+        eng::Ref<UIManager> ref(this);
+        ingameRestartBtn->onClick.addListener([ref] {
+            if (UIManager* ui = ref.get()) ui->onIngameRestartClick();
+        });
+    } else {
+        eng::log::error("heads-up display '%s': no \"IngameRestartBtn\" button child", self->name.c_str());
+    }
+    if (ingameRestartBtn && FadeEffectSceneLoad::areWeFading) {
         ingameRestartBtn->object()->setActive(false);
         needShowIngameRestartBtn = true;
     }
