@@ -1,5 +1,6 @@
 // Scene lookups and their search orders, layers of hierarchies, world bounds, list helpers and the
 // two small scene components.
+#include "../../support/temp_content.h"
 #include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/render/renderer.h"
@@ -120,4 +121,30 @@ TEST_F(HelpersTest, AutoRotatingSpinsAboutItsForwardAxisInGameTime) {
     // 30 updates of 1/120 s of game time at 120 degrees per second.
     EXPECT_NEAR(o->transform().localEulerAngles().z, 30, 0.01f);
     EXPECT_NEAR(o->transform().forward().z, 1, 1e-5) << "the forward axis stays put";
+}
+
+TEST(BatchingConfiguratorTest, SplashObjectsAloneTakeTheNoHitLayerAndTheSharedMaterial) {
+    tb::resetRunState();
+    TempContent tc;
+    tc.write("layers.json", R"({"layers": {"0": "Default", "15": "NO_HIT_PHYS2D"}})");
+    tc.write("materials/splash.json", R"({"color": "#FF0000"})");
+    tc.write("scenes/S.json", R"({"objects": [
+        {"name": "Props", "children": [
+            {"name": "SplashBase1", "components": [{"type": "MeshRenderer"}],
+             "children": [{"name": "Drop", "components": [{"type": "MeshRenderer"}]}]}]},
+        {"name": "SplashLiquidBase1", "active": false, "components": [{"type": "MeshRenderer"}]},
+        {"name": "Config", "components": [{"type": "BatchingConfigurator", "splashesMaterial": "splash"}]}]})");
+    eng::Engine engine(tc.config());
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine.loadContent(errors));
+    ASSERT_TRUE(engine.scenes.loadSceneNow("S"));
+    SceneObject* splash =
+        SceneObjectHelper::findInChildren(engine.world.activeScene().rootObjects()[0], "SplashBase1");
+    SceneObject* drop = SceneObjectHelper::getChildByName(splash, "Drop");
+    SceneObject* inactive = SceneObjectHelper::getSceneObjectByName("SplashLiquidBase1");
+    EXPECT_EQ(splash->layer(), 15);
+    EXPECT_EQ(drop->layer(), 0) << "children keep their layer";
+    EXPECT_EQ(splash->getComponent<eng::Renderer>()->sharedMaterial->color, eng::Color::rgb8(255, 0, 0));
+    EXPECT_EQ(drop->getComponent<eng::Renderer>()->sharedMaterial, nullptr);
+    EXPECT_EQ(inactive->layer(), 0) << "only active objects are configured";
 }
