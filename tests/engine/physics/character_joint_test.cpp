@@ -1,0 +1,62 @@
+#include "physics_fixture.h"
+
+namespace physics_test {
+
+class JointTest : public PhysicsTest {
+protected:
+    // A kinematic anchor at (0, 5, 0) and a 1 m bone hanging from it.
+    void build(float swingLimit) {
+        anchor = dynamicSphere("Anchor", {0, 5, 0}, 0.2f);
+        anchor->setIsKinematic(true);
+        SceneObject* o = SceneObject::create("Bone");
+        o->transform().setPosition({0, 4, 0});
+        auto* cap = o->addComponent<CapsuleCollider>();
+        cap->setRadius(0.15f);
+        cap->setHeight(1);
+        bone = o->addComponent<Rigidbody>();
+        joint = o->addComponent<CharacterJoint>();
+        joint->connectedBody = anchor;
+        joint->anchor = {0, 1, 0};
+        joint->axis = {0, 1, 0};
+        joint->swingAxis = {1, 0, 0};
+        joint->swing1Limit = joint->swing2Limit = swingLimit;
+        joint->lowTwistLimit = -10;
+        joint->highTwistLimit = 10;
+        joint->refresh();
+    }
+    float swingAngle() const {
+        return Vec3::angle(bone->transform().position() - anchor->transform().position(), Vec3::down());
+    }
+    Rigidbody* anchor = nullptr;
+    Rigidbody* bone = nullptr;
+    CharacterJoint* joint = nullptr;
+};
+
+TEST_F(JointTest, HoldsTheBoneAtItsAnchorWithinTheSwingLimit) {
+    build(30);
+    bone->setVelocity({6, 0, 0});
+    float worst = 0;
+    for (int i = 0; i < 150; ++i) {
+        step();
+        worst = std::max(worst, swingAngle());
+        EXPECT_NEAR(Vec3::distance(bone->transform().position(), {0, 5, 0}), 1.0f, 0.06f) << "step " << i;
+    }
+    EXPECT_GT(worst, 20.0f) << "the kick swung the bone";
+    EXPECT_LT(worst, 38.0f) << "the cone stops the swing";
+    EXPECT_EQ(engine.physics.stats().joints, 1);
+}
+
+TEST_F(JointTest, FollowsAMovingKinematicParentAndLetsGoWhenDestroyed) {
+    build(40);
+    for (int i = 0; i < 50; ++i) {
+        anchor->transform().setPosition({0.02f * float(i + 1), 5, 0});
+        step();
+    }
+    EXPECT_NEAR(bone->transform().position().x, 1.0f, 0.2f);
+    destroy(joint);
+    step(40);
+    EXPECT_EQ(engine.physics.stats().joints, 0);
+    EXPECT_LT(bone->transform().position().y, 2.0f) << "falls once the joint is gone";
+}
+
+} // namespace physics_test
