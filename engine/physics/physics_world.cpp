@@ -115,9 +115,15 @@ struct BodyActor : Actor {
 
     Vec3 objectPosition() const {
         const btTransform& t = body->getWorldTransform();
+        if (com == Vec3::zero()) return fromBt(t.getOrigin());
         return fromBt(t.getOrigin()) - fromBt(t.getRotation()) * com;
     }
     Quat objectRotation() const { return fromBt(body->getWorldTransform().getRotation()); }
+    void objectPose(Vec3& p, Quat& r) const {
+        const btTransform& t = body->getWorldTransform();
+        r = fromBt(t.getRotation());
+        p = fromBt(t.getOrigin()) - r * com;
+    }
     btTransform bodyPoseFor(Vec3 objPos, Quat objRot) const { return bt(objPos + objRot * com, objRot); }
 };
 
@@ -223,6 +229,7 @@ struct PhysicsWorld::Impl {
     uint64_t nextSerial = 1;
     bool attachDirty = true;
     bool jointsDirty = true;
+    bool bodiesDirty = true; // some body's shapeDirty is set
     uint64_t hierarchySeen = ~0ull;
     float dampingDt = 0;
     float lastDt = 0.02f;
@@ -273,11 +280,13 @@ struct PhysicsWorld::Impl {
 // Pair rules
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    // Proxies carry their layer bit and the layers they collide with (nothing when switched off).
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
     Actor* a = actorOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     Actor* b = actorOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
-    if (!a || !b || a->noShape || b->noShape || !a->detect || !b->detect) return false;
+    if (!a || !b) return false;
     if (a->attached && a->attached == b->attached) return false; // parts of one body
-    if (!world->layersCollide(a->layer, b->layer)) return false;
     bool trigger = a->kind == ActorKind::Trigger || b->kind == ActorKind::Trigger;
     auto moving = [](const Actor* x) { return x->attached != nullptr || x->kind == ActorKind::Controller; };
     if (trigger) return moving(a) || moving(b);
@@ -328,13 +337,15 @@ PhysicsWorld::Impl::~Impl() {
 void PhysicsWorld::Impl::addToWorld(Actor* a) {
     if (a->inWorld) return;
     a->inWorld = true;
+    int group = int(1u << a->layer);
+    int mask = a->noShape || !a->detect ? 0 : int(self.m_layerMask[size_t(a->layer)]);
     if (a->kind == ActorKind::Body) {
         auto* b = static_cast<BodyActor*>(a);
-        world.addRigidBody(b->body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        world.addRigidBody(b->body.get(), group, mask);
         // addRigidBody hands world gravity to every body; ours decide for themselves.
         b->body->setGravity(b->rb->useGravity() ? bt(gravity) : btVector3(0, 0, 0));
     } else {
-        world.addCollisionObject(a->co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        world.addCollisionObject(a->co, group, mask);
     }
 }
 
@@ -462,7 +473,7 @@ void PhysicsWorld::Impl::place(ColliderEntry* e) {
     refreshMaterial(e);
     if (e->body && !e->isTrigger) {
         e->body->solids.push_back(e);
-        e->body->shapeDirty = true;
+        e->body->shapeDirty = bodiesDirty = true;
         e->placed = true;
         return;
     }
@@ -519,7 +530,7 @@ void PhysicsWorld::Impl::unplace(ColliderEntry* e) {
         e->loose = nullptr;
     } else if (e->body) {
         std::erase(e->body->solids, e);
-        e->body->shapeDirty = true;
+        e->body->shapeDirty = bodiesDirty = true;
     }
     e->child = -1;
 }
@@ -782,12 +793,15 @@ void PhysicsWorld::Impl::sync() {
                 e->replace = false;
                 place(e);
             } else if (e->body && !e->isTrigger && e->c->object() != e->body->rb->object()) {
-                e->body->shapeDirty = true; // a child collider may have moved within its body
+                e->body->shapeDirty = bodiesDirty = true; // a child collider may have moved within its body
             }
         }
     }
-    for (auto& b : bodies)
-        if (b->shapeDirty) rebuildBody(b.get());
+    if (bodiesDirty) {
+        bodiesDirty = false;
+        for (auto& b : bodies)
+            if (b->shapeDirty) rebuildBody(b.get());
+    }
     if (jointsDirty) {
         jointsDirty = false;
         for (auto& j : joints) {
@@ -811,7 +825,7 @@ void PhysicsWorld::Impl::checkScalesAndLayers() {
             if (e->loose)
                 rebuildLoose(e->loose);
             else if (e->body)
-                e->body->shapeDirty = true;
+                e->body->shapeDirty = bodiesDirty = true;
         }
     }
     for (auto& l : loose) {
@@ -907,8 +921,9 @@ void PhysicsWorld::Impl::writeBack() {
             b->prevRot = b->curRot;
             continue;
         }
-        Vec3 p = b->objectPosition();
-        Quat r = b->objectRotation();
+        Vec3 p;
+        Quat r;
+        b->objectPose(p, r);
         t.setPositionAndRotation(p, r);
         b->writtenPos = t.position();
         b->writtenRot = t.rotation();
@@ -1290,10 +1305,10 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
     float deepest = 0;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer))) return false;
         const Actor* a = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!filter.accepts(a)) return false;
         if (blockingOnly && (a->kind == ActorKind::Trigger || !a->detect)) return false;
-        if (ownLayer >= 0 && !world->layersCollide(ownLayer, a->layer)) return false;
         return true;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
@@ -1324,10 +1339,10 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Vec3 point, normal;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer))) return false;
         const Actor* a = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!filter.accepts(a)) return false;
         if (blockingOnly && (a->kind == ActorKind::Trigger || !a->detect)) return false;
-        if (ownLayer >= 0 && !world->layersCollide(ownLayer, a->layer)) return false;
         return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {

@@ -43,6 +43,7 @@ public:
     void ignoreLayerCollision(int a, int b, bool ignore = true);
     bool getIgnoreLayerCollision(int a, int b) const;
     bool layersCollide(int a, int b) const { return (m_layerMask[size_t(a)] >> b) & 1u; }
+    uint32_t layerMask(int layer) const { return m_layerMask[size_t(layer)]; }
 
     bool queriesHitTriggers = true;
 
