@@ -112,6 +112,7 @@ struct BodyActor : Actor {
     Quat prevRot, curRot;
     Vec3 preStepVelocity;
     Vec3 pendingAccel, pendingAngularAccel;
+    bool underBody = false; // another body sits above it in the hierarchy
 
     Vec3 objectPosition() const {
         const btTransform& t = body->getWorldTransform();
@@ -230,6 +231,8 @@ struct PhysicsWorld::Impl {
     bool attachDirty = true;
     bool jointsDirty = true;
     bool bodiesDirty = true; // some body's shapeDirty is set
+    bool orderDirty = true;
+    std::vector<BodyActor*> writeOrder; // parents before children: a parent's write moves its children
     uint64_t hierarchySeen = ~0ull;
     float dampingDt = 0;
     float lastDt = 0.02f;
@@ -268,6 +271,7 @@ struct PhysicsWorld::Impl {
     void checkScalesAndLayers();
     void prestep(float dt);
     void writeBack();
+    void sortWriteOrder();
     void collectContacts();
     void deliver();
     void clearPairs();
@@ -281,7 +285,8 @@ struct PhysicsWorld::Impl {
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     // Proxies carry their layer bit and the layers they collide with (nothing when switched off).
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
     Actor* a = actorOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
     Actor* b = actorOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
@@ -715,7 +720,7 @@ void PhysicsWorld::Impl::destroyBody(BodyActor* b) {
             e->body = nullptr;
             e->replace = true;
         }
-    attachDirty = true;
+    attachDirty = orderDirty = true;
     size_t i = b->index;
     Access::actor(b->rb) = nullptr;
     if (i + 1 != bodies.size()) {
@@ -780,7 +785,7 @@ void PhysicsWorld::Impl::sync() {
     uint64_t hv = Transform::hierarchyVersion();
     if (hv != hierarchySeen) {
         hierarchySeen = hv;
-        attachDirty = true;
+        attachDirty = orderDirty = true;
     }
     if (attachDirty) {
         attachDirty = false;
@@ -903,9 +908,29 @@ void PhysicsWorld::Impl::prestep(float dt) {
     }
 }
 
+void PhysicsWorld::Impl::sortWriteOrder() {
+    orderDirty = false;
+    std::vector<std::pair<int, BodyActor*>> depth;
+    depth.reserve(bodies.size());
+    for (auto& b : bodies) {
+        int d = 0;
+        b->underBody = false;
+        for (const Transform* t = b->rb->transform().parent(); t; t = t->parent(), ++d)
+            if (!b->underBody)
+                for (auto& c : t->object()->components())
+                    if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && Access::actor(rb))
+                        b->underBody = true;
+        depth.emplace_back(d, b.get());
+    }
+    std::stable_sort(depth.begin(), depth.end(), [](auto& x, auto& y) { return x.first < y.first; });
+    writeOrder.clear();
+    for (auto& [d, b] : depth)
+        writeOrder.push_back(b);
+}
+
 void PhysicsWorld::Impl::writeBack() {
-    for (auto& bp : bodies) {
-        BodyActor* b = bp.get();
+    if (orderDirty) sortWriteOrder();
+    for (BodyActor* b : writeOrder) {
         Transform& t = b->rb->transform();
         if (b->kinematicInWorld) {
             if (b->hasMovePos || b->hasMoveRot) {
@@ -919,12 +944,27 @@ void PhysicsWorld::Impl::writeBack() {
         if (!b->body->isActive()) {
             b->prevPos = b->curPos;
             b->prevRot = b->curRot;
+            // A moving body above carried it along: put it back where it sleeps.
+            if (b->underBody && b->written &&
+                (t.position() != b->writtenPos || t.rotation() != b->writtenRot)) {
+                t.setPositionAndRotation(b->writtenPos, b->writtenRot);
+                b->writtenPos = t.position();
+                b->writtenRot = t.rotation();
+            }
             continue;
         }
         Vec3 p;
         Quat r;
         b->objectPose(p, r);
         t.setPositionAndRotation(p, r);
+        b->writtenPos = p;
+        b->writtenRot = r;
+        b->written = false; // read back below, once every parent has been written
+    }
+    for (BodyActor* b : writeOrder) {
+        if (b->kinematicInWorld || b->written || !b->body->isActive()) continue;
+        const Transform& t = b->rb->transform();
+        b->written = true;
         b->writtenPos = t.position();
         b->writtenRot = t.rotation();
         b->prevPos = b->curPos;
@@ -1164,8 +1204,8 @@ void PhysicsWorld::deliverMessages() { m_impl->deliver(); }
 
 void PhysicsWorld::interpolate(float alpha) {
     alpha = std::clamp(alpha, 0.0f, 1.0f);
-    for (auto& bp : m_impl->bodies) {
-        BodyActor* b = bp.get();
+    if (m_impl->orderDirty) m_impl->sortWriteOrder();
+    for (BodyActor* b : m_impl->writeOrder) {
         if (b->kinematicInWorld || b->rb->interpolation() == RigidbodyInterpolation::None || !b->written)
             continue;
         if (b->prevPos == b->curPos && b->prevRot == b->curRot) continue;
@@ -1305,7 +1345,8 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
     float deepest = 0;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer))) return false;
+        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer)))
+            return false;
         const Actor* a = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!filter.accepts(a)) return false;
         if (blockingOnly && (a->kind == ActorKind::Trigger || !a->detect)) return false;
@@ -1339,7 +1380,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Vec3 point, normal;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer))) return false;
+        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer)))
+            return false;
         const Actor* a = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!filter.accepts(a)) return false;
         if (blockingOnly && (a->kind == ActorKind::Trigger || !a->detect)) return false;
@@ -1505,6 +1547,7 @@ void bodyEnabled(Rigidbody& rb) {
     b->index = I.bodies.size();
     BodyActor* actor = Access::actor(&rb) = b.get();
     I.bodies.push_back(std::move(b));
+    I.orderDirty = true;
     I.attachDirty = true;
     // Colliders below may have been static or parts of a body further up.
     for (auto& e : I.colliders)

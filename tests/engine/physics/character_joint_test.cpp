@@ -60,3 +60,57 @@ TEST_F(JointTest, FollowsAMovingKinematicParentAndLetsGoWhenDestroyed) {
 }
 
 } // namespace physics_test
+
+namespace physics_test {
+
+// Nested bones as an animated avatar has them: kinematic while alive, then a falling ragdoll.
+TEST_F(PhysicsTest, NestedRagdollBonesFallTogetherAndKeepTheirTransformsOnTheirBodies) {
+    floor();
+    SceneObject* avatar = SceneObject::create("Avatar");
+    avatar->transform().setPosition({0, 2, 0});
+    std::vector<Rigidbody*> bones;
+    Transform* parent = &avatar->transform();
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* bone = SceneObject::create("Bone" + std::to_string(i), parent);
+        bone->transform().setLocalPosition({0, i == 0 ? 0.0f : 0.4f, 0});
+        auto* cap = bone->addComponent<CapsuleCollider>();
+        cap->setRadius(0.1f);
+        cap->setHeight(0.4f);
+        cap->setCenter({0, 0.2f, 0});
+        auto* rb = bone->addComponent<Rigidbody>();
+        rb->setIsKinematic(true);
+        if (i > 0) {
+            auto* j = bone->addComponent<CharacterJoint>();
+            j->connectedBody = bones.back();
+            j->axis = {0, 1, 0};
+            j->refresh();
+        }
+        bones.push_back(rb);
+        parent = &bone->transform();
+    }
+    // Alive: the bones follow the animated avatar.
+    for (int i = 0; i < 10; ++i) {
+        avatar->transform().setPosition({0.05f * float(i), 2, 0});
+        bones[1]->transform().setLocalRotation(Quat::euler(0, 0, 3.0f * float(i)));
+        step();
+    }
+    EXPECT_NEAR(bones[3]->position().x, bones[3]->transform().position().x, 1e-5f);
+    // Dead: every bone simulated at once.
+    for (Rigidbody* rb : bones)
+        rb->setIsKinematic(false);
+    bones[2]->setVelocity({3, 0, 2});
+    for (int i = 0; i < 150; ++i) {
+        step();
+        for (size_t b = 0; b < bones.size(); ++b) {
+            ASSERT_LT(Vec3::distance(bones[b]->position(), bones[b]->transform().position()), 1e-4f)
+                << "bone " << b << " step " << i;
+            if (b == 0) continue;
+            float link =
+                Vec3::distance(bones[b]->transform().position(), bones[b - 1]->transform().position());
+            ASSERT_NEAR(link, 0.4f, 0.05f) << "bone " << b << " step " << i;
+        }
+    }
+    EXPECT_LT(bones[0]->transform().position().y, 0.5f) << "the ragdoll lies on the floor";
+}
+
+} // namespace physics_test
