@@ -133,7 +133,9 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     Transform& t = transform();
     const Time* clock = Engine::exists() ? &Engine::current().time : nullptr;
     float dt = clock ? (clock->inFixedStep ? clock->fixedDeltaTime : clock->deltaTime) : 0;
+    if (!isActiveAndEnabled()) return CollisionFlags::None; // a switched-off controller stays put
     if (!inSimulation()) {
+        // No physics world (tools, bare scene tests): move without collisions.
         t.setPosition(t.position() + motion);
         m_velocity = dt > 0 ? motion / dt : Vec3::zero();
         return CollisionFlags::None;

@@ -27,7 +27,7 @@ public:
 
     // Moves by `motion` with collide-and-slide against non-trigger colliders whose layers collide
     // with this object's. Calls onControllerColliderHit on this object's components once per
-    // touched collider, after the move.
+    // touched collider, after the move. A disabled controller does not move.
     CollisionFlags move(Vec3 motion);
     // move() with `speed` (per second) times the frame time, plus nothing for gravity.
     bool simpleMove(Vec3 speed);

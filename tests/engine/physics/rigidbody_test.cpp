@@ -59,6 +59,19 @@ TEST_F(PhysicsTest, MassChangeAtRunTimeChangesImpulseResponse) {
     EXPECT_NEAR(rb->velocity().x, 2.0f, 1e-5f);
 }
 
+TEST_F(PhysicsTest, BodyThatDetectsNoCollisionsFallsThroughTheFloor) {
+    floor();
+    Rigidbody* ghost = dynamicSphere("Ghost", {0, 1, 0});
+    Rigidbody* solid = dynamicSphere("Solid", {3, 1, 0});
+    ghost->setDetectCollisions(false);
+    step(60);
+    EXPECT_LT(ghost->transform().position().y, -1.0f);
+    EXPECT_NEAR(solid->transform().position().y, 0.5f, 0.05f);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::raycast(ghost->transform().position() + Vec3{0, 5, 0}, Vec3::down(), hit, 10))
+        << "queries still see it";
+}
+
 TEST_F(PhysicsTest, KinematicBodySwitchedDynamicFalls) {
     floor();
     Rigidbody* rb = dynamicBox("Crate", {0, 3, 0}, {1, 1, 1});
