@@ -11,6 +11,12 @@ Engine::Engine(EngineConfig cfg)
       content(config.contentDir) {
     ENG_ASSERT(!s_engine, "one Engine at a time: destroy the old one first");
     s_engine = this;
+    addHook(FramePhase::PhysicsStep, [this] { physics.step(time.fixedDeltaTime); });
+    addHook(FramePhase::PhysicsMessages, [this] { physics.deliverMessages(); });
+    // Interpolated bodies show their pose between the last two steps for the rest of the frame.
+    addHook(FramePhase::Tweens, [this] {
+        physics.interpolate(float((time.time - time.fixedTime) / double(time.fixedDeltaTime)));
+    });
     addHook(FramePhase::UiEvents, [this] { ui.processFrame(); });
     addReportSection("ui", [this](nlohmann::ordered_json& out) { ui.writeReport(out); });
     addHook(FramePhase::Animators, [this] { animation.step(time.deltaTime); });
@@ -38,6 +44,7 @@ bool Engine::exists() { return s_engine != nullptr; }
 
 bool Engine::loadContent(std::vector<std::string>& errors) {
     bool ok = content.load(errors);
+    physics.setLayerMatrix(content.layers());
     return services.loadSettings(errors) && ok;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/loop/scene_manager.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"
 #include "engine/services/services.h"
 #include "engine/tween/tween_service.h"
@@ -70,6 +71,7 @@ public:
     Content content;
     World world;
     SceneManager scenes{world, content};
+    PhysicsWorld physics;
     EventSystem ui{input};
     AnimationSystem animation;
     TweenService tweens{random};

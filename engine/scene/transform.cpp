@@ -154,6 +154,7 @@ void Transform::detachChild(Transform* child) {
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
     ENG_ASSERT(!parent || !parent->isChildOf(this), "an object cannot be parented under its own descendant");
     if (parent == m_parent) return;
+    ++s_hierarchyVersion;
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();

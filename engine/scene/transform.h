@@ -3,6 +3,7 @@
 // lazily. Invariant: a dirty transform has only dirty descendants, so marking stops at the first
 // transform that is already dirty.
 #include "engine/math/mat4.h"
+#include <cstdint>
 #include <vector>
 
 namespace eng {
@@ -72,6 +73,9 @@ public:
     void setAsLastSibling() { setSiblingIndex(1 << 30); }
     bool isChildOf(const Transform* ancestor) const;
 
+    // Counts every setParent(); systems that cache facts about the hierarchy compare it.
+    static uint64_t hierarchyVersion() { return s_hierarchyVersion; }
+
 private:
     friend class SceneObject;
     friend class World;
@@ -80,6 +84,7 @@ private:
     void attachChild(Transform* child, int index);
     void detachChild(Transform* child);
 
+    inline static uint64_t s_hierarchyVersion = 0;
     SceneObject* m_object;
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;

@@ -49,6 +49,8 @@ void World::registerComponent(Component* c) {
 void World::unregisterComponent(Component* c) {
     if (!c->m_registered) return;
     c->m_registered = false;
+    // Destroyed before its first update (destroyImmediate during the fixed steps): drop its start.
+    if (c->m_startQueued) std::erase(m_pendingStart, c);
     m_live[c->m_liveIndex] = nullptr;
     --m_liveCount;
     m_liveDirty = true;

@@ -1,0 +1,40 @@
+#pragma once
+// What the physics components ask of the simulation backend. Engine types only.
+#include "engine/math/quat.h"
+#include "engine/physics/physics_types.h"
+
+namespace eng {
+class CharacterJoint;
+class PhysicsWorld;
+} // namespace eng
+
+namespace eng::phys {
+
+// The live physics world of the current engine, or null (no engine, or it is shutting down).
+PhysicsWorld* liveWorld();
+
+void colliderEnabled(Collider& c);
+void colliderDisabled(Collider& c);
+// A shape, trigger flag, material or controller setting changed.
+void colliderChanged(Collider& c);
+void bodyEnabled(Rigidbody& b);
+void bodyDisabled(Rigidbody& b);
+void jointEnabled(CharacterJoint& j);
+void jointDisabled(CharacterJoint& j);
+void jointChanged(CharacterJoint& j);
+
+struct SweepHit {
+    float distance = 0;
+    Vec3 point;
+    Vec3 normal;
+    Collider* collider = nullptr;
+};
+// Sweeps the controller's capsule, centred at `from`, along `delta`; the nearest blocking hit whose
+// normal opposes the motion.
+bool sweepController(CharacterController& cc, Vec3 from, Vec3 delta, SweepHit& hit);
+// Pushes a capsule centred at `center` out of the colliders it overlaps; returns the new centre.
+Vec3 depenetrateController(CharacterController& cc, Vec3 center);
+// Puts the controller's capsule at this centre in the simulation (after a move).
+void placeController(CharacterController& cc, Vec3 center);
+
+} // namespace eng::phys
