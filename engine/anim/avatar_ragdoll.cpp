@@ -2,19 +2,13 @@
 // cone-twist joint to the parent body. While the fighter lives the bodies follow the animated
 // bones; the game makes them dynamic (and switches the animator off) to let the body fall.
 #include "engine/anim/avatar.h"
-#include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 
-#if __has_include("engine/physics/character_joint.h")
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#define TB_HAS_PHYSICS 1
-#endif
 
 namespace eng {
-
-#ifdef TB_HAS_PHYSICS
 
 namespace {
 struct RagdollBone {
@@ -86,17 +80,5 @@ void buildAvatarRagdoll(const Avatar& avatar, SceneObject* bones[kHumanBoneCount
         }
     }
 }
-
-#else
-
-void buildAvatarRagdoll(const Avatar& avatar, SceneObject* /*bones*/[kHumanBoneCount]) {
-    static bool warned = false;
-    if (!warned)
-        log::warning("avatar %s: ragdoll parts need the physics module, which this build lacks",
-                     avatar.name.c_str());
-    warned = true;
-}
-
-#endif
 
 } // namespace eng

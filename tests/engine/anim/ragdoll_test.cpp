@@ -1,6 +1,5 @@
 // Ragdoll parts of the shipped avatars: kinematic bodies that follow the animated bones, then,
 // switched to simulated, a body that falls in one piece.
-#if __has_include("engine/physics/character_joint.h")
 #include "engine/anim/animator.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/character_joint.h"
@@ -82,4 +81,3 @@ TEST(Ragdoll, FollowsThePoseThenFallsWithItsJointsTogether) {
         EXPECT_LT(Vec3::distance(expected, joints[i]->transform().position()), 0.06f) << joints[i]->name();
     }
 }
-#endif
