@@ -2,7 +2,7 @@
 
 namespace physics_test {
 
-class ControllerTest : public PhysicsTest {
+class CharacterControllerTest : public PhysicsTest {
 protected:
     // A 2 m capsule standing with its feet at the origin.
     CharacterController* fighter(Vec3 feet = {0, 0, 0}) {
@@ -25,7 +25,7 @@ protected:
     float fall = 0;
 };
 
-TEST_F(ControllerTest, DoesNotFallThroughTheFloorAt60Hz) {
+TEST_F(CharacterControllerTest, DoesNotFallThroughTheFloorAt60Hz) {
     floor();
     CharacterController* cc = fighter({0, 3, 0});
     walk(cc, {}, 300); // 5 s, landing at 3 m drop speed and then standing
@@ -36,7 +36,7 @@ TEST_F(ControllerTest, DoesNotFallThroughTheFloorAt60Hz) {
     EXPECT_GT(log->count("hit:Floor"), 0);
 }
 
-TEST_F(ControllerTest, SlidesAlongAWallAndReportsTheHitWithItsMoveDirection) {
+TEST_F(CharacterControllerTest, SlidesAlongAWallAndReportsTheHitWithItsMoveDirection) {
     floor();
     staticBox("Wall", {0, 1, 2}, {20, 2, 1}); // face at z = 1.5
     CharacterController* cc = fighter();
@@ -65,7 +65,7 @@ TEST_F(ControllerTest, SlidesAlongAWallAndReportsTheHitWithItsMoveDirection) {
     EXPECT_LE(log->count("hit:Wall"), 40) << "once per touched collider per move";
 }
 
-TEST_F(ControllerTest, StopsAtABoxClimbsASmallStepAndReportsTheBoxBody) {
+TEST_F(CharacterControllerTest, StopsAtABoxClimbsASmallStepAndReportsTheBoxBody) {
     floor();
     Rigidbody* crate = dynamicBox("Crate", {3, 0.75f, 0}, {1, 1.5f, 1}, 5);
     staticBox("Step", {0, 0.1f, 3}, {2, 0.2f, 2}); // 0.2 m high, below the step offset
@@ -88,7 +88,7 @@ TEST_F(ControllerTest, StopsAtABoxClimbsASmallStepAndReportsTheBoxBody) {
     EXPECT_NEAR(cc->velocity().z, 2.0f, 0.05f);
 }
 
-TEST_F(ControllerTest, FiresTriggersAndBodiesCollideWithItUnlessSwitchedOff) {
+TEST_F(CharacterControllerTest, FiresTriggersAndBodiesCollideWithItUnlessSwitchedOff) {
     floor();
     SceneObject* pickup = staticBox("Pickup", {2, 1, 0}, {1, 2, 1}, 0, true);
     auto* pickupLog = pickup->addComponent<Recorder>();
