@@ -91,6 +91,8 @@ struct BareWorld {
         world.setGravity(btVector3(0, -9.81f, 0));
         world.setForceUpdateAllAabbs(false);
     }
+    // Bullet multiplies the two frictions; this gives the engine's default material (0.6 both sides).
+    static constexpr float kFriction = 0.7745967f;
     ~BareWorld() {
         for (auto& c : constraints)
             world.removeConstraint(c.get());
@@ -106,6 +108,7 @@ struct BareWorld {
         o->setCollisionShape(s);
         o->setWorldTransform(btTransform(btQuaternion::getIdentity(), pos));
         o->setCollisionFlags(o->getCollisionFlags() | flags);
+        o->setFriction(kFriction);
         if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) o->setActivationState(DISABLE_DEACTIVATION);
         world.addCollisionObject(o.get(), group, mask);
         objects.push_back(std::move(o));
@@ -118,6 +121,7 @@ struct BareWorld {
         btRigidBody::btRigidBodyConstructionInfo info(kinematic ? 0 : mass, nullptr, s, inertia);
         info.m_startWorldTransform.setOrigin(pos);
         info.m_angularDamping = 0.05f;
+        info.m_friction = kFriction;
         auto b = std::make_unique<btRigidBody>(info);
         b->setSleepingThresholds(0.15f, 0.15f);
         if (kinematic) {

@@ -51,7 +51,9 @@ struct Actor {
     bool inWorld = false;
     bool noShape = false; // a body without solid colliders: it collides with nothing
     bool detect = true;
-    BodyActor* attached = nullptr; // a body: itself; a trigger: the body it moves with
+    bool isCompound = false;         // a body of several shapes: contacts name the child
+    BodyActor* attached = nullptr;   // a body: itself; a trigger: the body it moves with
+    ColliderEntry* single = nullptr; // the collider when not compound
     virtual ~Actor() = default;
     bool isDynamic() const;
 };
@@ -158,10 +160,9 @@ inline Actor* actorOf(const btCollisionObject* co) {
 // The collider a contact or query result refers to: a body's compound reports the child index.
 inline ColliderEntry* entryOf(Actor* a, int childIndex) {
     if (!a) return nullptr;
-    if (a->kind != ActorKind::Body) return static_cast<LooseActor*>(a)->entry;
+    if (!a->isCompound) return a->single;
     auto* b = static_cast<BodyActor*>(a);
-    if (b->solids.empty()) return nullptr;
-    if (!b->compound || childIndex < 0 || size_t(childIndex) >= b->solids.size()) return b->solids[0];
+    if (childIndex < 0 || size_t(childIndex) >= b->solids.size()) return b->single;
     return b->solids[size_t(childIndex)];
 }
 
@@ -484,6 +485,7 @@ void PhysicsWorld::Impl::place(ColliderEntry* e) {
     }
     auto l = std::make_unique<LooseActor>();
     l->entry = e;
+    l->single = e;
     l->kind = e->c->shape() == ColliderShape::Controller ? ActorKind::Controller
               : e->isTrigger                             ? ActorKind::Trigger
                                                          : ActorKind::Static;
@@ -535,6 +537,9 @@ void PhysicsWorld::Impl::unplace(ColliderEntry* e) {
         e->loose = nullptr;
     } else if (e->body) {
         std::erase(e->body->solids, e);
+        // Until the rebuild, contacts and queries must not reach the leaving collider.
+        e->body->single = nullptr;
+        e->body->isCompound = false;
         e->body->shapeDirty = bodiesDirty = true;
     }
     e->child = -1;
@@ -696,6 +701,8 @@ void PhysicsWorld::Impl::rebuildBody(BodyActor* b) {
     b->shapeDirty = false;
     ++b->generation;
     jointsDirty = true;
+    b->single = b->solids.empty() ? nullptr : b->solids[0];
+    b->isCompound = b->compound != nullptr;
     if (wasIn || !b->inWorld) addToWorld(b);
     b->prevPos = b->curPos = objPos;
     b->prevRot = b->curRot = objRot;
@@ -991,8 +998,7 @@ void PhysicsWorld::Impl::collectContacts() {
         Actor* a1 = actorOf(m->getBody1());
         if (!a0 || !a1) continue;
         bool trigger = a0->kind == ActorKind::Trigger || a1->kind == ActorKind::Trigger;
-        bool perPoint = (a0->kind == ActorKind::Body && static_cast<BodyActor*>(a0)->compound) ||
-                        (a1->kind == ActorKind::Body && static_cast<BodyActor*>(a1)->compound);
+        bool perPoint = a0->isCompound || a1->isCompound;
         for (int p = 0; p < np; ++p) {
             const btManifoldPoint& pt = m->getContactPoint(p);
             if (pt.getDistance() > kContactOffset) continue;
@@ -1039,8 +1045,8 @@ void PhysicsWorld::Impl::collectContacts() {
         PairRecord rec;
         rec.lo = t.lo;
         rec.hi = t.hi;
-        rec.a = t.a->c;
-        rec.b = t.b->c;
+        rec.a = t.a->ref;
+        rec.b = t.b->ref;
         rec.trigger = t.trigger;
         while (pi < pairs.size() && pairs[pi] < rec)
             exitFor(pairs[pi++]);

@@ -2,7 +2,7 @@
 
 namespace physics_test {
 
-class JointTest : public PhysicsTest {
+class CharacterJointTest : public PhysicsTest {
 protected:
     // A kinematic anchor at (0, 5, 0) and a 1 m bone hanging from it.
     void build(float swingLimit) {
@@ -32,7 +32,7 @@ protected:
     CharacterJoint* joint = nullptr;
 };
 
-TEST_F(JointTest, HoldsTheBoneAtItsAnchorWithinTheSwingLimit) {
+TEST_F(CharacterJointTest, HoldsTheBoneAtItsAnchorWithinTheSwingLimit) {
     build(30);
     bone->setVelocity({6, 0, 0});
     float worst = 0;
@@ -46,7 +46,7 @@ TEST_F(JointTest, HoldsTheBoneAtItsAnchorWithinTheSwingLimit) {
     EXPECT_EQ(engine.physics.stats().joints, 1);
 }
 
-TEST_F(JointTest, FollowsAMovingKinematicParentAndLetsGoWhenDestroyed) {
+TEST_F(CharacterJointTest, FollowsAMovingKinematicParentAndLetsGoWhenDestroyed) {
     build(40);
     for (int i = 0; i < 50; ++i) {
         anchor->transform().setPosition({0.02f * float(i + 1), 5, 0});
