@@ -131,7 +131,9 @@ int runPlayer(const PlayerOptions& o) {
             // The script and the screenshots see the time the coming frame will have.
             double nextTime = engine.time.realtimeSinceStartup + o.dt;
             script.apply(nextTime, engine.time.frameCount + 1, engine.input,
-                         [&engine](const std::string& name, eng::Vec2& centre) { return engine.ui.locate(name, centre); });
+                         [&engine](const std::string& name, eng::Vec2& centre) {
+                             return engine.ui.locate(name, centre);
+                         });
             requestDueScreenshots(o, requested, nextTime, engine);
             engine.frame(o.dt);
         }

@@ -8,7 +8,8 @@ namespace fs = std::filesystem;
 const char* playerUsage() {
     return "usage: tossbrawl [--headless] [options]\n"
            "       tossbrawl validate [--content DIR]\n"
-           "       tossbrawl store list|get KEY|set KEY int|float|string VALUE|delete KEY|clear [--data-dir DIR]\n"
+           "       tossbrawl store list|get KEY|set KEY int|float|string VALUE|delete KEY|clear [--data-dir "
+           "DIR]\n"
            "\n"
            "  --headless          run without a window, on a fixed frame step\n"
            "  --content DIR       content directory (default: the shipped content)\n"

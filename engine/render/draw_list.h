@@ -4,7 +4,7 @@
 // Renderer::emitDraws, the interface and overlays through RenderSystem::addOverlay.
 #include "engine/math/color.h"
 #include "engine/math/mat4.h"
-#include "engine/render/image.h"
+#include "engine/render/bitmap.h"
 #include "engine/render/renderer.h"
 #include <vector>
 
@@ -15,7 +15,7 @@ struct MeshDraw {
     Mat4 model;
     Color color = Color::white();
     Color emission = Color::black();
-    const Image* texture = nullptr; // lives at least as long as the frame
+    const Bitmap* texture = nullptr; // lives at least as long as the frame
     bool transparent = false;
     bool castShadows = true;
     bool receiveLight = true;
@@ -46,7 +46,7 @@ struct UiQuad {
     int fillOrigin =
         0; // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
     bool fillClockwise = true;
-    const Image* texture = nullptr; // alpha (1 channel, text) or RGBA; multiplied by colour
+    const Bitmap* texture = nullptr; // alpha (1 channel, text) or RGBA; multiplied by colour
     Vec2 uvMin{0, 0}, uvMax{1, 1};
 };
 

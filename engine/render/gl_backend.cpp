@@ -604,7 +604,7 @@ struct GlBackend::Impl {
         return ok;
     }
 
-    GLuint texture(const Image* img) {
+    GLuint texture(const Bitmap* img) {
         if (!img) return whiteTex;
         GpuTexture& t = textures[img->id];
         t.lastUsed = frame;
@@ -808,7 +808,7 @@ struct GlBackend::Impl {
         std::vector<UiVertex> verts;
         verts.reserve(l.ui.size() * 6);
         // Runs of quads sharing a texture go in one draw call.
-        std::vector<std::pair<const Image*, size_t>> runs;
+        std::vector<std::pair<const Bitmap*, size_t>> runs;
         for (const UiQuad& q : l.ui) {
             if (runs.empty() || runs.back().first != q.texture) runs.push_back({q.texture, 0});
             runs.back().second += 6;
@@ -919,6 +919,8 @@ std::unique_ptr<GlBackend> GlBackend::create(std::string& error) {
 }
 
 void GlBackend::draw(const DrawList& list, int samples) { m->draw(list, samples); }
+
+void GlBackend::finish() { glFinish(); }
 
 void GlBackend::present(int framebuffer) {
     if (!m->haveFrame) return;

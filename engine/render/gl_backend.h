@@ -21,6 +21,7 @@ public:
     void present(int framebuffer);
     // The last frame, rows top to bottom.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    void finish();
 
     struct Impl;
 

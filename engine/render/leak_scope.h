@@ -12,6 +12,8 @@ struct DriverAllocationScope {
 } // namespace eng
 #else
 namespace eng {
-struct DriverAllocationScope {};
+struct DriverAllocationScope {
+    DriverAllocationScope() {} // user-provided: a scope variable is not "unused"
+};
 } // namespace eng
 #endif

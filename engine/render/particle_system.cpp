@@ -52,7 +52,7 @@ void ParticleSystem::play(bool withChildren) {
             if (p.m_playing) return; // playing on keeps the running cycle
             p.m_playing = true;
             p.m_time = 0;
-            p.m_delayLeft = std::max(0.0f, p.startDelay);
+            p.m_sincePlay = 0;
             p.m_emitCarry = p.m_distanceCarry = 0;
             p.m_nextBurst = 0;
             p.m_havePrevPos = false;
@@ -76,7 +76,7 @@ void ParticleSystem::clear(bool withChildren) {
 }
 
 bool ParticleSystem::isEmitting() const {
-    return m_playing && m_delayLeft <= 0 && (looping || m_time < std::max(0.05f, duration) - 1e-6f);
+    return m_playing && m_sincePlay >= startDelay && (looping || m_time < std::max(0.05f, duration) - 1e-6f);
 }
 
 void ParticleSystem::awake() {}
@@ -171,13 +171,10 @@ void ParticleSystem::simulate(float rawDt) {
     std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
     if (!m_playing) return;
-    float t = dt;
-    if (m_delayLeft > 0) {
-        m_delayLeft -= t;
-        if (m_delayLeft > 0) return;
-        t = -m_delayLeft;
-        m_delayLeft = 0;
-    }
+    // The start delay is read as time passes, so a delay set just after play() still holds.
+    m_sincePlay += dt;
+    if (m_sincePlay < startDelay) return;
+    float t = std::min(dt, m_sincePlay - std::max(0.0f, startDelay));
 
     // Emission through this step, cycle by cycle so looping systems repeat their bursts.
     const float cycle = std::max(0.05f, duration);

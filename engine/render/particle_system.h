@@ -142,8 +142,8 @@ private:
 
     std::vector<Particle> m_particles;
     bool m_playing = false;
-    float m_time = 0; // in the cycle, after the start delay
-    float m_delayLeft = 0;
+    float m_time = 0;      // in the cycle, after the start delay
+    float m_sincePlay = 0; // game seconds since play(), before the start delay is taken off
     float m_emitCarry = 0; // fractional particles owed by the rate
     float m_distanceCarry = 0;
     size_t m_nextBurst = 0;

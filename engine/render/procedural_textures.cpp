@@ -103,8 +103,8 @@ const Entry kEntries[] = {
     {"face_angry", nullptr, 1}, {"face_dead", nullptr, 2},
 };
 
-std::unique_ptr<Image> generate(const Entry& e) {
-    auto img = std::make_unique<Image>(kSize, kSize, 4);
+std::unique_ptr<Bitmap> generate(const Entry& e) {
+    auto img = std::make_unique<Bitmap>(kSize, kSize, 4);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             float u = (float(x) + 0.5f) / kSize, v = (float(y) + 0.5f) / kSize;
@@ -134,8 +134,8 @@ bool isProceduralTexture(const std::string& name) {
     return std::find(n.begin(), n.end(), name) != n.end();
 }
 
-const Image* proceduralTexture(const std::string& name) {
-    static std::map<std::string, std::unique_ptr<Image>> cache;
+const Bitmap* proceduralTexture(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<Bitmap>> cache;
     if (name.empty()) return nullptr;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second.get();

@@ -2,6 +2,7 @@
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/render/gl_backend.h"
+#include "engine/render/interface_draw.h"
 #include "engine/render/leak_scope.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/png_write.h"
@@ -229,8 +230,25 @@ void RenderSystem::gather(DrawList& out, int w, int h) {
                          Vec3::dot(b.position - out.cameraPosition, camForward);
               });
 
+    // The interface over the scene, then the advert service's screens over everything.
+    if (Engine::exists()) {
+        Engine& e = Engine::current();
+        appendInterface(e.ui, out);
+        appendAdverts(e.services.ads(), out);
+    }
     for (auto& overlay : m_overlays)
         overlay(out);
+}
+
+void RenderSystem::finish() {
+    if (m_backend && m_surface && m_surface->makeCurrent()) m_backend->finish();
+}
+
+void RenderSystem::handleAdvertInput() {
+    Engine& e = Engine::current();
+    if (!e.input.pointerDown() || !e.services.ads().fullScreenAd()) return;
+    if (advertCloseRect(e.input.screenWidth(), e.input.screenHeight()).contains(e.input.pointerPosition()))
+        e.services.ads().closeFullScreenAd();
 }
 
 } // namespace eng

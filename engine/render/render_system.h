@@ -59,6 +59,12 @@ public:
     // overlay, debug text). Each writes UiQuads into the list.
     void addOverlay(std::function<void(DrawList&)> fn) { m_overlays.push_back(std::move(fn)); }
 
+    // The full-screen advert's close control (it is drawn by this system, so it takes its touch
+    // here); the engine runs it with the interface events.
+    void handleAdvertInput();
+    // Waits until the GPU has finished the last frame (benchmarks).
+    void finish();
+
     const RenderStats& stats() const { return m_stats; }
     // The random stream of visual effects: separate from the game's so that effects never shift
     // the game's draws.

@@ -37,7 +37,7 @@ public:
 
     // Local-space box of what is drawn; the world box is its transformed hull.
     virtual Bounds localBounds() const { return {}; }
-    Bounds worldBounds() const;
+    virtual Bounds worldBounds() const;
     // Adds this renderer's draw items (called only for renderers active and enabled).
     virtual void emitDraws(DrawList&) const {}
 

@@ -7,9 +7,9 @@
 
 namespace eng {
 
-struct Image {
-    Image();
-    Image(int w, int h, int channels); // zero-filled
+struct Bitmap {
+    Bitmap();
+    Bitmap(int w, int h, int channels); // zero-filled
     int width = 0, height = 0;
     int channels = 4; // 1: alpha only (coverage), 4: RGBA8
     std::vector<uint8_t> pixels;

@@ -1,4 +1,4 @@
-#include "engine/render/image.h"
+#include "engine/render/bitmap.h"
 #include <atomic>
 
 namespace eng {
@@ -8,8 +8,8 @@ static uint64_t nextImageId() {
     return next++;
 }
 
-Image::Image() : id(nextImageId()) {}
-Image::Image(int w, int h, int ch)
+Bitmap::Bitmap() : id(nextImageId()) {}
+Bitmap::Bitmap(int w, int h, int ch)
     : width(w), height(h), channels(ch), pixels(size_t(w) * size_t(h) * size_t(ch), 0), id(nextImageId()) {}
 
 } // namespace eng
