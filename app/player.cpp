@@ -2,6 +2,8 @@
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
+#include "engine/render/window.h"
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -29,33 +32,45 @@ static std::string isoNow() {
     return buf;
 }
 
+// Requests every screenshot due by `time` (the time the coming frame will have) once.
+static void requestDueScreenshots(const PlayerOptions& o, std::vector<bool>& requested, double time,
+                                  eng::Engine& engine) {
+    for (size_t i = 0; i < o.screenshots.size(); ++i)
+        if (!requested[i] && o.screenshots[i].seconds <= time + 1e-9) {
+            requested[i] = true;
+            std::error_code ec;
+            fs::path parent = fs::path(o.screenshots[i].file).parent_path();
+            if (!parent.empty()) fs::create_directories(parent, ec);
+            engine.renderer.requestScreenshot(o.screenshots[i].file);
+        }
+}
+
 int runPlayer(const PlayerOptions& o) {
-    if (!o.headless) {
-        // The desktop window comes with the renderer; until then the game runs headless.
-        std::fprintf(stderr, "tossbrawl: no window backend in this build; running headless\n");
-    }
     eng::log::setQuiet(true);
 
     eng::EngineConfig cfg;
     cfg.contentDir = o.contentDir;
     cfg.dataDir = o.dataDir;
     cfg.seed = o.seed;
-    cfg.headless = true;
+    cfg.headless = o.headless;
     eng::Engine engine(cfg);
 
     // Everything that can be wrong with the input is checked before the data directory is touched.
     std::vector<std::string> errors;
     if (!engine.loadContent(errors)) {
-        for (const std::string& e : errors) std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
+        for (const std::string& e : errors)
+            std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
         return 2;
     }
     {
         std::vector<eng::SceneObject*> roots;
         if (!engine.content.buildScene(o.scene, roots, errors)) {
-            for (const std::string& e : errors) std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
+            for (const std::string& e : errors)
+                std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
             return 2;
         }
-        for (eng::SceneObject* r : roots) delete r; // a dry build; the real load runs the lifecycle
+        for (eng::SceneObject* r : roots)
+            delete r; // a dry build; the real load runs the lifecycle
     }
     eng::InputScript script;
     if (!o.scriptFile.empty()) {
@@ -69,6 +84,31 @@ int runPlayer(const PlayerOptions& o) {
             return 2;
         }
     }
+    int64_t frames =
+        o.frames >= 0 ? o.frames : int64_t(std::llround((o.seconds >= 0 ? o.seconds : 10.0) / o.dt));
+    if (o.headless)
+        for (const auto& shot : o.screenshots)
+            if (shot.seconds > double(frames) * o.dt + 1e-9) {
+                std::fprintf(stderr, "tossbrawl: --screenshot %g:%s is after the end of the run (%g s)\n",
+                             shot.seconds, shot.file.c_str(), double(frames) * o.dt);
+                return 2;
+            }
+
+    std::unique_ptr<eng::Window> window;
+    if (!o.headless) {
+        eng::WindowConfig wc;
+        wc.width = o.windowWidth;
+        wc.height = o.windowHeight;
+        wc.vsync = o.vsync;
+        std::string why;
+        window = eng::Window::open(wc, why);
+        if (window && !engine.renderer.attachSurface(window.get(), why)) window.reset();
+        if (!window) {
+            std::fprintf(stderr, "tossbrawl: %s (use --headless on a machine without a display)\n",
+                         why.c_str());
+            return 1;
+        }
+    }
 
     std::error_code ec;
     fs::create_directories(o.dataDir, ec);
@@ -79,43 +119,76 @@ int runPlayer(const PlayerOptions& o) {
     eng::log::resetCounters();
     engine.services.open();
     auto wallStart = std::chrono::steady_clock::now();
-    eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
-                   static_cast<unsigned long long>(o.seed), o.dt);
-
-    engine.input.setScreen(1080, 1920, 420);
-    engine.scenes.loadSceneNow(o.scene);
-
-    int64_t frames = o.frames >= 0 ? o.frames
-                                   : int64_t(std::llround((o.seconds >= 0 ? o.seconds : 10.0) / o.dt));
+    std::vector<bool> requested(o.screenshots.size(), false);
     int64_t ran = 0;
-    for (; ran < frames && !engine.quitRequested(); ++ran) {
-        // The script sees the time the coming frame will have.
-        double nextTime = engine.time.realtimeSinceStartup + o.dt;
-        script.apply(nextTime, engine.time.frameCount + 1, engine.input,
-                     [&engine](const std::string& name, eng::Vec2& centre) { return engine.ui.locate(name, centre); });
-        engine.frame(o.dt);
+
+    if (o.headless) {
+        eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
+                       static_cast<unsigned long long>(o.seed), o.dt);
+        engine.input.setScreen(o.screenWidth, o.screenHeight, 420);
+        engine.scenes.loadSceneNow(o.scene);
+        for (; ran < frames && !engine.quitRequested(); ++ran) {
+            // The script and the screenshots see the time the coming frame will have.
+            double nextTime = engine.time.realtimeSinceStartup + o.dt;
+            script.apply(nextTime, engine.time.frameCount + 1, engine.input,
+                         [&engine](const std::string& name, eng::Vec2& centre) {
+                             return engine.ui.locate(name, centre);
+                         });
+            requestDueScreenshots(o, requested, nextTime, engine);
+            engine.frame(o.dt);
+        }
+        eng::log::info("headless run ended after %lld frames", static_cast<long long>(ran));
+    } else {
+        eng::log::info("window run: scene %s, seed %llu", o.scene.c_str(),
+                       static_cast<unsigned long long>(o.seed));
+        window->pumpEvents(engine.input); // the screen size before the scene wakes up
+        engine.scenes.loadSceneNow(o.scene);
+        using Clock = std::chrono::steady_clock;
+        const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
+        auto last = Clock::now();
+        while (!engine.quitRequested() && window->pumpEvents(engine.input)) {
+            auto now = Clock::now();
+            double dt = std::chrono::duration<double>(now - last).count();
+            last = now;
+            requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
+            engine.frame(dt);
+            ++ran;
+            // Without vertical sync the loop paces itself to 60 frames per second.
+            if (!window->vsync()) std::this_thread::sleep_until(now + frameBudget);
+        }
+        eng::log::info("window run ended after %lld frames", static_cast<long long>(ran));
     }
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    eng::log::info("headless run ended after %lld frames", static_cast<long long>(ran));
+    int status = 0;
+    const auto& written = engine.renderer.screenshotsWritten();
+    for (size_t i = 0; i < o.screenshots.size(); ++i)
+        if (std::find(written.begin(), written.end(), o.screenshots[i].file) == written.end()) {
+            std::fprintf(stderr, "tossbrawl: screenshot %s was not written (see %s/log.txt)\n",
+                         o.screenshots[i].file.c_str(), o.dataDir.c_str());
+            status = 1;
+        }
 
     if (!o.reportFile.empty()) {
         Json r;
         r["frames"] = ran;
-        r["seconds"] = double(ran) * o.dt;
+        r["seconds"] = o.headless ? double(ran) * o.dt : engine.time.realtimeSinceStartup;
         r["scene"] = engine.scenes.activeSceneName();
         r["seed"] = o.seed;
         r["warnings"] = eng::log::warnings();
         r["errors"] = eng::log::errors();
-        for (auto& [name, write] : engine.reportSections()) write(r[name]);
+        for (auto& [name, write] : engine.reportSections())
+            write(r[name]);
+        r["screenshots"] = written;
         // Wall-clock fields are the only ones that differ between identical runs.
         r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
         std::ofstream out(o.reportFile);
         out << r.dump(2) << "\n";
         if (!out) {
             std::fprintf(stderr, "tossbrawl: report %s: cannot be written\n", o.reportFile.c_str());
-            return 1;
+            status = 1;
         }
     }
+    engine.renderer.detachSurface();
     eng::log::closeFile();
-    return 0;
+    return status;
 }

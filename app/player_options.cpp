@@ -8,7 +8,8 @@ namespace fs = std::filesystem;
 const char* playerUsage() {
     return "usage: tossbrawl [--headless] [options]\n"
            "       tossbrawl validate [--content DIR]\n"
-           "       tossbrawl store list|get KEY|set KEY int|float|string VALUE|delete KEY|clear [--data-dir DIR]\n"
+           "       tossbrawl store list|get KEY|set KEY int|float|string VALUE|delete KEY|clear [--data-dir "
+           "DIR]\n"
            "\n"
            "  --headless          run without a window, on a fixed frame step\n"
            "  --content DIR       content directory (default: the shipped content)\n"
@@ -20,7 +21,13 @@ const char* playerUsage() {
            "  --frames N          headless: stop after N frames\n"
            "  --seconds S         headless: stop after S simulated seconds (default: 10)\n"
            "  --script FILE       headless: input script (docs/headless.md)\n"
-           "  --report FILE       headless: write the exit report (JSON) here\n"
+           "  --report FILE       write the exit report (JSON) here\n"
+           "  --screenshot S:FILE.png\n"
+           "                      save the frame at S seconds as a PNG (repeatable; headless runs\n"
+           "                      render it offscreen, no display needed)\n"
+           "  --screen WxH        headless screen size in pixels (default: 1080x1920)\n"
+           "  --window WxH        window size in points (default: 540x1170)\n"
+           "  --no-vsync          window: do not wait for the display's refresh\n"
            "  --help              this text\n";
 }
 
@@ -61,6 +68,33 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
             if (!value(o.scriptFile)) return false;
         } else if (a == "--report") {
             if (!value(o.reportFile)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            size_t colon = v.find(':');
+            PlayerOptions::Screenshot shot;
+            std::string file = colon == std::string::npos ? "" : v.substr(colon + 1);
+            bool png = file.size() > 4 &&
+                       (file.substr(file.size() - 4) == ".png" || file.substr(file.size() - 4) == ".PNG");
+            if (colon == std::string::npos || !parseDouble(v.substr(0, colon), shot.seconds) ||
+                !(shot.seconds >= 0) || shot.seconds > 1e7 || !png) {
+                error = "--screenshot takes SECONDS:FILE.png (seconds >= 0), not '" + v + "'";
+                return false;
+            }
+            shot.file = file;
+            o.screenshots.push_back(shot);
+        } else if (a == "--screen" || a == "--window") {
+            if (!value(v)) return false;
+            int w = 0, h = 0;
+            size_t x = v.find('x');
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = a + " takes WIDTHxHEIGHT in 16..8192, not '" + v + "'";
+                return false;
+            }
+            (a == "--screen" ? o.screenWidth : o.windowWidth) = w;
+            (a == "--screen" ? o.screenHeight : o.windowHeight) = h;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!parseInt(v, o.seed)) {
@@ -109,6 +143,7 @@ std::string defaultContentDir(const char* argv0) {
 
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tossbrawl";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/tossbrawl";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/tossbrawl";
     return ".tossbrawl";
 }

@@ -11,10 +11,18 @@ struct PlayerOptions {
     std::string scene = "Level";
     uint64_t seed = 1;
     double dt = 1.0 / 60.0;
-    int64_t frames = -1;   // -1: not given
-    double seconds = -1;   // -1: not given
+    int64_t frames = -1; // -1: not given
+    double seconds = -1; // -1: not given
     std::string scriptFile;
     std::string reportFile;
+    struct Screenshot {
+        double seconds = 0;
+        std::string file;
+    };
+    std::vector<Screenshot> screenshots;         // in the order given
+    int screenWidth = 1080, screenHeight = 1920; // headless screen (and offscreen picture) size
+    int windowWidth = 540, windowHeight = 1170;
+    bool vsync = true;
     bool help = false;
 };
 

@@ -12,6 +12,7 @@ fi
 echo "play: no display found; running the game headless with the autoplayer instead"
 out=build/release/headless
 mkdir -p "$out"
+# SHOT (default 5) picks the second of the screenshot, drawn offscreen with no display.
 ./build/release/tossbrawl --headless --seconds 90 --data-dir "$out/data" \
-  --report "$out/report.json" "$@"
-echo "play: report in $out/report.json"
+  --report "$out/report.json" --screenshot "${SHOT:-5}:$out/screenshot.png" "$@"
+echo "play: report in $out/report.json, screenshot in $out/screenshot.png"

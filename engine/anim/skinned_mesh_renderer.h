@@ -16,6 +16,7 @@ public:
 
     // World-space box around every enabled part.
     Bounds bounds() const;
+    Bounds worldBounds() const override { return bounds(); }
     void setUpdateWhenOffscreen(bool v) { updateWhenOffscreen = v; }
 
     void onEnable() override;

@@ -26,6 +26,8 @@ Engine::Engine(EngineConfig cfg)
         tweens.update(TweenUpdate::Game, time.deltaTime);
         tweens.update(TweenUpdate::Real, time.unscaledDeltaTime);
     });
+    addHook(FramePhase::UiEvents, [this] { renderer.handleAdvertInput(); });
+    addHook(FramePhase::Render, [this] { renderer.renderFrame(); });
 }
 
 Engine::~Engine() {

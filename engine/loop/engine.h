@@ -17,6 +17,7 @@
 #include "engine/input/input.h"
 #include "engine/loop/scene_manager.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 #include "engine/services/services.h"
 #include "engine/tween/tween_service.h"
@@ -75,6 +76,7 @@ public:
     EventSystem ui{input};
     AnimationSystem animation;
     TweenService tweens{random};
+    RenderSystem renderer{config.seed}; // null until a window attaches or a screenshot is due
 
 private:
     void runHooks(FramePhase phase);

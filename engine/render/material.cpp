@@ -1,5 +1,6 @@
 #include "engine/render/material.h"
 #include "engine/content/reflection.h"
+#include "engine/render/procedural_textures.h"
 
 namespace eng {
 
@@ -12,8 +13,10 @@ Color Material::getColor(const std::string& property) const {
 }
 
 void Material::setColor(const std::string& property, Color c) {
-    if (property == "_Color") color = c;
-    else colors[property] = c;
+    if (property == "_Color")
+        color = c;
+    else
+        colors[property] = c;
 }
 
 std::shared_ptr<Material> Material::loadAsset(const Json& j, LoadContext& ctx) {
@@ -25,11 +28,21 @@ std::shared_ptr<Material> Material::loadAsset(const Json& j, LoadContext& ctx) {
     m->name = ctx.file;
     for (auto& [key, v] : j.items()) {
         ctx.field = key;
-        if (key == "color") FieldCodec<Color>::load(v, m->color, ctx);
-        else if (key == "emission") FieldCodec<Color>::load(v, m->emission, ctx);
-        else if (key == "transparent") FieldCodec<bool>::load(v, m->transparent, ctx);
-        else if (key == "texture") FieldCodec<std::string>::load(v, m->texture, ctx);
-        else if (key == "colors") {
+        if (key == "color")
+            FieldCodec<Color>::load(v, m->color, ctx);
+        else if (key == "emission")
+            FieldCodec<Color>::load(v, m->emission, ctx);
+        else if (key == "transparent")
+            FieldCodec<bool>::load(v, m->transparent, ctx);
+        else if (key == "texture") {
+            FieldCodec<std::string>::load(v, m->texture, ctx);
+            if (!m->texture.empty() && !isProceduralTexture(m->texture)) {
+                std::string known;
+                for (const std::string& n : proceduralTextureNames())
+                    known += (known.empty() ? "" : ", ") + n;
+                ctx.error("unknown texture '" + m->texture + "' (built-in textures: " + known + ")");
+            }
+        } else if (key == "colors") {
             if (!v.is_object()) {
                 ctx.error("expected an object of property names and colours");
                 continue;
@@ -38,7 +51,8 @@ std::shared_ptr<Material> Material::loadAsset(const Json& j, LoadContext& ctx) {
                 ctx.field = "colors." + prop;
                 FieldCodec<Color>::load(c, m->colors[prop], ctx);
             }
-        } else ctx.error("unknown field");
+        } else
+            ctx.error("unknown field");
     }
     ctx.field.clear();
     return m;

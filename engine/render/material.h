@@ -26,7 +26,9 @@ struct Material {
     // The named colour property; "_Color" is `color`. Unknown names read as white.
     Color getColor(const std::string& property) const;
     void setColor(const std::string& property, Color c);
-    bool hasColor(const std::string& property) const { return property == "_Color" || colors.count(property) != 0; }
+    bool hasColor(const std::string& property) const {
+        return property == "_Color" || colors.count(property) != 0;
+    }
 };
 
 } // namespace eng

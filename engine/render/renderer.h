@@ -1,16 +1,21 @@
 #pragma once
 // Things the renderer draws. These components hold what to draw; the render backend reads them.
 #include "engine/content/reflection.h"
+#include "engine/math/geometry.h"
+#include "engine/math/mat4.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 
 namespace eng {
 
+struct DrawList;
+
 enum class PrimitiveMesh { Cube, Sphere, Capsule, Cylinder, Cone, Plane, Quad };
 template <> struct EnumNames<PrimitiveMesh> {
     static constexpr std::pair<const char*, PrimitiveMesh> values[] = {
-        {"Cube", PrimitiveMesh::Cube},         {"Sphere", PrimitiveMesh::Sphere}, {"Capsule", PrimitiveMesh::Capsule},
-        {"Cylinder", PrimitiveMesh::Cylinder}, {"Cone", PrimitiveMesh::Cone},     {"Plane", PrimitiveMesh::Plane},
+        {"Cube", PrimitiveMesh::Cube},       {"Sphere", PrimitiveMesh::Sphere},
+        {"Capsule", PrimitiveMesh::Capsule}, {"Cylinder", PrimitiveMesh::Cylinder},
+        {"Cone", PrimitiveMesh::Cone},       {"Plane", PrimitiveMesh::Plane},
         {"Quad", PrimitiveMesh::Quad}};
 };
 
@@ -28,6 +33,13 @@ public:
         sharedMaterial = std::move(m);
         m_instance.reset();
     }
+    bool hasInstanceMaterial() const { return m_instance != nullptr; }
+
+    // Local-space box of what is drawn; the world box is its transformed hull.
+    virtual Bounds localBounds() const { return {}; }
+    virtual Bounds worldBounds() const;
+    // Adds this renderer's draw items (called only for renderers active and enabled).
+    virtual void emitDraws(DrawList&) const {}
 
     static void reflect(ComponentReflector& r);
 
@@ -39,6 +51,8 @@ private:
 class MeshRenderer : public Renderer {
 public:
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
+    Bounds localBounds() const override;
+    void emitDraws(DrawList& out) const override;
     static void reflect(ComponentReflector& r);
 };
 
@@ -49,11 +63,21 @@ public:
     float nearClip = 0.3f;
     float farClip = 1000;
     bool isMain = true;
-    std::shared_ptr<const Material> skyMaterial; // "_Tint" top colour, "_GroundColor" below; null: clear colour
+    std::shared_ptr<const Material>
+        skyMaterial; // "_Tint" top colour, "_GroundColor" below; null: clear colour
     Color clearColor = Color::rgb8(120, 190, 240);
 
     static Camera* main();
     static void reflect(ComponentReflector& r);
+
+    // The screen is the engine's input screen (pixels, origin bottom-left).
+    float aspect() const;
+    Mat4 viewMatrix() const;
+    Mat4 projectionMatrix() const;
+    // Screen pixels (x, y) and the distance in front of the camera as z; z < 0 behind it.
+    Vec3 worldToScreenPoint(Vec3 world) const;
+    // The ray from the camera through a screen pixel.
+    Ray screenPointToRay(Vec2 screen) const;
 };
 
 // The one directional light: shines along its object's forward.

@@ -45,7 +45,8 @@ struct PlayerTest : ::testing::Test {
 
 TEST_F(PlayerTest, ReportsFramesAndSimulatedSeconds) {
     auto data = dir / "data";
-    Outcome r = run("--headless --frames 120 --data-dir " + data.string() + " --report " + (dir / "r.json").string());
+    Outcome r =
+        run("--headless --frames 120 --data-dir " + data.string() + " --report " + (dir / "r.json").string());
     ASSERT_EQ(r.status, 0) << r.err;
     auto report = nlohmann::json::parse(read(dir / "r.json"));
     EXPECT_EQ(report["frames"], 120);
@@ -58,7 +59,8 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
     write(dir / "bad_script.json", R"([{"time": 1, "tap": "here"}])");
     fs::create_directories(dir / "broken/scenes");
     write(dir / "broken/layers.json", R"({"layers": {}})");
-    write(dir / "broken/scenes/Level.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    write(dir / "broken/scenes/Level.json",
+          R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
     struct Case {
         std::string args, message;
     };
@@ -86,8 +88,9 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
 TEST_F(PlayerTest, SameInputsGiveTheSameReport) {
     write(dir / "script.json", R"([{"time": 0.5, "tap": [540, 960]}, {"frame": 40, "key": "R"}])");
     auto once = [&](const std::string& name) {
-        Outcome r = run("--headless --seconds 1.5 --seed 7 --script " + (dir / "script.json").string() + " --data-dir " +
-                    (dir / name).string() + " --report " + (dir / (name + ".json")).string());
+        Outcome r =
+            run("--headless --seconds 1.5 --seed 7 --script " + (dir / "script.json").string() +
+                " --data-dir " + (dir / name).string() + " --report " + (dir / (name + ".json")).string());
         EXPECT_EQ(r.status, 0) << r.err;
         auto j = nlohmann::json::parse(read(dir / (name + ".json")));
         j.erase("wall");
@@ -99,10 +102,55 @@ TEST_F(PlayerTest, SameInputsGiveTheSameReport) {
 TEST_F(PlayerTest, ValidateNamesTheBrokenField) {
     fs::create_directories(dir / "c/scenes");
     write(dir / "c/layers.json", R"({"layers": {}})");
-    write(dir / "c/scenes/Level.json", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fov": 3}]}]})");
+    write(dir / "c/scenes/Level.json",
+          R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "fov": 3}]}]})");
     Outcome bad = run("validate --content " + (dir / "c").string());
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("scenes/Level.json: Cam: Camera.fov: unknown field"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("scenes/Level.json: Cam: Camera.fov: unknown field"), std::string::npos)
+        << bad.err;
     Outcome good = run("validate");
     EXPECT_EQ(good.status, 0) << good.err;
+}
+
+TEST_F(PlayerTest, HeadlessScreenshotsAreWrittenOffscreen) {
+    auto shot = dir / "shots" / "start.png";
+    auto late = dir / "late.png";
+    Outcome r = run("--headless --frames 30 --screen 270x585 --data-dir " + (dir / "data").string() +
+                    " --report " + (dir / "r.json").string() + " --screenshot 0:" + shot.string() +
+                    " --screenshot 0.5:" + late.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto report = nlohmann::json::parse(read(dir / "r.json"));
+    ASSERT_EQ(report["screenshots"].size(), 2u);
+    EXPECT_EQ(report["screenshots"][0], shot.string());
+    for (const fs::path& p : {shot, late}) {
+        // A PNG of the headless screen's size: the signature, then the IHDR width and height.
+        std::ifstream in(p, std::ios::binary);
+        std::array<unsigned char, 24> head{};
+        in.read(reinterpret_cast<char*>(head.data()), head.size());
+        ASSERT_TRUE(in) << p;
+        EXPECT_EQ(head[1], 'P');
+        EXPECT_EQ(head[2], 'N');
+        EXPECT_EQ(head[3], 'G');
+        auto be32 = [&](int i) {
+            return (head[i] << 24) | (head[i + 1] << 16) | (head[i + 2] << 8) | head[i + 3];
+        };
+        EXPECT_EQ(be32(16), 270);
+        EXPECT_EQ(be32(20), 585);
+        EXPECT_GT(fs::file_size(p), 1000u) << "a picture, not an empty frame";
+    }
+}
+
+TEST_F(PlayerTest, BadScreenshotRequestsExitTwo) {
+    const char* cases[] = {"--screenshot 1.png",
+                           "--screenshot x:a.png",
+                           "--screenshot 1:shot.jpg",
+                           "--screenshot -1:a.png",
+                           "--frames 60 --screenshot 2:late.png",
+                           "--screen 10x10"};
+    for (const char* c : cases) {
+        Outcome r = run(std::string("--headless ") + c + " --data-dir " + (dir / "data").string());
+        EXPECT_EQ(r.status, 2) << c;
+        EXPECT_FALSE(r.err.empty()) << c;
+        EXPECT_FALSE(fs::exists(dir / "data")) << c;
+    }
 }

@@ -1,0 +1,951 @@
+// OpenGL 3.3 core drawing through libepoxy. Frames go into the backend's own framebuffer
+// (multisampled when asked, then resolved), so windows and offscreen contexts share one path and
+// screenshots read back the same pixels the window shows.
+#include "engine/render/gl_backend.h"
+#include "engine/core/log.h"
+#include "engine/render/mesh_primitives.h"
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <epoxy/gl.h>
+#include <unordered_map>
+
+namespace eng {
+namespace {
+
+const char* kMeshVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLightPos;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    vLightPos = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kMeshFS = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLightPos;
+out vec4 oColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform vec2 uShadowTexel;
+uniform vec3 uCamPos;
+uniform vec3 uHorizon;
+
+float shadowAt(vec4 lp, float ndl) {
+    vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = mix(0.0025, 0.0006, ndl);
+    float s = 0.0;
+    // 3x3 taps over hardware 2x2 comparison filtering: soft edges at little cost.
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.25, p.z - bias));
+    return s / 9.0;
+}
+
+void main() {
+    vec4 albedo = uColor * texture(uTex, vUv);
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    float sh = 1.0;
+    if (uShadowStrength > 0.0 && ndl > 0.0) sh = mix(1.0, shadowAt(vLightPos, ndl), uShadowStrength);
+    vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
+    vec3 light = ambient + uLightColor * (ndl * sh * 0.62);
+    vec3 v = normalize(uCamPos - vWorld);
+    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
+    vec3 c = albedo.rgb * light + rim * uHorizon + uEmission;
+    float fog = clamp((length(vWorld - uCamPos) - 45.0) / 120.0, 0.0, 0.6);
+    oColor = vec4(mix(c, uHorizon, fog), albedo.a);
+}
+)";
+
+const char* kDepthVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+)";
+const char* kDepthFS = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVS = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* kSkyFS = R"(#version 330 core
+in vec2 vNdc;
+out vec4 oColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCamPos);
+    // Smooth on both sides of the horizon: no band where the ground colour starts.
+    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.65, pow(dir.y, 0.8)))
+                          : mix(uHorizon, uGround, smoothstep(0.0, 0.3, -dir.y));
+    oColor = vec4(c, 1.0);
+}
+)";
+
+const char* kParticleVS = R"(#version 330 core
+layout(location = 0) in vec3 aCenter;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aSizeRotShape;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vCorner;
+out vec4 vColor;
+flat out int vShape;
+void main() {
+    float a = radians(aSizeRotShape.y);
+    vec2 c = vec2(cos(a) * aCorner.x - sin(a) * aCorner.y, sin(a) * aCorner.x + cos(a) * aCorner.y);
+    vec3 w = aCenter + (uCamRight * c.x + uCamUp * c.y) * (aSizeRotShape.x * 0.5);
+    vCorner = aCorner;
+    vColor = aColor;
+    vShape = int(aSizeRotShape.z + 0.5);
+    gl_Position = uViewProj * vec4(w, 1.0);
+}
+)";
+
+const char* kShapesGLSL = R"(
+float sdBox(vec2 p, vec2 b) { vec2 d = abs(p) - b; return length(max(d, 0.0)) + min(max(d.x, d.y), 0.0); }
+float sdEllipse(vec2 p, vec2 b) {
+    float k0 = length(p / b);
+    float k1 = length(p / (b * b));
+    return k0 < 1e-4 ? -min(b.x, b.y) : k0 * (k0 - 1.0) / k1;
+}
+float sdStar5(vec2 p, float r, float rf) {
+    const vec2 k1 = vec2(0.809016994375, -0.587785252292);
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= r;
+    vec2 ba = rf * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+    float h = clamp(dot(p, ba) / dot(ba, ba), 0.0, r);
+    return length(p - ba * h) * sign(p.y * ba.x - p.x * ba.y);
+}
+float dot2(vec2 v) { return dot(v, v); }
+float sdHeart(vec2 p) {
+    p.x = abs(p.x);
+    if (p.y + p.x > 1.0) return sqrt(dot2(p - vec2(0.25, 0.75))) - sqrt(2.0) / 4.0;
+    return sqrt(min(dot2(p - vec2(0.0, 1.0)), dot2(p - 0.5 * max(p.x + p.y, 0.0)))) * sign(p.x - p.y);
+}
+float ndot(vec2 a, vec2 b) { return a.x * b.x - a.y * b.y; }
+float sdRhombus(vec2 p, vec2 b) {
+    p = abs(p);
+    float h = clamp(ndot(b - 2.0 * p, b) / dot(b, b), -1.0, 1.0);
+    float d = length(p - 0.5 * b * vec2(1.0 - h, 1.0 + h));
+    return d * sign(p.x * b.y + p.y * b.x - b.x * b.y);
+}
+float sdTriangleIsosceles(vec2 p, vec2 q) {
+    p.x = abs(p.x);
+    vec2 a = p - q * clamp(dot(p, q) / dot(q, q), 0.0, 1.0);
+    vec2 b = p - q * vec2(clamp(p.x / q.x, 0.0, 1.0), 1.0);
+    float s = -sign(q.y);
+    vec2 d = min(vec2(dot(a, a), s * (p.x * q.y - p.y * q.x)), vec2(dot(b, b), s * (p.y - q.y)));
+    return -sqrt(d.x) * sign(d.y);
+}
+)";
+
+const char* kParticleFS = R"(
+in vec2 vCorner;
+in vec4 vColor;
+flat in int vShape;
+out vec4 oColor;
+void main() {
+    float r = length(vCorner);
+    float a;
+    float px = fwidth(r) + 1e-4;
+    if (vShape == 0) a = pow(clamp(1.0 - r, 0.0, 1.0), 1.6);                            // soft
+    else if (vShape == 1) a = clamp((1.0 - r) / px, 0.0, 1.0);                            // circle
+    else if (vShape == 2) a = clamp((0.9 - max(abs(vCorner.x), abs(vCorner.y))) / px, 0.0, 1.0); // square
+    else if (vShape == 3) a = clamp(-sdStar5(vCorner, 0.95, 0.45) / px, 0.0, 1.0);         // star
+    else {                                                                                 // spark
+        vec2 q = abs(vCorner);
+        a = clamp(1.0 - (q.x * 4.0 + q.y) , 0.0, 1.0) + clamp(1.0 - (q.y * 4.0 + q.x), 0.0, 1.0);
+        a = clamp(a, 0.0, 1.0);
+    }
+    oColor = vec4(vColor.rgb, vColor.a * a);
+    if (oColor.a < 0.004) discard;
+}
+)";
+
+const char* kUiVS = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in vec2 aTex;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aShape;  // shape, corner radius, fill, fill amount
+layout(location = 5) in vec4 aExtra;  // width px, height px, fill origin, clockwise
+layout(location = 6) in float aTexMode;
+uniform vec2 uScreen;
+out vec2 vLocal;
+out vec2 vTex;
+out vec4 vColor;
+flat out vec4 vShape;
+flat out vec4 vExtra;
+flat out float vTexMode;
+void main() {
+    vLocal = aLocal;
+    vTex = aTex;
+    vColor = aColor;
+    vShape = aShape;
+    vExtra = aExtra;
+    vTexMode = aTexMode;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFS = R"(
+in vec2 vLocal;
+in vec2 vTex;
+in vec4 vColor;
+flat in vec4 vShape;
+flat in vec4 vExtra;
+flat in float vTexMode;
+out vec4 oColor;
+uniform sampler2D uTex;
+const float PI = 3.14159265;
+
+float fillKeep(vec2 uv) {
+    int fill = int(vShape.z + 0.5);
+    float amount = vShape.w;
+    int origin = int(vExtra.z + 0.5);
+    if (fill == 1) return (origin == 0 ? uv.x : 1.0 - uv.x) <= amount ? 1.0 : 0.0;
+    if (fill == 2) return (origin == 0 ? uv.y : 1.0 - uv.y) <= amount ? 1.0 : 0.0;
+    if (fill == 3) {
+        if (amount >= 1.0) return 1.0;
+        vec2 d = uv - 0.5;
+        vec2 s = origin == 0 ? vec2(0, -1) : origin == 1 ? vec2(1, 0) : origin == 2 ? vec2(0, 1) : vec2(-1, 0);
+        float ang = atan(s.x * d.y - s.y * d.x, dot(s, d)); // counter-clockwise from the origin
+        if (vExtra.w > 0.5) ang = -ang;
+        if (ang < 0.0) ang += 2.0 * PI;
+        return ang / (2.0 * PI) <= amount ? 1.0 : 0.0;
+    }
+    return 1.0;
+}
+
+void main() {
+    vec2 size = vExtra.xy;
+    vec2 b = size * 0.5;
+    vec2 p = (vLocal - 0.5) * size;
+    int shape = int(vShape.x + 0.5);
+    float radius = vShape.y;
+    float m = min(b.x, b.y);
+    float d;
+    if (shape == 0 || shape == 8) d = sdBox(p, b);
+    else if (shape == 1) { float r = min(radius, m); d = sdBox(p, b - vec2(r)) - r; }
+    else if (shape == 2) d = sdEllipse(p, b);
+    else if (shape == 3) d = sdRhombus(p, b);
+    else if (shape == 4) d = sdStar5(p / m, 0.98, 0.42) * m;
+    else if (shape == 5) { float s = m * 1.75; d = sdHeart(p / s + vec2(0.0, 0.55)) * s; }
+    else if (shape == 6) d = sdTriangleIsosceles(vec2(p.x, b.y - p.y), vec2(b.x, 2.0 * b.y));
+    else { float t = radius > 0.0 ? radius : m * 0.2; d = abs(sdEllipse(p, b - vec2(t * 0.5))) - t * 0.5; }
+    // Coverage over about a pixel, in the quad's own pixels.
+    // Plain rectangles fill their quad exactly; no edge softening there.
+    float aa = shape == 0 || shape == 8 ? 1.0 : clamp(0.5 - d, 0.0, 1.0);
+    vec4 c = vColor;
+    if (vTexMode > 1.5) c *= texture(uTex, vTex);
+    else if (vTexMode > 0.5) c.a *= texture(uTex, vTex).r;
+    c.a *= aa * fillKeep(vLocal);
+    if (c.a < 0.002) discard;
+    oColor = c;
+}
+)";
+
+GLuint compile(GLenum type, const std::string& src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    const char* p = src.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const std::string& vs, const std::string& fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    uint32_t version = 0;
+    uint64_t lastUsed = 0;
+};
+
+struct ParticleVertex {
+    float center[3];
+    float corner[2];
+    float color[4];
+    float sizeRotShape[3];
+};
+
+struct UiVertex {
+    float pos[2];
+    float local[2];
+    float tex[2];
+    float color[4];
+    float shape[4];
+    float extra[4];
+    float texMode;
+};
+
+void setMat4(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
+void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+void setColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
+
+} // namespace
+
+struct GlBackend::Impl {
+    GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, uiProg = 0;
+    std::array<GpuMesh, 7> meshes{};
+    GLuint emptyVao = 0;
+    GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
+    size_t particleCapacity = 0;
+    GLuint uiVao = 0, uiVbo = 0;
+    GLuint whiteTex = 0;
+    GLuint samplerRepeat = 0, samplerClamp = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 2048;
+    // Frame target: multisampled colour + depth, resolved into a texture.
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
+    int fbW = 0, fbH = 0, fbSamples = 0;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+    uint64_t frame = 0;
+    bool haveFrame = false;
+
+    // Uniform locations.
+    struct {
+        GLint model, normalMat, viewProj, lightViewProj, color, emission, tex, shadowMap, lightDir,
+            lightColor, ambient, shadowStrength, shadowTexel, camPos, horizon;
+    } mu{};
+    struct {
+        GLint model, lightViewProj;
+    } du{};
+    struct {
+        GLint invViewProj, camPos, top, horizon, ground;
+    } su{};
+    struct {
+        GLint viewProj, camRight, camUp;
+    } pu{};
+    struct {
+        GLint screen, tex;
+    } uu{};
+
+    ~Impl() {
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
+        for (auto& [id, t] : textures)
+            glDeleteTextures(1, &t.tex);
+        GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, uiProg};
+        for (GLuint p : progs)
+            glDeleteProgram(p);
+        glDeleteVertexArrays(1, &emptyVao);
+        glDeleteVertexArrays(1, &particleVao);
+        glDeleteBuffers(1, &particleVbo);
+        glDeleteBuffers(1, &particleIbo);
+        glDeleteVertexArrays(1, &uiVao);
+        glDeleteBuffers(1, &uiVbo);
+        glDeleteTextures(1, &whiteTex);
+        glDeleteSamplers(1, &samplerRepeat);
+        glDeleteSamplers(1, &samplerClamp);
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTex);
+        releaseTarget();
+    }
+
+    void releaseTarget() {
+        glDeleteFramebuffers(1, &msFbo);
+        glDeleteRenderbuffers(1, &msColor);
+        glDeleteRenderbuffers(1, &msDepth);
+        glDeleteFramebuffers(1, &resolveFbo);
+        glDeleteTextures(1, &resolveColor);
+        glDeleteRenderbuffers(1, &resolveDepth);
+        msFbo = msColor = msDepth = resolveFbo = resolveColor = resolveDepth = 0;
+    }
+
+    bool init(std::string& error) {
+        meshProg = link(kMeshVS, kMeshFS, error);
+        depthProg = meshProg ? link(kDepthVS, kDepthFS, error) : 0;
+        skyProg = depthProg ? link(kSkyVS, kSkyFS, error) : 0;
+        particleProg =
+            skyProg ? link(kParticleVS, std::string("#version 330 core\n") + kShapesGLSL + kParticleFS, error)
+                    : 0;
+        uiProg =
+            particleProg ? link(kUiVS, std::string("#version 330 core\n") + kShapesGLSL + kUiFS, error) : 0;
+        if (!uiProg) return false;
+
+        auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+        mu = {u(meshProg, "uModel"),         u(meshProg, "uNormalMat"), u(meshProg, "uViewProj"),
+              u(meshProg, "uLightViewProj"), u(meshProg, "uColor"),     u(meshProg, "uEmission"),
+              u(meshProg, "uTex"),           u(meshProg, "uShadowMap"), u(meshProg, "uLightDir"),
+              u(meshProg, "uLightColor"),    u(meshProg, "uAmbient"),   u(meshProg, "uShadowStrength"),
+              u(meshProg, "uShadowTexel"),   u(meshProg, "uCamPos"),    u(meshProg, "uHorizon")};
+        du = {u(depthProg, "uModel"), u(depthProg, "uLightViewProj")};
+        su = {u(skyProg, "uInvViewProj"), u(skyProg, "uCamPos"), u(skyProg, "uTop"), u(skyProg, "uHorizon"),
+              u(skyProg, "uGround")};
+        pu = {u(particleProg, "uViewProj"), u(particleProg, "uCamRight"), u(particleProg, "uCamUp")};
+        uu = {u(uiProg, "uScreen"), u(uiProg, "uTex")};
+
+        for (int i = 0; i < 7; ++i) {
+            const MeshData& d = primitiveMesh(PrimitiveMesh(i));
+            GpuMesh& g = meshes[size_t(i)];
+            glGenVertexArrays(1, &g.vao);
+            glBindVertexArray(g.vao);
+            glGenBuffers(1, &g.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)),
+                         d.vertices.data(), GL_STATIC_DRAW);
+            glGenBuffers(1, &g.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint32_t)),
+                         d.indices.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  (void*)offsetof(MeshVertex, position));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  (void*)offsetof(MeshVertex, normal));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                  (void*)offsetof(MeshVertex, uv));
+            g.count = GLsizei(d.indices.size());
+        }
+        glGenVertexArrays(1, &emptyVao);
+
+        glGenVertexArrays(1, &particleVao);
+        glBindVertexArray(particleVao);
+        glGenBuffers(1, &particleVbo);
+        glGenBuffers(1, &particleIbo);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
+        auto pattr = [](GLuint i, int n, size_t off) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)off);
+        };
+        pattr(0, 3, offsetof(ParticleVertex, center));
+        pattr(1, 2, offsetof(ParticleVertex, corner));
+        pattr(2, 4, offsetof(ParticleVertex, color));
+        pattr(3, 3, offsetof(ParticleVertex, sizeRotShape));
+
+        glGenVertexArrays(1, &uiVao);
+        glBindVertexArray(uiVao);
+        glGenBuffers(1, &uiVbo);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        auto uattr = [](GLuint i, int n, size_t off) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)off);
+        };
+        uattr(0, 2, offsetof(UiVertex, pos));
+        uattr(1, 2, offsetof(UiVertex, local));
+        uattr(2, 2, offsetof(UiVertex, tex));
+        uattr(3, 4, offsetof(UiVertex, color));
+        uattr(4, 4, offsetof(UiVertex, shape));
+        uattr(5, 4, offsetof(UiVertex, extra));
+        uattr(6, 1, offsetof(UiVertex, texMode));
+        glBindVertexArray(0);
+
+        const uint8_t white[4] = {255, 255, 255, 255};
+        glGenTextures(1, &whiteTex);
+        glBindTexture(GL_TEXTURE_2D, whiteTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        glGenSamplers(1, &samplerRepeat);
+        glSamplerParameteri(samplerRepeat, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glSamplerParameteri(samplerRepeat, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(samplerRepeat, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(samplerRepeat, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glGenSamplers(1, &samplerClamp);
+        glSamplerParameteri(samplerClamp, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(samplerClamp, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(samplerClamp, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(samplerClamp, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            error = "shadow framebuffer incomplete";
+            return false;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+            error = "GL error " + std::to_string(e) + " while setting up";
+            return false;
+        }
+        return true;
+    }
+
+    bool ensureTarget(int w, int h, int samples) {
+        GLint maxSamples = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+        samples = std::clamp(samples, 1, int(maxSamples));
+        if (w == fbW && h == fbH && samples == fbSamples && resolveFbo) return true;
+        releaseTarget();
+        fbW = w;
+        fbH = h;
+        fbSamples = samples;
+        glGenTextures(1, &resolveColor);
+        glBindTexture(GL_TEXTURE_2D, resolveColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glGenFramebuffers(1, &resolveFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor, 0);
+        if (samples <= 1) {
+            glGenRenderbuffers(1, &resolveDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, resolveDepth);
+        }
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (samples > 1) {
+            glGenRenderbuffers(1, &msColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+            glGenRenderbuffers(1, &msDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+            glGenFramebuffers(1, &msFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+            ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        }
+        if (!ok) log::error("renderer: frame target %dx%d (%d samples) incomplete", w, h, samples);
+        return ok;
+    }
+
+    GLuint texture(const Bitmap* img) {
+        if (!img) return whiteTex;
+        GpuTexture& t = textures[img->id];
+        t.lastUsed = frame;
+        if (t.tex && t.version == img->version) return t.tex;
+        if (!t.tex) glGenTextures(1, &t.tex);
+        t.version = img->version;
+        glBindTexture(GL_TEXTURE_2D, t.tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (img->channels == 1)
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img->width, img->height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         img->pixels.data());
+        else
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         img->pixels.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        return t.tex;
+    }
+
+    void dropUnusedTextures() {
+        // Textures not drawn for a while (an old font atlas) give their memory back.
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frame - it->second.lastUsed > 600) {
+                glDeleteTextures(1, &it->second.tex);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    Mat4 lightViewProj(const DrawList& l) const {
+        Vec3 dir = l.lightDirection.normalized();
+        if (dir.sqrLength() < 0.5f) dir = Vec3::down();
+        Bounds b = l.shadowBounds;
+        float radius = b.extents.length() + 1;
+        Vec3 eye = b.center - dir * (radius * 2);
+        Mat4 view =
+            Mat4::view(eye, Quat::lookRotation(dir, std::fabs(dir.y) > 0.99f ? Vec3::forward() : Vec3::up()));
+        Vec3 mn(1e9f, 1e9f, 1e9f), mx(-1e9f, -1e9f, -1e9f);
+        for (int i = 0; i < 8; ++i) {
+            Vec3 c =
+                b.center + Vec3((i & 1) ? b.extents.x : -b.extents.x, (i & 2) ? b.extents.y : -b.extents.y,
+                                (i & 4) ? b.extents.z : -b.extents.z);
+            Vec3 p = view.transformPoint(c);
+            mn = Vec3::min(mn, p);
+            mx = Vec3::max(mx, p);
+        }
+        float pad = 0.5f;
+        return Mat4::orthographic(mn.x - pad, mx.x + pad, mn.y - pad, mx.y + pad,
+                                  std::max(0.01f, mn.z - radius), mx.z + pad) *
+               view;
+    }
+
+    static bool mirrored(const Mat4& m) {
+        Vec3 x(m.m[0], m.m[1], m.m[2]), y(m.m[4], m.m[5], m.m[6]), z(m.m[8], m.m[9], m.m[10]);
+        return Vec3::dot(Vec3::cross(x, y), z) < 0;
+    }
+
+    void drawMesh(const MeshDraw& d) {
+        const GpuMesh& g = meshes[size_t(d.mesh)];
+        glFrontFace(mirrored(d.model) ? GL_CCW : GL_CW);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+
+    void shadowPass(const DrawList& l, const Mat4& lvp) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE); // thin planes and quads cast from both sides
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depthProg);
+        setMat4(du.lightViewProj, lvp);
+        for (const MeshDraw& d : l.meshes) {
+            if (!d.castShadows || d.transparent) continue;
+            setMat4(du.model, d.model);
+            drawMesh(d);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    void skyPass(const DrawList& l) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(skyProg);
+        setMat4(su.invViewProj, (l.projection * l.view).inverse());
+        setVec3(su.camPos, l.cameraPosition);
+        setColor3(su.top, l.skyTop);
+        setColor3(su.horizon, l.skyHorizon);
+        setColor3(su.ground, l.skyGround);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    void meshPass(const DrawList& l, const Mat4& lvp, bool shadows) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glUseProgram(meshProg);
+        setMat4(mu.viewProj, l.projection * l.view);
+        setMat4(mu.lightViewProj, lvp);
+        Vec3 ld = l.hasLight ? l.lightDirection.normalized() : Vec3(0, -1, 0);
+        setVec3(mu.lightDir, ld);
+        setColor3(mu.lightColor, l.hasLight ? l.lightColor : Color(0.6f, 0.6f, 0.6f));
+        setColor3(mu.ambient, l.ambient);
+        glUniform1f(mu.shadowStrength, shadows ? l.shadowStrength : 0.0f);
+        glUniform2f(mu.shadowTexel, 1.0f / float(shadowSize), 1.0f / float(shadowSize));
+        setVec3(mu.camPos, l.cameraPosition);
+        setColor3(mu.horizon, l.hasSky ? l.skyHorizon : l.clearColor);
+        glUniform1i(mu.tex, 0);
+        glUniform1i(mu.shadowMap, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, samplerRepeat);
+        bool blending = false;
+        GLuint boundTex = 0;
+        for (const MeshDraw& d : l.meshes) {
+            if (d.transparent != blending) {
+                blending = d.transparent;
+                if (blending) {
+                    glEnable(GL_BLEND);
+                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                    glDepthMask(GL_FALSE);
+                } else {
+                    glDisable(GL_BLEND);
+                    glDepthMask(GL_TRUE);
+                }
+            }
+            GLuint tex = texture(d.texture);
+            if (tex != boundTex) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                boundTex = tex;
+            }
+            setMat4(mu.model, d.model);
+            Mat4 n = d.model.inverse().transposed();
+            float nm[9] = {n.m[0], n.m[1], n.m[2], n.m[4], n.m[5], n.m[6], n.m[8], n.m[9], n.m[10]};
+            glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, nm);
+            glUniform4f(mu.color, d.color.r, d.color.g, d.color.b, d.color.a);
+            setColor3(mu.emission, d.emission);
+            drawMesh(d);
+        }
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        glBindSampler(0, 0);
+        glFrontFace(GL_CW);
+    }
+
+    void particlePass(const DrawList& l) {
+        if (l.particles.empty()) return;
+        size_t n = l.particles.size();
+        std::vector<ParticleVertex> verts(n * 4);
+        static const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (size_t i = 0; i < n; ++i) {
+            const ParticleSprite& s = l.particles[i];
+            for (int c = 0; c < 4; ++c) {
+                ParticleVertex& v = verts[i * 4 + size_t(c)];
+                v = {{s.position.x, s.position.y, s.position.z},
+                     {corners[c][0], corners[c][1]},
+                     {s.color.r, s.color.g, s.color.b, s.color.a},
+                     {s.size, s.rotation, float(s.shape)}};
+            }
+        }
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(ParticleVertex)), verts.data(),
+                     GL_STREAM_DRAW);
+        if (n > particleCapacity) {
+            particleCapacity = std::max(n, particleCapacity * 2);
+            std::vector<uint32_t> idx(particleCapacity * 6);
+            for (size_t i = 0; i < particleCapacity; ++i) {
+                uint32_t b = uint32_t(i * 4);
+                const uint32_t q[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+                std::copy(q, q + 6, idx.begin() + long(i * 6));
+            }
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+                         GL_STATIC_DRAW);
+        }
+        Mat4 inv = l.view.inverse();
+        glUseProgram(particleProg);
+        setMat4(pu.viewProj, l.projection * l.view);
+        setVec3(pu.camRight, Vec3(inv.m[0], inv.m[1], inv.m[2]).normalized());
+        setVec3(pu.camUp, Vec3(inv.m[4], inv.m[5], inv.m[6]).normalized());
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+
+    void uiPass(const DrawList& l) {
+        if (l.ui.empty()) return;
+        std::vector<UiVertex> verts;
+        verts.reserve(l.ui.size() * 6);
+        // Runs of quads sharing a texture go in one draw call.
+        std::vector<std::pair<const Bitmap*, size_t>> runs;
+        for (const UiQuad& q : l.ui) {
+            if (runs.empty() || runs.back().first != q.texture) runs.push_back({q.texture, 0});
+            runs.back().second += 6;
+            float w = Vec2::distance(q.corners[0], q.corners[3]),
+                  h = Vec2::distance(q.corners[0], q.corners[1]);
+            float texMode = !q.texture ? 0.0f : q.texture->channels == 1 ? 1.0f : 2.0f;
+            const Vec2 local[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+            const Vec2 uv[4] = {{q.uvMin.x, q.uvMin.y},
+                                {q.uvMin.x, q.uvMax.y},
+                                {q.uvMax.x, q.uvMax.y},
+                                {q.uvMax.x, q.uvMin.y}};
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int k : order) {
+                UiVertex v{};
+                v.pos[0] = q.corners[k].x;
+                v.pos[1] = q.corners[k].y;
+                v.local[0] = local[k].x;
+                v.local[1] = local[k].y;
+                v.tex[0] = uv[k].x;
+                v.tex[1] = uv[k].y;
+                v.color[0] = q.color.r;
+                v.color[1] = q.color.g;
+                v.color[2] = q.color.b;
+                v.color[3] = q.color.a;
+                v.shape[0] = float(q.shape);
+                v.shape[1] = q.cornerRadius;
+                v.shape[2] = float(q.fill);
+                v.shape[3] = q.fillAmount;
+                v.extra[0] = std::max(w, 1e-3f);
+                v.extra[1] = std::max(h, 1e-3f);
+                v.extra[2] = float(q.fillOrigin);
+                v.extra[3] = q.fillClockwise ? 1.0f : 0.0f;
+                v.texMode = texMode;
+                verts.push_back(v);
+            }
+        }
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(UiVertex)), verts.data(),
+                     GL_STREAM_DRAW);
+        glUseProgram(uiProg);
+        glUniform2f(uu.screen, float(l.width), float(l.height));
+        glUniform1i(uu.tex, 0);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, samplerClamp);
+        size_t first = 0;
+        for (auto& [img, count] : runs) {
+            glBindTexture(GL_TEXTURE_2D, texture(img));
+            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
+            first += count;
+        }
+        glBindSampler(0, 0);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+
+    void draw(const DrawList& l, int samples) {
+        ++frame;
+        if (l.width <= 0 || l.height <= 0 || !ensureTarget(l.width, l.height, samples)) return;
+        bool shadows = l.hasCamera && l.hasLight && l.shadowStrength > 0;
+        Mat4 lvp = shadows ? lightViewProj(l) : Mat4();
+        if (shadows) shadowPass(l, lvp);
+
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : resolveFbo);
+        glViewport(0, 0, l.width, l.height);
+        glDepthMask(GL_TRUE);
+        glClearColor(l.clearColor.r, l.clearColor.g, l.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (l.hasCamera) {
+            if (l.hasSky) skyPass(l);
+            meshPass(l, lvp, shadows);
+            particlePass(l);
+        }
+        uiPass(l);
+        if (msFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+            glBlitFramebuffer(0, 0, l.width, l.height, 0, 0, l.width, l.height, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindVertexArray(0);
+        haveFrame = true;
+        if (frame % 120 == 0) dropUnusedTextures();
+        if (GLenum e = glGetError(); e != GL_NO_ERROR) log::warning("renderer: GL error 0x%x in a frame", e);
+    }
+};
+
+GlBackend::GlBackend(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
+GlBackend::~GlBackend() = default;
+
+std::unique_ptr<GlBackend> GlBackend::create(std::string& error) {
+    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
+        error = "OpenGL 3.3 core is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) +
+                "." + std::to_string(epoxy_gl_version() % 10);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    if (!impl->init(error)) return nullptr;
+    log::info("renderer: %s, %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    return std::unique_ptr<GlBackend>(new GlBackend(std::move(impl)));
+}
+
+void GlBackend::draw(const DrawList& list, int samples) { m->draw(list, samples); }
+
+void GlBackend::finish() { glFinish(); }
+
+void GlBackend::present(int framebuffer) {
+    if (!m->haveFrame) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->resolveFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
+    glBlitFramebuffer(0, 0, m->fbW, m->fbH, 0, 0, m->fbW, m->fbH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlBackend::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+    if (!m->haveFrame) return false;
+    w = m->fbW;
+    h = m->fbH;
+    std::vector<uint8_t> raw(size_t(w) * size_t(h) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->resolveFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    rgba.resize(raw.size());
+    size_t row = size_t(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&rgba[size_t(h - 1 - y) * row], &raw[size_t(y) * row], row);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255; // pictures are opaque
+    return true;
+}
+
+} // namespace eng

@@ -1,0 +1,33 @@
+#pragma once
+// The OpenGL 3.3 core backend. Its .cpp is the only place that sees GL; this header keeps the
+// types opaque so the rest of the engine never includes a GL header.
+#include "engine/render/draw_list.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class GlBackend {
+public:
+    // Needs a current GL 3.3 core context; null with the reason when it is missing or too old.
+    static std::unique_ptr<GlBackend> create(std::string& error);
+    ~GlBackend();
+
+    // Draws the frame into the backend's own framebuffer of the list's size: shadow map, sky,
+    // meshes, particles, then the 2D quads.
+    void draw(const DrawList& list, int samples);
+    // Copies the last frame to a framebuffer of the same size (0: the window).
+    void present(int framebuffer);
+    // The last frame, rows top to bottom.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    void finish();
+
+    struct Impl;
+
+private:
+    explicit GlBackend(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace eng

@@ -1,0 +1,19 @@
+#pragma once
+// Turns the interface's draw list (canvases, images, texts) and the advert service's screens into
+// the 2D quads of a DrawList. Texts are drawn from a glyph atlas rasterised on demand at the
+// size they appear on screen.
+#include "engine/render/draw_list.h"
+
+namespace eng {
+
+class EventSystem;
+class AdMediation;
+
+void appendInterface(EventSystem& ui, DrawList& out);
+// The full-screen advert in progress (a dimmed page with a countdown and a close control) and
+// the banner when it is shown.
+void appendAdverts(const AdMediation& ads, DrawList& out);
+// Where the full-screen advert's close control is on a screen of this size (pixels).
+Rect advertCloseRect(int width, int height);
+
+} // namespace eng

@@ -1,0 +1,94 @@
+#pragma once
+// The engine's renderer: gathers what the scene shows into a DrawList and hands it to the GPU
+// backend, in the Render phase of the frame.
+//
+// It starts as a null renderer: nothing is drawn until a surface is attached (the window) or a
+// screenshot is requested, which brings up an offscreen context on first use. So a headless run
+// costs no rendering unless a screenshot is due.
+#include "engine/core/random.h"
+#include "engine/render/draw_list.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class RenderSurface;
+class GlBackend;
+
+struct RenderStats {
+    int frames = 0;                             // frames drawn
+    int meshes = 0, particles = 0, uiQuads = 0; // in the last frame
+    double gatherMs = 0,
+           drawMs = 0; // CPU time of the last frame (draw includes the GPU finish when read back)
+};
+
+class RenderSystem {
+public:
+    explicit RenderSystem(uint64_t seed);
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    // A window's surface; the caller keeps it alive until detachSurface(). GPU resources are
+    // made on the first frame.
+    bool attachSurface(RenderSurface* surface, std::string& error);
+    void detachSurface();
+    // An offscreen context (no display needed); frames take the input screen size and are drawn
+    // on every renderFrame() from then on.
+    bool startOffscreen(std::string& error);
+    bool active() const { return m_surface != nullptr; }
+    // Multisampling of the frame target (1 = off).
+    void setSamples(int samples) { m_samples = samples; }
+
+    // The Render phase: draws when a surface is attached or a screenshot is due.
+    void renderFrame();
+    // Writes this frame's picture as a PNG after it is drawn. In a headless run this starts the
+    // offscreen context when needed. False (with a log error) when it could not be written.
+    void requestScreenshot(const std::string& pngPath);
+    bool screenshotPending() const { return !m_screenshots.empty(); }
+    // Screenshots written so far (paths), in order.
+    const std::vector<std::string>& screenshotsWritten() const { return m_written; }
+    // The last drawn frame, rows top to bottom, RGBA8.
+    bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    // Builds the draw list of the current world for a target of this size.
+    void gather(DrawList& out, int width, int height);
+    // Extra 2D content drawn over the scene and the interface, in the order added (the advert
+    // overlay, debug text). Each writes UiQuads into the list.
+    void addOverlay(std::function<void(DrawList&)> fn) { m_overlays.push_back(std::move(fn)); }
+
+    // The full-screen advert's close control (it is drawn by this system, so it takes its touch
+    // here); the engine runs it with the interface events.
+    void handleAdvertInput();
+    // Waits until the GPU has finished the last frame (benchmarks).
+    void finish();
+
+    const RenderStats& stats() const { return m_stats; }
+    // The random stream of visual effects: separate from the game's so that effects never shift
+    // the game's draws.
+    Random& effectsRandom() { return m_effectsRandom; }
+
+private:
+    bool ensureBackend(std::string& error);
+    void drawNow(int width, int height);
+
+    RenderSurface* m_surface = nullptr;
+    std::unique_ptr<RenderSurface> m_ownedSurface; // offscreen
+    std::unique_ptr<GlBackend> m_backend;
+    std::vector<std::string> m_screenshots;
+    std::vector<std::string> m_written;
+    std::vector<std::function<void(DrawList&)>> m_overlays;
+    DrawList m_list;
+    RenderStats m_stats;
+    Random m_effectsRandom;
+    bool m_keepDrawing = false; // startOffscreen() asked for every frame, not only screenshots
+    int m_samples = 4;
+    bool m_failed = false; // the offscreen context could not start: no more tries
+};
+
+// The effects random stream of the running engine.
+Random& effectsRandom();
+
+} // namespace eng

@@ -1,0 +1,40 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context. The mouse (or the first
+// finger of a touch screen) is the primary pointer, in drawable pixels with the origin at the
+// bottom-left; keys go to the engine's input queue. Only window_sdl.cpp sees SDL.
+#include "engine/input/input.h"
+#include "engine/render/render_surface.h"
+#include <memory>
+#include <string>
+
+namespace eng {
+
+struct WindowConfig {
+    int width = 540, height = 1170; // in screen points; the drawable may hold more pixels (high DPI)
+    std::string title = "Toss Brawl";
+    bool vsync = true;
+};
+
+class Window : public RenderSurface {
+public:
+    // Null with the reason when there is no display or no suitable GL.
+    static std::unique_ptr<Window> open(const WindowConfig& config, std::string& error);
+    ~Window() override;
+
+    // Queues the pending pointer, touch and key events into `input` and keeps its screen size
+    // (drawable pixels, dots per inch) current. False once the window was closed.
+    bool pumpEvents(Input& input);
+    bool vsync() const;
+
+    bool makeCurrent() override;
+    bool drawableSize(int& width, int& height) const override;
+    void present() override;
+
+    struct Impl;
+
+private:
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace eng
