@@ -2,6 +2,7 @@
 // controller contacts, avatars, ragdoll death, the kill camera effect, revival and the run-in spawn.
 #include "game/characters/character.h"
 #include "engine/anim/skinned_mesh_renderer.h"
+#include "engine/content/instantiate.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
@@ -485,7 +486,7 @@ void Character::kill(ThrowObject* killerThrowObject) {
 
 void Character::onEnemyKill() {
     if (!isPlayer && GameController::isGiantMode) return;
-    eng::TweenService& tw = eng::tweens();
+    eng::TweenService& tw = eng::TweenService::current();
     if (tw.isTweening("EnemyKillAnimation")) return;
     // Real time: the effect slows the game itself and must not stretch with it.
     if (eng::Camera* cam = eng::Camera::main())
@@ -555,7 +556,7 @@ void Character::spawn(Vec3 spawnPoint) {
     const float duration = Vec3::distance(transform().position(), p) / 30.0f;
     isSpawnAnim = true;
     eng::Ref<Character> self(this);
-    eng::tweens().move(transform(), p, duration).setEase(eng::Ease::Linear).onComplete([self] {
+    eng::TweenService::current().move(transform(), p, duration).setEase(eng::Ease::Linear).onComplete([self] {
         if (Character* c = self.get()) c->onSpawnAnimEnd();
     });
     if (isGiant && animator) animator->crossFadeInFixedTime("RunAnim", 0.1f);

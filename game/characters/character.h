@@ -8,6 +8,7 @@
 // character controller on the root. Alive, its avatar bodies are kinematic on "NO_HIT_PHYS_LAYER";
 // dead, they are a ragdoll on the default layer.
 #include "engine/anim/animator.h"
+#include "engine/anim/skinned_mesh_renderer.h"
 #include "engine/content/reflection.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/rigidbody.h"
@@ -72,7 +73,7 @@ public:
     std::vector<eng::Ref<eng::Rigidbody>> allBodies;
     bool isDead = false;
     bool isPlayer = false;
-    std::vector<eng::Ref<eng::Renderer>> allSkinedMesheRender;
+    std::vector<eng::Ref<eng::SkinnedMeshRenderer>> allSkinedMesheRender;
     eng::Ref<ThrowEffect> throwEffect;
     eng::Ref<eng::SceneObject> lookAtObject;
     bool throwEffectInited = false;

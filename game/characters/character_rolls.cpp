@@ -31,7 +31,7 @@ void Character::doRoll(Vec3 dir) {
     rollStartPos = transform().position();
 
     m_rollValue = 0;
-    rollTweener = eng::tweens()
+    rollTweener = eng::TweenService::current()
                       .to(
                           this, [this] { return m_rollValue; },
                           [this](float v) {

@@ -103,8 +103,8 @@ void Character::putThrowObjectInHand(bool left, ThrowObject* obj, eng::Rigidbody
             ot.setLocalPosition(localPos);
             ot.setLocalRotation(localRot);
         } else {
-            eng::tweens().moveLocal(ot, localPos, 0.15f).setEase(eng::Ease::OutQuad);
-            eng::tweens().rotateLocal(ot, localRot, 0.25f).setEase(eng::Ease::OutQuad);
+            eng::TweenService::current().moveLocal(ot, localPos, 0.15f).setEase(eng::Ease::OutQuad);
+            eng::TweenService::current().rotateLocal(ot, localRot, 0.25f).setEase(eng::Ease::OutQuad);
         }
     } else {
         follow = hand;

@@ -180,13 +180,11 @@ void ThrowObject::throwAtTheEnemy(Character* enemy, std::optional<Vec3> throwDes
     dir = dir.normalized();
 
     if (reflectFromWalls && body) {
-        eng::Ref<eng::Rigidbody> b = body;
-        eng::Quat start = body->rotation();
-        eng::tweens()
-            .value(0, 1, 0.15f,
-                   [b, start](float t) {
-                       if (b) b->setRotation(eng::Quat::slerp(start, eng::Quat::identity(), t));
-                   })
+        eng::Rigidbody* b = body.get();
+        eng::TweenService::current()
+            .to(
+                b, [b] { return b->rotation(); }, [b](eng::Quat q) { b->setRotation(q); }, eng::Quat::identity(),
+                0.15f)
             .setEase(eng::Ease::Linear);
     }
 
@@ -372,12 +370,11 @@ void ThrowObject::onActivateCollidersHit(eng::Collider& other) {
     const float m0 = body->mass();
     const float raised = massMultOnSetDynamic * m0;
     body->setMass(raised);
-    eng::Ref<eng::Rigidbody> b = body;
-    eng::tweens()
-        .value(raised, m0, 0.5f,
-               [b](float m) {
-                   if (b) b->setMass(m);
-               })
+    // The raised mass relaxes back to normal; the tween stops with the body.
+    eng::Rigidbody* b = body.get();
+    eng::TweenService::current()
+        .to(
+            b, [b] { return b->mass(); }, [b](float m) { b->setMass(m); }, m0, 0.5f)
         .setEase(eng::Ease::Linear);
 
     kinematicUntillGiantThrowHit = false;
