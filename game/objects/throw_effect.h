@@ -1,8 +1,11 @@
 #pragma once
 // The trail shown along a throw: one copy per fighter, mirrored for the left and the right hand.
-#include "engine/render/particle_system.h"
 #include "engine/scene/component.h"
 #include <vector>
+#if __has_include("engine/render/particle_system.h")
+#include "engine/render/particle_system.h"
+#define TB_HAS_PARTICLES 1
+#endif
 
 namespace tb {
 
@@ -10,7 +13,9 @@ class ThrowEffect : public eng::Component {
 public:
     float startDelay = 0.6f;
     float simulationSpeed = 1;
+#ifdef TB_HAS_PARTICLES
     std::vector<eng::Ref<eng::ParticleSystem>> particles;
+#endif
 
     static void reflect(eng::ComponentReflector& r);
     void init();
