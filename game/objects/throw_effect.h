@@ -1,5 +1,6 @@
 #pragma once
 // The trail shown along a throw: one copy per fighter, mirrored for the left and the right hand.
+#include "engine/content/reflection.h"
 #include "engine/scene/component.h"
 #include <vector>
 #if __has_include("engine/render/particle_system.h")
