@@ -95,7 +95,7 @@ void Character::awake() {
     if (eng::SceneObject* hits = SceneObjectHelper::getChildByName(object(), "HitColliders"))
         CharacterHitCollider::AddCharacterHitCollider(this, hits);
     else
-        eng::log::error("fighter '%s' has no \"HitColliders\" child: it cannot be hit",
+        eng::log::warning("fighter '%s' has no \"HitColliders\" child: it cannot be hit",
                         object()->name.c_str());
 
     object()->setLayer(layerIndex("Character"));
@@ -109,7 +109,7 @@ void Character::initAvatar() {
     eng::Animator* anim = getComponentInChildren<eng::Animator>(true);
     animator = anim;
     if (!anim) {
-        eng::log::error("fighter '%s' has no animator below it", object()->name.c_str());
+        eng::log::warning("fighter '%s' has no animator below it", object()->name.c_str());
         return;
     }
     eng::Transform* parent = anim->transform().parent();

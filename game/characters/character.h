@@ -137,8 +137,9 @@ public:
     static void OnThrow(ThrowObject* throwObject, Character* initiator, Character* target);
     void moveToTarget(eng::Vec3 targetPos);
     void updateMoveDirectionAnim();
-    void changeAvatar(const eng::SceneObject* avatarTemplate);
-    void changeAvatar(int avatarIdx);
+    // Virtual beyond the slot list only so that test fighters can watch skin changes.
+    virtual void changeAvatar(const eng::SceneObject* avatarTemplate);
+    virtual void changeAvatar(int avatarIdx);
     bool usesRagdoll() const { return m_usesRagdoll; }
     void setUsesRagdoll(bool on);
     void onEnemyKill();
