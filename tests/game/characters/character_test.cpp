@@ -188,16 +188,21 @@ TEST_F(CharacterTest, APlayerWithoutTargetThrowsAheadUnlessAGiantAwaitsItsFinish
     ThrowObject* first = throwable("Ball", {0, 0.3f, 0.5f});
     ThrowObject* second = throwable("Ball", {0, 0.3f, -0.5f});
     frames(1);
-    auto throwOne = [&](ThrowObject* ball) {
+    // The launch heads straight (horizontally) from the ball to the aim point.
+    auto throwOne = [&](ThrowObject* ball, Vec3 aim) {
         player->putThrowObjectInClosestHand(ball, ball->body.get(), true);
+        Vec3 from = ball->body->position();
         player->isThrowing = true;
         player->doThrowObject();
-        frames(3);
-        return ball->body->velocity();
+        frames(1);
+        Vec3 want = aim - from;
+        want.y = 0;
+        Vec3 v = ball->body->velocity();
+        v.y = 0;
+        EXPECT_GT(v.length(), 5);
+        EXPECT_LT(Vec3::angle(v, want), 3);
     };
-    Vec3 v = throwOne(first);
-    EXPECT_GT(v.x, 5);
-    EXPECT_NEAR(v.z, 0, 0.5f);
+    throwOne(first, player->transform().position() + Vec3(5, 0, 0));
 
     // A dead giant waiting for the finisher answer is nobody's target, yet the player throws at it.
     TestFighter* giant = fighter({0, 0, 8}, 180);
@@ -205,9 +210,8 @@ TEST_F(CharacterTest, APlayerWithoutTargetThrowsAheadUnlessAGiantAwaitsItsFinish
     giant->isDead = true;
     giant->isFatalityVictim = true;
     frames(1);
-    v = throwOne(second);
-    EXPECT_GT(v.z, 5);
-    EXPECT_NEAR(v.x, 0, 0.5f);
+    EXPECT_FALSE(player->enemy);
+    throwOne(second, giant->transform().position());
 }
 
 TEST_F(CharacterTest, RollsMoveInPhysicsStepsAndHoldBackCatchesUntilTheyEnd) {

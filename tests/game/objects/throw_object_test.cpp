@@ -65,12 +65,15 @@ TEST_F(ThrowObjectTest, AThrowFliesLevelThroughFloorContactsUntilItsTimerEnds) {
     ThrowObject* t = throwable("Crate", {0, 0.36f, 0});
     frames(30);
     const float height = t->body->position().y;
-    t->owner = nullptr;
+    t->onHanded(nullptr, t->body.get(), nullptr);
+    EXPECT_EQ(t->object()->layer(), t->throwLayer);
     t->throwAtTheEnemy(e, std::nullopt, false);
-    frames(30);
-    EXPECT_TRUE(t->isInFly());
-    EXPECT_NEAR(t->body->position().y, height, 0.02f);
+    frames(1);
     EXPECT_NEAR(t->body->velocity().z, 500 * 0.02f, 0.5f); // power 1 x 500 for one 0.02 s step
+    frames(30); // sliding along the floor the whole way
+    EXPECT_TRUE(t->isInFly());
+    EXPECT_TRUE(t->throwed);
+    EXPECT_NEAR(t->body->position().y, height, 0.02f);
     EXPECT_EQ(t->object()->layer(), t->throwLayer);
     frames(35);
     EXPECT_FALSE(t->isInFly());
@@ -109,10 +112,9 @@ TEST_F(ThrowObjectTest, ContactsWithFloorFightersCapsulesAndTheThrowerFollowTheH
         {"a duel ball never lands", "DuelBall", wall, false, false, true, false},
     };
     for (const Case& c : cases) {
-        ThrowObject* t = throwable(c.templ, {0, 1, 0});
+        eng::Ref<ThrowObject> t = throwable(c.templ, {0, 1, 0});
         frames(1);
         t->onHanded(thrower, t->body.get(), nullptr);
-        thrower->throwObject.reset();
         t->throwAtTheEnemy(victim, std::nullopt, false);
         thrower->isThrowing = c.throwerSwinging;
         eng::Collision hit;
@@ -123,8 +125,7 @@ TEST_F(ThrowObjectTest, ContactsWithFloorFightersCapsulesAndTheThrowerFollowTheH
         EXPECT_EQ(t->owner.get() == thrower, c.ownerKept) << c.name;
         EXPECT_EQ(t->isInFly(), c.stillFlying) << c.name;
         EXPECT_EQ(t->object()->isDestroying(), c.broken) << c.name;
-        frames(1);
-        if (!c.broken) eng::destroy(t->object());
+        if (t && !t->object()->isDestroying()) eng::destroy(t->object());
         frames(1);
     }
 
@@ -132,7 +133,6 @@ TEST_F(ThrowObjectTest, ContactsWithFloorFightersCapsulesAndTheThrowerFollowTheH
     ThrowObject* t = throwable("Crate", {0, 1, 0});
     frames(1);
     t->onHanded(thrower, t->body.get(), nullptr);
-    thrower->throwObject.reset();
     t->throwAtTheEnemy(victim, std::nullopt, false);
     eng::Collision own;
     own.collider = thrower->allBodies.front()->object()->getComponent<eng::Collider>();
