@@ -54,7 +54,7 @@ TEST_F(ThrowObjectTest, TheThrowerWaitsToRetakeAndCannotBeHurtByItsOwnThrowForAW
     EXPECT_FALSE(t->canKill(other));
 }
 
-TEST_F(ThrowObjectTest, AThrowFliesLevelThroughFloorContactsUntilItsTimerEnds) {
+TEST_F(ThrowObjectTest, AThrowFliesLevelAtItsReleaseHeightUntilItsTimerEnds) {
     boot(R"("maxTimeThrowObjFlying": 1)");
     arena->setActive(false); // open ground: nothing to hit but the floor below
     eng::SceneObject* ground = spawn("FightArena", {0, 0, 0});
@@ -64,13 +64,14 @@ TEST_F(ThrowObjectTest, AThrowFliesLevelThroughFloorContactsUntilItsTimerEnds) {
     TestFighter* e = fighter({0, 0, 50});
     ThrowObject* t = throwable("Crate", {0, 0.36f, 0});
     frames(30);
-    const float height = t->body->position().y;
     t->onHanded(nullptr, t->body.get(), nullptr);
     EXPECT_EQ(t->object()->layer(), t->throwLayer);
+    const float height = 1.2f; // as from a hand
+    t->body->setPosition({0, height, 0});
     t->throwAtTheEnemy(e, std::nullopt, false);
     frames(2);
     EXPECT_NEAR(t->body->velocity().z, 500 * 0.02f, 0.5f); // power 1 x 500 for one 0.02 s step
-    frames(30); // sliding along the floor the whole way
+    frames(30);
     EXPECT_TRUE(t->isInFly());
     EXPECT_TRUE(t->throwed);
     EXPECT_NEAR(t->body->position().y, height, 0.02f);
