@@ -321,3 +321,39 @@ TEST_F(CharacterTest, KillOptionsWakeTheDormantThrowableOnlyForADeathAfterTheySt
 }
 
 } // namespace tbtest
+
+namespace tbtest {
+
+// The whole exchange through physics, animation events and triggers: a fighter throws a crate at
+// an enemy; the enemy catches it in flight, swings and throws it back at the thrower.
+TEST_F(CharacterTest, AnEnemyCatchesACrateThrownAtItAndThrowsItBack) {
+    boot();
+    startLevel();
+    TestFighter* player = fighter({0, 0, -4}, 0, true);
+    TestFighter* e = fighter({0, 0, 4}, 180);
+    ThrowObject* crate = throwable("Crate", {0.6f, 0.35f, -3.2f});
+    frames(2);
+    player->putThrowObjectInClosestHand(crate, crate->body.get(), true);
+    ASSERT_EQ(player->throwObject.get(), crate);
+
+    // The player throws at once (its update starts the swing; the clip event releases it).
+    ASSERT_TRUE(runUntil([&] { return crate->throwed; }, 2));
+    EXPECT_EQ(crate->lastThrower.get(), player);
+    EXPECT_FALSE(player->throwObject);
+    EXPECT_GT(crate->body->velocity().z, 5);
+
+    ASSERT_TRUE(runUntil([&] { return e->throwObject.get() == crate; }, 2));
+    EXPECT_FALSE(e->isDead);
+    EXPECT_EQ(crate->owner.get(), e);
+    EXPECT_TRUE(crate->body->isKinematic());
+    EXPECT_EQ(crate->object()->layer(), crate->throwLayer);
+    EXPECT_TRUE(e->isThrowing); // caught and swinging in the same frame
+
+    ASSERT_TRUE(runUntil([&] { return crate->throwed && crate->lastThrower.get() == e; }, 2));
+    EXPECT_FALSE(e->throwObject);
+    frames(2);
+    EXPECT_LT(crate->body->velocity().z, -5); // back towards the player, twice as hard
+    EXPECT_GT(crate->body->velocity().length(), 15);
+}
+
+} // namespace tbtest
