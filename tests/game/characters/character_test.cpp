@@ -340,6 +340,7 @@ TEST_F(CharacterTest, AnEnemyCatchesACrateThrownAtItAndThrowsItBack) {
     ASSERT_TRUE(runUntil([&] { return crate->throwed; }, 2));
     EXPECT_EQ(crate->lastThrower.get(), player);
     EXPECT_FALSE(player->throwObject);
+    frames(2);
     EXPECT_GT(crate->body->velocity().z, 5);
 
     ASSERT_TRUE(runUntil([&] { return e->throwObject.get() == crate; }, 2));
