@@ -358,3 +358,39 @@ TEST_F(CharacterTest, AnEnemyCatchesACrateThrownAtItAndThrowsItBack) {
 }
 
 } // namespace tbtest
+
+namespace tbtest {
+
+TEST_F(CharacterTest, OnlyThePlayerPicksUpFightersAndNeverGiantsOrInDuelMode) {
+    boot();
+    TestFighter* player = fighter({0, 0, 0}, 0, true);
+    TestFighter* enemy = fighter({3, 0, 0});
+    TestFighter* victim = fighter({0, 0, 1.5f});
+    TestFighter* giant = fighter({-3, 0, 0});
+    giant->isGiant = true;
+    frames(1);
+    victim->kill();
+    giant->kill();
+    frames(1);
+    eng::Rigidbody* body = victim->allBodies.front().get();
+
+    enemy->onCatchColliderHit(body);
+    EXPECT_FALSE(enemy->throwObject);
+    player->onCatchColliderHit(giant->allBodies.front().get());
+    EXPECT_FALSE(player->throwObject);
+    tb::GameController::isDuelMode = true;
+    player->onCatchColliderHit(body);
+    EXPECT_FALSE(player->throwObject);
+    tb::GameController::isDuelMode = false;
+
+    player->onCatchColliderHit(body);
+    auto* asThrowable = victim->getComponent<ThrowObject>();
+    ASSERT_NE(asThrowable, nullptr);
+    EXPECT_EQ(player->throwObject.get(), asThrowable);
+    EXPECT_EQ(asThrowable->thisCharacter.get(), victim);
+    // The hips carry the thrown fighter.
+    EXPECT_EQ(asThrowable->body.get(), victim->getHipsBone()->getComponent<eng::Rigidbody>());
+    EXPECT_TRUE(asThrowable->body->isKinematic());
+}
+
+} // namespace tbtest
