@@ -140,6 +140,19 @@ TEST_F(ThrowObjectTest, ContactsWithFloorFightersCapsulesAndTheThrowerFollowTheH
     t->onColliderHit(own);
     EXPECT_EQ(t->owner.get(), thrower);
     EXPECT_TRUE(t->isInFly());
+
+    TestFighter* ragdoll = fighter({-3, 0, 0});
+    frames(1);
+    ragdoll->kill();
+    auto* thrown = ragdoll->object()->addComponent<ThrowObject>();
+    EXPECT_EQ(thrown->thisCharacter.get(), ragdoll);
+    thrown->onHanded(thrower, ragdoll->allBodies.front().get(), nullptr);
+    thrown->throwAtTheEnemy(victim, std::nullopt, false);
+    eng::Collision limb;
+    limb.collider = ragdoll->allBodies.back()->object()->getComponent<eng::Collider>();
+    thrown->onColliderHit(limb);
+    EXPECT_EQ(thrown->owner.get(), thrower);
+    EXPECT_TRUE(thrown->isInFly());
 }
 
 TEST_F(ThrowObjectTest, ABreakableFallsApartIntoFreePiecesCarryingItsSpeed) {
