@@ -64,9 +64,7 @@ struct FightFixture : ::testing::Test {
                  "components": [{"type": "CapsuleCollider", "isTrigger": true, "center": [0, 0.9, 0],
                                  "radius": 0.3, "height": 1.8}]},
                 {"name": "Avatar", "components": [{"type": "Animator", "controller": "Enemy", "avatar": "enemy_default"}]}
-             ]},
-            {"name": "Level1", "components": [{"type": "LevelObject", "useRolls": true,
-                                               "throwPowerMultiplier": 1, "throwPowerMultiplierEnemies": 2}]}
+             ]}
         ]})");
         content.write("levels/Config.json", R"({"levelsData": [{}]})");
     }
@@ -76,8 +74,13 @@ struct FightFixture : ::testing::Test {
         tb::resetRunState();
     }
 
-    // Builds the engine and the level scene; `settingsFields` are spliced into the settings object.
-    void boot(const std::string& settingsFields = "") {
+    // Builds the engine and the level scene; `settingsFields` are spliced into the settings object,
+    // `layoutChildren` into the one layout.
+    void boot(const std::string& settingsFields = "", const std::string& layoutChildren = "") {
+        content.write("templates/TestLevel.json", R"({"templates": [
+            {"name": "Level1", "components": [{"type": "LevelObject", "useRolls": true,
+                                               "throwPowerMultiplier": 1, "throwPowerMultiplierEnemies": 2}],
+             "children": [)" + layoutChildren + "]}]}");
         content.write("scenes/Fight.json", R"({"objects": [
             {"name": "GameSettings", "components": [{"type": "GameSettings", "CLEAR_SAVES": false,
                 "levelsConfig": "Config", "levelsTemplates": ["@Level1"])" +

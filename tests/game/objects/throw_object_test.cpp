@@ -289,4 +289,29 @@ TEST_F(ThrowObjectTest, ADuelBallKeepsItsSpeedOffTheWalls) {
     EXPECT_TRUE(bounced);
 }
 
+TEST_F(ThrowObjectTest, TheLevelMakesThrowablesOfItsLooseObjectsAndADuelBallMeansDuelMode) {
+    const std::string body =
+        R"("components": [{"type": "MeshRenderer", "mesh": "Cube"}, {"type": "BoxCollider"},
+                                                {"type": "Rigidbody"}])";
+    boot("", R"({"name": "ThrowableObjects", "children": [
+                    {"name": "Box", "position": [0, 0.5, 0], )" +
+                 body + R"(},
+                    {"name": "Ball", "position": [2, 0.5, 0], "components": [{"type": "SphereCollider"},
+                        {"type": "Rigidbody"}, {"type": "ThrowObject", "reflectFromWalls": true}]}]})");
+    eng::SceneObject* box = nullptr;
+    for (ThrowObject* t : engine->world.findObjectsOfType<ThrowObject>())
+        if (t->object()->name == "Box") box = t->object();
+    ASSERT_NE(box, nullptr); // the plain box became a throwable
+    EXPECT_EQ(ThrowObject::AllThrowObjects.size(), 2u);
+    EXPECT_TRUE(tb::GameController::isDuelMode);
+}
+
+TEST_F(ThrowObjectTest, ALevelWithoutDuelBallsIsNoDuel) {
+    boot("",
+         R"({"name": "ThrowableObjects", "children": [{"name": "Box", "components": [{"type": "BoxCollider"},
+                 {"type": "Rigidbody"}]}]})");
+    EXPECT_FALSE(tb::GameController::isDuelMode);
+    EXPECT_EQ(ThrowObject::AllThrowObjects.size(), 1u);
+}
+
 } // namespace tbtest
