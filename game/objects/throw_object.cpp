@@ -22,8 +22,7 @@ namespace tb {
 using eng::RigidbodyConstraints;
 using eng::Vec3;
 
-// After the fighters (which take objects into their hands in their own creation hooks) and after
-// the pieces of breakable objects, which strip their bodies before the whole object collects its own.
+// After the pieces of breakable objects, which strip their bodies before the whole collects its own.
 ENG_COMPONENT(ThrowObject, 20);
 
 std::vector<eng::Ref<ThrowObject>> ThrowObject::AllThrowObjects;
