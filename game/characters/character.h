@@ -1,50 +1,190 @@
 #pragma once
-// The fighter, as far as the level flow needs it.
+// The fighter: one component on the root of every combatant. The hero, enemies, bots and giants
+// derive from it and override the virtual operations below, whose order is the family's slot order.
 //
-// Seam (fighters): the fighter core (avatars, ragdolls, targets, throwing, the run-in spawn tween,
-// revival, fatality answers) is built by the fighters issue on top of this class. What is here is
-// what the level controller reads and calls: the registry, the flags and the entry points.
+// A fighter needs, among its root's direct children, "LookAtPos" (where others aim) and
+// "HitColliders" (its hit volume, a trigger), optionally children named "CatchCollider..." (catch
+// volumes, triggers); an animator below the root whose humanoid rig has hands and hips; and a
+// character controller on the root. Alive, its avatar bodies are kinematic on "NO_HIT_PHYS_LAYER";
+// dead, they are a ragdoll on the default layer.
+#include "engine/anim/animator.h"
+#include "engine/anim/skinned_mesh_renderer.h"
 #include "engine/content/reflection.h"
-#include "engine/math/vec.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/component.h"
+#include "engine/tween/tween_service.h"
+#include "game/characters/grow_activate_obj_mat_data.h"
+#include "game/opponents/giant_data.h"
+#include <limits>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tb {
 
+class ThrowObject;
+class ThrowEffect;
+
 class Character : public eng::Component {
 public:
+    using GrowActivateObjMatData = tb::GrowActivateObjMatData;
+
     // Every created fighter in creation order; entered on creation, left on destruction.
     static std::vector<eng::Ref<Character>> allCharacters;
 
+    // Authored settings.
+    bool ignoreMultiThrowing = false;
+    bool canBeThrown = true;
+    bool canBeThrownOnlyDead = false;
+    bool canCatchThrownObjects = true;
+    int canBeThrownHeroSize = -1;
+    std::vector<GrowActivateObjMatData> heroGrowActivationData;
+    bool heroGrowActivated = true;
+    bool updateCameraLookBeforeGameStarted = false;
     bool isGiant = false;
+    GiantData giantConfig;
+    float initGiantLifes = 0;
+    float giantLifes = 0;
+    float leftTimeGiantToThrow = std::numeric_limits<float>::infinity();
+    float speed = 3.3f;
+    float gravity = 9.8f;
 
+    // Run-time state.
+    float speedMul = 1;
+    eng::Vec3 initPos;
+    eng::Vec3 initScale;
+    eng::Ref<eng::Animator> animator;
+    eng::Ref<eng::SceneObject> initAnimatorParent;
+    eng::Ref<ThrowObject> throwObject;
+    eng::Ref<ThrowObject> lThrowObject, rThrowObject;
+    eng::Vec3 lThrowObjectInitScale, rThrowObjectInitScale;
+    eng::Vec3 lastCharScale;
+    bool throwObjectIsLeftHand = true;
+    eng::Ref<eng::SceneObject> leftHandTrasform, rightHandTrasform;
+    eng::Ref<eng::CharacterController> controller;
+    eng::Vec3 moveDirection;
+    eng::Ref<Character> enemy;
+    eng::Ref<ThrowObject> threat;
+    bool isMovingToTarget = false;
+    eng::Vec3 moveToTargetPos;
+    eng::Ref<eng::SceneObject> animationRotCont;
+    std::vector<eng::Ref<eng::Rigidbody>> allBodies;
     bool isDead = false;
     bool isPlayer = false;
+    std::vector<eng::Ref<eng::SkinnedMeshRenderer>> allSkinedMesheRender;
+    eng::Ref<ThrowEffect> throwEffect;
+    eng::Ref<eng::SceneObject> lookAtObject;
+    bool throwEffectInited = false;
+    bool isThrowing = false;
+    bool hasThrowPos = false;
+    bool throwAnimEnded = true;
+    std::vector<eng::Ref<eng::Rigidbody>> rollPhaseCatchHits;
+    int recheckDelayFrames = 100;
+    std::string giantHitAnimName = "HitReactionAnim";
+    bool isPlayingGiantHitAnim = false;
+    bool isGiantMoving = false;
+    int lastGiantTargetPosOnCircId = -1;
+    float curGiantCircPosAngRad = 0;
+    bool waitGiantRun = false;
+    bool isGiantRunningByCircle = true;
     bool waitesFatalityResponce = false;
+    bool isFatalityVictim = false;
+    bool fatalityChecked = false;
+    bool isRolling = false;
+    eng::Vec3 rollStartPos, rollDir;
+    eng::Tween rollTweener;
+    bool isSpawnAnim = false;
 
-    void setIsPlayer() { isPlayer = true; }
-
-    // Seam (fighters): death as a ragdoll; here the fighter is only marked dead.
-    virtual void kill() { isDead = true; }
-    // Seam (fighters): back to the alive state.
-    virtual void revive() { isDead = false; }
-    // Seam (fighters): the run-in from the spawn point; here the fighter is switched on at
-    // (spawn x, own y, spawn z) and stays there.
-    virtual void spawn(eng::Vec3 spawnPoint);
-    // Seam (fighters): avatar swaps by template or by skin index.
-    virtual void changeAvatar(const eng::SceneObject* avatarTemplate) { (void)avatarTemplate; }
-    virtual void changeAvatar(int avatarIndex) { (void)avatarIndex; }
-    // Seam (giants and fatality): the fatality answer.
-    virtual void activateFatality() { waitesFatalityResponce = false; }
-    virtual void cancelFatality() {
-        isDead = false;
-        waitesFatalityResponce = false;
-        kill();
-    }
-
-    void awake() override;
-    void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
+
+    // ---- Overridable operations, in slot order ----
+    void awake() override; // the creation hook
+    virtual void initThrowEffect();
+    virtual void initAvatar();
+    void onControllerColliderHit(const eng::ControllerColliderHit& hit) override;
+    virtual void updateEnemy();
+    virtual void onOtherThrow(ThrowObject* throwObject, Character* initiator, Character* target);
+    virtual void startThrowing(int dir);
+    virtual eng::Vec3 getThrowPos();
+    virtual void doThrowObject();
+    virtual void doThrowObject(std::optional<eng::Vec3> throwDest);
+    virtual void onCharacterHitColliderHit(eng::Collider& collider);
+    virtual void onCatchColliderHit(eng::Rigidbody* body);
+    virtual void onCatchColliderHitExit(eng::Rigidbody* body);
+    virtual void putThrowObjectInClosestHand(ThrowObject* throwObject, eng::Rigidbody* body, bool force);
+    virtual void onGiantHit(ThrowObject* killerThrowObject);
+    virtual void startGiantMove();
+    virtual void revive();
+    virtual void kill(ThrowObject* killerThrowObject = nullptr);
+    virtual void setMoveAnimState(bool isLeftStrafe, bool isRightStrafe, bool isForwardMove,
+                                  bool isBackwardMove);
+    virtual void doRoll(eng::Vec3 dir);
+    virtual void rollUpdate(float time);
+    virtual void onRollAnimEnd();
+    virtual void onGotTotarget() {}
+    virtual eng::Vec3 getCurrentForwardLookVector();
+    virtual void onCutTreeAnimEnd() {}
+    virtual void setLookAt(Character* lookAtCharacter);
+
+    // ---- Core (Part of every fighter) ----
+    void update() override;
+    void onDestroy() override;
+
+    static Character* getClosestCharacter(const Character* fromCharacter, bool ignorePlayer, bool ignoreBots);
+    // Tells every fighter, in registry order (the thrower included), that somebody threw.
+    static void OnThrow(ThrowObject* throwObject, Character* initiator, Character* target);
+    void moveToTarget(eng::Vec3 targetPos);
+    void updateMoveDirectionAnim();
+    // Virtual beyond the slot list only so that test fighters can watch skin changes.
+    virtual void changeAvatar(const eng::SceneObject* avatarTemplate);
+    virtual void changeAvatar(int avatarIdx);
+    bool usesRagdoll() const { return m_usesRagdoll; }
+    void setUsesRagdoll(bool on);
+    void onEnemyKill();
+    void spawn(eng::Vec3 spawnPoint);
+    void onSpawnAnimEnd();
+    // Where others aim and look: "LookAtPos" when present, else the root.
+    eng::Vec3 lookAtPos() const;
+    bool getIsPlayingAnim(const std::string& animName) const;
+    bool getIsPlayingAnimTag(const std::string& tagName) const;
+    void updateHeroGrowActivation();
+    void setIsPlayer() { isPlayer = true; }
+    eng::SceneObject* getHipsBone() const;
+
+    // ---- Throwing and catching ----
+    bool canPickupThrowObject() const;
+    void putThrowObjectInLeftHand(ThrowObject* throwObject, eng::Rigidbody* body, bool force);
+    void putThrowObjectInRightHand(ThrowObject* throwObject, eng::Rigidbody* body, bool force);
+    void updateObjsInHandScale();
+    void startThrowing();
+    void onThrowAnimEnd() { throwAnimEnded = true; }
+
+    // ---- Giant hooks the core calls; the giant behaviour fills them ----
+    void onGiantMoveEnd();
+    void onGiantStomp() {}
+    void starGiantThrow();
+    void recheckHitAnimEnd();
+    void onGiantHitAnimEnd() { isPlayingGiantHitAnim = false; }
+    void activateFatality();
+    void cancelFatality();
+
+    // Seconds a roll lasts.
+    static constexpr float kRollTime = 0.7f;
+    // A moving body slower than this does not hurt a normal fighter.
+    static constexpr float kMinHurtSpeed = 4.0f;
+
+protected:
+    bool levelRunning() const;
+    void putThrowObjectInHand(bool left, ThrowObject* obj, eng::Rigidbody* body, bool force);
+    void registerAnimationCallbacks();
+    void refreshSkinnedRenderers();
+    void releaseHeldObject();
+
+private:
+    bool m_usesRagdoll = false;
+    float m_rollValue = 0;
 };
 
 } // namespace tb

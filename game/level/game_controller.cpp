@@ -10,6 +10,7 @@
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_settings.h"
 #include "game/level/levels_report.h"
+#include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
 #include "game/services/ad_service.h"
 #include "game/ui/ui_manager.h"
@@ -97,10 +98,14 @@ void GameController::awake() {
     // 7. Throwables.
     eng::SceneObject* holder = SceneObjectHelper::getSceneObjectByName("ThrowableObjects");
     if (!holder && layout) holder = SceneObjectHelper::getChildByName(layout->object(), "ThrowableObjects");
-    (void)holder; // Seam (throwables): every direct child without a ThrowObject gets one.
+    if (holder)
+        for (eng::Transform* ch : holder->transform().children())
+            if (!ch->object()->getComponent<ThrowObject>()) ch->object()->addComponent<ThrowObject>();
 
-    // 8. Seam (throwables): duel mode when an active ThrowObject has reflectFromWalls.
+    // 8. Duel mode: a duel ball anywhere in the level.
     isDuelMode = false;
+    for (ThrowObject* t : eng::findObjectsOfType<ThrowObject>())
+        if (t->reflectFromWalls) isDuelMode = true;
 
     // 9. Enemies.
     std::vector<Enemy*> enemies = eng::findObjectsOfType<Enemy>();

@@ -133,7 +133,9 @@ TEST_F(ControllerTest, ThreeWavesSpawnAtThePointAndTheLastOneDecides) {
     b->kill();
     frames(1);
     EXPECT_TRUE(c->object()->activeSelf());
-    EXPECT_EQ(c->transform().position(), eng::Vec3(0, 0.5f, 9));
+    // Spawned at the point, it runs in towards its place at 30 units a second.
+    EXPECT_TRUE(c->isSpawnAnim);
+    EXPECT_NEAR(eng::Vec3::distance(c->transform().position(), eng::Vec3(0, 0.5f, 9)), 30.0f / 60, 0.05f);
     EXPECT_EQ(gc().curWave, 1);
     EXPECT_FALSE(gc().gameFinished);
     c->kill();

@@ -1,0 +1,110 @@
+#pragma once
+// Anything a fighter can hold and throw: loose level objects, pieces of breakable objects, the
+// ragdoll of a dead fighter. The object is free, held (kinematic, on the "ThrowObject" layer,
+// parented to a hand or following it), in flight (height frozen or gravity off, flight timer
+// running) or broken into its pieces.
+#include "engine/content/reflection.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/material.h"
+#include "engine/scene/component.h"
+#include "game/characters/grow_activate_obj_mat_data.h"
+#include "game/objects/to_pos.h"
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tb {
+
+class Character;
+
+class ThrowObject : public eng::Component {
+public:
+    // Every live throwable in creation order (pieces of breakable objects stay out).
+    static std::vector<eng::Ref<ThrowObject>> AllThrowObjects;
+
+    // Authored settings.
+    bool reflectFromWalls = false; // duel ball: bounces without losing speed; the level plays in duel mode
+    float massMulOnThrow = 1;
+    float giantDammage = 1;
+    float giantKillMass = 0;
+    bool kinematicUntillGiantThrowHit = false;
+    std::shared_ptr<const eng::Material> materialAtHitGotDynamic;
+    float massMultOnSetDynamic = 12;
+    bool isBreakable = false;
+    float activeBySizePushCoef = 1;
+    float inactiveBySizePushCoef = 1;
+    int activateHeroSize = -1; // -1 off, 0 always usable, n: usable once the hero is bigger than n
+    std::vector<GrowActivateObjMatData> heroGrowActivationData;
+    std::shared_ptr<const eng::Material> activateThrowHeroMat;
+    bool heroGrowActivated = true;
+    TOPos leftHandPos, rightHandPos;
+
+    // Run-time state.
+    eng::Ref<Character> owner;     // holder, or the thrower until the first qualifying contact
+    eng::Ref<Character> lastOwner; // never cleared
+    std::vector<eng::Ref<eng::Rigidbody>> bodies;
+    std::vector<float> initMasses;
+    eng::Ref<eng::Rigidbody> body; // the main body
+    bool throwed = false;
+    bool throwedOnce = false;
+    int defaultLayer = 0;
+    int throwLayer = 0;
+    eng::Ref<eng::SceneObject> followTransform;
+    eng::Vec3 followDV;
+    float followY = 0;
+    float curMaxVel = 0;
+    eng::Ref<Character> thisCharacter;
+    int floorLayer = 0;
+    float leftTimeToEndFlying = -1;
+    bool isThrowMassMultiplied = false;
+    float massMulElapsedTime = 0;
+    float massMulMaxTime = 0;
+    bool isSuperModeThrow = false;
+    bool inited = false;
+    bool isThrowGravityActive = false;
+    eng::Ref<Character> lastThrower;
+    float lastThrowElapsed = 0;
+
+    static void reflect(eng::ComponentReflector& r);
+
+    // Creation hook: registers, initialises, sets up the kinematic and size gates.
+    void awake() override;
+    void init();
+    void onHanded(Character* character, eng::Rigidbody* handedBody, eng::SceneObject* followTransform);
+    // `enemy` may be null only when `throwDest` is given.
+    void throwAtTheEnemy(Character* enemy, std::optional<eng::Vec3> throwDest, bool isGiantThrow);
+    void onOwnerKill();
+    void onGiantKill();
+    void removeLevitationConstraints();
+    void breakByParts();
+    bool canBeHanded(const Character* character) const;
+    bool canKill(const Character* character) const;
+    bool isInFly() const;
+    bool canBeFocusThreat(const Character* character) const;
+    bool isInCharacterLookAng(const Character* character) const;
+    float getPushCoef() const { return heroGrowActivated ? activeBySizePushCoef : inactiveBySizePushCoef; }
+    void restoreBodiesMass();
+    void updateMassRestore();
+    void updateHeroGrowActivation();
+
+    // From ThrowObjectHitCollider: a collider of this object started touching `collision.collider`.
+    void onColliderHit(const eng::Collision& collision);
+    // From ActivateKinematicColliders: `other` entered the "ActivateColliders" trigger.
+    void onActivateCollidersHit(eng::Collider& other);
+
+    // The per-frame step after all updates, and the hand following in physics steps.
+    void lateUpdate() override;
+    void fixedUpdate() override;
+    void onDestroy() override;
+
+    // Seconds a thrower must wait before it may take its own throw back, and before it can be hurt by it.
+    static constexpr float kRetakeDelay = 1.0f;
+    static constexpr float kSelfKillDelay = 1.5f;
+
+protected:
+    void setMassesScaled(float factorOfInitial);
+    void detachToSceneRoot();
+};
+
+} // namespace tb
