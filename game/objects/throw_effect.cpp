@@ -11,14 +11,12 @@ void ThrowEffect::reflect(eng::ComponentReflector& r) {
 }
 
 void ThrowEffect::init() {
-#ifdef TB_HAS_PARTICLES
     particles.clear();
     for (eng::ParticleSystem* p : object()->getComponentsInChildren<eng::ParticleSystem>(true)) {
         p->startDelay = startDelay;
         p->simulationSpeed = simulationSpeed;
         particles.emplace_back(p);
     }
-#endif
     object()->setActive(false);
 }
 
@@ -27,14 +25,12 @@ void ThrowEffect::play(int dir) {
     eng::Vec3 s = transform().localScale();
     s.x = -float(dir);
     transform().setLocalScale(s);
-#ifdef TB_HAS_PARTICLES
     for (auto& p : particles) {
         if (!p) continue;
         p->stop(false);
         p->clear(false);
         p->play(false);
     }
-#endif
 }
 
 } // namespace tb
