@@ -60,8 +60,9 @@ void Input::poll() {
             break;
         case EventKind::PointerUp:
             m_pointer = e.pos;
-            if (m_pointerHeld) m_pointerUp = true;
+            if (m_pointerHeld && !m_captured) m_pointerUp = true;
             m_pointerHeld = false;
+            m_captured = false;
             break;
         case EventKind::KeyDown:
             if (!m_keysHeld[size_t(e.key)]) m_keysDown[size_t(e.key)] = true;
@@ -76,6 +77,11 @@ void Input::poll() {
         }
     }
     m_queue.clear();
+}
+
+void Input::capturePointer() {
+    m_pointerDown = m_pointerUp = false;
+    if (m_pointerHeld) m_captured = true;
 }
 
 } // namespace eng

@@ -29,9 +29,9 @@ bool parseKeyMod(std::string_view name, KeyMod& out);
 
 class Input {
 public:
-    bool pointerDown() const { return m_pointerDown; }   // went down this frame
-    bool pointerHeld() const { return m_pointerHeld; }   // is down now
-    bool pointerUp() const { return m_pointerUp; }       // went up this frame
+    bool pointerDown() const { return m_pointerDown; }                // went down this frame
+    bool pointerHeld() const { return m_pointerHeld && !m_captured; } // is down now
+    bool pointerUp() const { return m_pointerUp; }                    // went up this frame
     Vec2 pointerPosition() const { return m_pointer; }
 
     bool keyDown(Key k) const { return m_keysDown[size_t(k)]; }
@@ -53,6 +53,14 @@ public:
     // The input poll: clears this-frame flags and applies the queued events in order.
     void poll();
 
+    // A screen above the game and the interface (the full-screen advert) takes the pointer for
+    // this frame: after the call, pointerDown/Held/Up read false for everyone, and a press that is
+    // down stays hidden until it is released, even if that screen has gone by then (so the up of
+    // the tap that closed it never reaches what was underneath). The capturing screen reads the
+    // pointer before calling this. Run it right after the poll (FramePhase::Input).
+    void capturePointer();
+    bool pointerCaptured() const { return m_captured; }
+
 private:
     enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
     struct Event {
@@ -63,6 +71,7 @@ private:
     };
     std::vector<Event> m_queue;
     bool m_pointerDown = false, m_pointerHeld = false, m_pointerUp = false;
+    bool m_captured = false; // the press that is down belongs to a capturing screen
     Vec2 m_pointer;
     std::bitset<size_t(Key::Count)> m_keysDown, m_keysHeld, m_keysUp;
     uint8_t m_mods = 0;

@@ -26,7 +26,7 @@ Engine::Engine(EngineConfig cfg)
         tweens.update(TweenUpdate::Game, time.deltaTime);
         tweens.update(TweenUpdate::Real, time.unscaledDeltaTime);
     });
-    addHook(FramePhase::UiEvents, [this] { renderer.handleAdvertInput(); });
+    addHook(FramePhase::Input, [this] { renderer.handleAdvertInput(); });
     addHook(FramePhase::Render, [this] { renderer.renderFrame(); });
 }
 
@@ -85,6 +85,7 @@ void Engine::frame(double realSeconds) {
     ++time.frameCount;
 
     input.poll();
+    runHooks(FramePhase::Input);
     fixedSteps();
     world.runStarts();
     world.runUpdate();

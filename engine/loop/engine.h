@@ -36,7 +36,8 @@ struct EngineConfig {
     bool headless = true;
 };
 
-enum class FramePhase { FixedStep, PhysicsStep, PhysicsMessages, Tweens, Animators, UiEvents, Render, EndOfFrame, Count };
+// Input runs right after the input poll, before anything reads the pointer (screens that capture it).
+enum class FramePhase { Input, FixedStep, PhysicsStep, PhysicsMessages, Tweens, Animators, UiEvents, Render, EndOfFrame, Count };
 
 class Engine {
 public:

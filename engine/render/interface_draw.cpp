@@ -4,6 +4,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <tuple>
@@ -286,9 +287,26 @@ void appendInterface(EventSystem& ui, DrawList& out) {
 }
 
 Rect advertCloseRect(int w, int h) {
-    float s = std::max(48.0f, float(std::min(w, h)) * 0.09f);
-    return {float(w) - s * 1.5f, float(h) - s * 1.5f, s, s};
+    float s = std::max(56.0f, float(std::min(w, h)) * 0.11f);
+    return {float(w) - s * 1.4f, float(h) - s * 1.4f, s, s};
 }
+
+Rect advertCountdownRect(int w, int h) {
+    Rect c = advertCloseRect(w, h);
+    return {float(w) - c.x - c.width, c.y, c.width, c.height};
+}
+
+namespace {
+
+// Screen-space text of the advert pages, centred in `box`, in the engine's default font.
+void appendScreenText(const std::string& text, float px, const Rect& box, Color color, DrawList& out) {
+    auto font = Font::defaultFont();
+    if (!font || px < 1) return;
+    TextLayout layout = layoutText(*font, text, std::round(px), box, TextAlignment::MiddleCenter, 1, false);
+    appendGlyphs(*font, layout, Mat4::identity(), color, {}, out);
+}
+
+} // namespace
 
 void appendAdverts(const AdMediation& ads, DrawList& out) {
     float w = float(out.width), h = float(out.height);
@@ -337,13 +355,29 @@ void appendAdverts(const AdMediation& ads, DrawList& out) {
     fillq.fill = UiFill::Horizontal;
     fillq.fillAmount = clamp01(progress);
     out.ui.push_back(fillq);
+    Color ink = Color::rgb8(40, 50, 80);
+    Rect title(card.x, card.y + card.height * 0.78f, card.width, card.height * 0.16f);
+    appendScreenText(ad->kind == AdKind::Rewarded ? "Watch to get your reward" : "Advert", s * 0.055f, title,
+                     ink, out);
+    // The countdown: whole seconds left, in a ring that empties with them.
+    Rect cd = advertCountdownRect(out.width, out.height);
+    out.ui.push_back(rectQuad(cd, Color(1, 1, 1, 0.16f), UiShape::Circle));
+    UiQuad ring = rectQuad(cd, Color::white(), UiShape::Ring);
+    ring.cornerRadius = cd.width * 0.08f;
+    ring.fill = UiFill::Radial;
+    ring.fillOrigin = 2;
+    ring.fillAmount = ad->durationSeconds > 0 ? clamp01(float(ad->remainingSeconds / ad->durationSeconds)) : 0;
+    if (ring.fillAmount > 0) out.ui.push_back(ring);
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%d", int(std::ceil(std::max(0.0, ad->remainingSeconds) - 1e-6)));
+    appendScreenText(seconds, cd.height * 0.5f, cd, Color::white(), out);
     // The close control: always there, so the player can leave (a rewarded advert closed early pays nothing).
     Rect c = advertCloseRect(out.width, out.height);
-    out.ui.push_back(rectQuad(c, Color(1, 1, 1, 0.9f), UiShape::Circle));
+    out.ui.push_back(rectQuad(c, Color::white(), UiShape::Circle));
     for (int i = 0; i < 2; ++i) {
-        // Two thin bars crossed at 45 degrees.
+        // Two bars crossed at 45 degrees.
         Vec2 ctr = c.center();
-        float len = c.width * 0.32f, th = c.width * 0.06f;
+        float len = c.width * 0.26f, th = c.width * 0.055f;
         float a = (i == 0 ? 45.0f : -45.0f) * kDeg2Rad;
         Vec2 u(std::cos(a), std::sin(a)), v(-u.y, u.x);
         UiQuad q;
@@ -351,7 +385,7 @@ void appendAdverts(const AdMediation& ads, DrawList& out) {
         q.corners[1] = ctr - u * len + v * th;
         q.corners[2] = ctr + u * len + v * th;
         q.corners[3] = ctr + u * len - v * th;
-        q.color = Color::rgb8(40, 50, 80);
+        q.color = ink;
         out.ui.push_back(q);
     }
 }

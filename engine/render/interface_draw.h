@@ -15,5 +15,7 @@ void appendInterface(EventSystem& ui, DrawList& out);
 void appendAdverts(const AdMediation& ads, DrawList& out);
 // Where the full-screen advert's close control is on a screen of this size (pixels).
 Rect advertCloseRect(int width, int height);
+// Where its countdown of whole seconds left is (the mirror of the close control).
+Rect advertCountdownRect(int width, int height);
 
 } // namespace eng

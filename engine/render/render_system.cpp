@@ -246,9 +246,13 @@ void RenderSystem::finish() {
 
 void RenderSystem::handleAdvertInput() {
     Engine& e = Engine::current();
-    if (!e.input.pointerDown() || !e.services.ads().fullScreenAd()) return;
-    if (advertCloseRect(e.input.screenWidth(), e.input.screenHeight()).contains(e.input.pointerPosition()))
+    if (!e.services.ads().fullScreenAd()) return;
+    // The advert covers everything: its close control takes the tap, and nothing underneath
+    // (the interface, the game) sees the pointer while it is up.
+    if (e.input.pointerDown() &&
+        advertCloseRect(e.input.screenWidth(), e.input.screenHeight()).contains(e.input.pointerPosition()))
         e.services.ads().closeFullScreenAd();
+    e.input.capturePointer();
 }
 
 } // namespace eng

@@ -59,8 +59,9 @@ public:
     // overlay, debug text). Each writes UiQuads into the list.
     void addOverlay(std::function<void(DrawList&)> fn) { m_overlays.push_back(std::move(fn)); }
 
-    // The full-screen advert's close control (it is drawn by this system, so it takes its touch
-    // here); the engine runs it with the interface events.
+    // The full-screen advert's pointer: its close control (drawn by this system, so it takes its
+    // touch here) and the capture of every other touch while the advert is up. The engine runs it
+    // in FramePhase::Input, before the game and the interface read the pointer.
     void handleAdvertInput();
     // Waits until the GPU has finished the last frame (benchmarks).
     void finish();

@@ -6,6 +6,7 @@
 #include "engine/ui/font.h"
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -71,8 +72,8 @@ std::shared_ptr<const Font> Font::defaultFont() {
     if (!Engine::exists()) return nullptr;
     Content& content = Engine::current().content;
     // Remember a failure per content directory so a missing font is reported once, not per frame.
-    static std::string s_failedDir;
-    if (!s_failedDir.empty() && s_failedDir == content.dir()) return nullptr;
+    static std::optional<std::string> s_failedDir;
+    if (s_failedDir && *s_failedDir == content.dir()) return nullptr;
     std::vector<std::string> errors;
     LoadContext ctx;
     ctx.errors = &errors;
