@@ -366,7 +366,8 @@ void appendAdverts(const AdMediation& ads, DrawList& out) {
     ring.cornerRadius = cd.width * 0.08f;
     ring.fill = UiFill::Radial;
     ring.fillOrigin = 2;
-    ring.fillAmount = ad->durationSeconds > 0 ? clamp01(float(ad->remainingSeconds / ad->durationSeconds)) : 0;
+    ring.fillAmount =
+        ad->durationSeconds > 0 ? clamp01(float(ad->remainingSeconds / ad->durationSeconds)) : 0;
     if (ring.fillAmount > 0) out.ui.push_back(ring);
     char seconds[16];
     std::snprintf(seconds, sizeof seconds, "%d", int(std::ceil(std::max(0.0, ad->remainingSeconds) - 1e-6)));

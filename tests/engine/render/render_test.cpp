@@ -244,7 +244,7 @@ TEST(RenderSystemTest, CameraRaysAndProjectionAgree) {
 }
 
 TEST(RenderSystemTest, AdvertOverlayCoversTheScreenAndItsCloseControlCloses) {
-    Engine engine(EngineConfig{});
+    Engine engine(withContent());
     Fixture f(engine);
     auto fake = std::make_unique<FakeAdMediation>();
     FakeAdMediation* ads = fake.get();
@@ -261,6 +261,21 @@ TEST(RenderSystemTest, AdvertOverlayCoversTheScreenAndItsCloseControlCloses) {
     EXPECT_EQ(page.corners[0], Vec2(0, 0));
     EXPECT_EQ(page.corners[2], Vec2(360, 640));
     EXPECT_GT(page.color.a, 0.9f);
+
+    // The countdown shows the whole seconds left, rounded up, as glyphs inside its circle.
+    Rect countdown = advertCountdownRect(360, 640);
+    EXPECT_FALSE(countdown.overlaps(advertCloseRect(360, 640)));
+    auto glyphsIn = [&](double remaining) {
+        ads->screen->remainingSeconds = remaining;
+        engine.renderer.gather(list, 360, 640);
+        int n = 0;
+        for (const UiQuad& q : list.ui)
+            n += q.shape == UiShape::Glyphs && countdown.contains((q.corners[0] + q.corners[2]) * 0.5f);
+        return n;
+    };
+    EXPECT_EQ(glyphsIn(4), 1);
+    EXPECT_EQ(glyphsIn(9.2), 2); // "10"
+    EXPECT_EQ(glyphsIn(0.01), 1);
 
     // A tap beside the close control does nothing; one on it closes the advert.
     Rect close = advertCloseRect(360, 640);
