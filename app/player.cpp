@@ -86,11 +86,12 @@ int runPlayer(const PlayerOptions& o) {
     }
     int64_t frames =
         o.frames >= 0 ? o.frames : int64_t(std::llround((o.seconds >= 0 ? o.seconds : 10.0) / o.dt));
-    if (o.headless)
+    double runSeconds = o.headless ? double(frames) * o.dt : o.seconds; // negative: until closed
+    if (runSeconds >= 0)
         for (const auto& shot : o.screenshots)
-            if (shot.seconds > double(frames) * o.dt + 1e-9) {
+            if (shot.seconds > runSeconds + 1e-9) {
                 std::fprintf(stderr, "tossbrawl: --screenshot %g:%s is after the end of the run (%g s)\n",
-                             shot.seconds, shot.file.c_str(), double(frames) * o.dt);
+                             shot.seconds, shot.file.c_str(), runSeconds);
                 return 2;
             }
 
@@ -146,7 +147,9 @@ int runPlayer(const PlayerOptions& o) {
         using Clock = std::chrono::steady_clock;
         const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
         auto last = Clock::now();
-        while (!engine.quitRequested() && window->pumpEvents(engine.input)) {
+        // --seconds ends a window run too, on the real clock (scripted checks under a virtual display).
+        auto timeUp = [&] { return o.seconds >= 0 && engine.time.realtimeSinceStartup >= o.seconds; };
+        while (!engine.quitRequested() && !timeUp() && window->pumpEvents(engine.input)) {
             auto now = Clock::now();
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;

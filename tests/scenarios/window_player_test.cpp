@@ -1,0 +1,75 @@
+// The windowed player on a virtual display: the SDL window loop, its renderer and its screenshot,
+// ended by --seconds. Skipped where there is no xvfb-run.
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+TEST(WindowPlayerScenario, RunsForItsSecondsUnderAVirtualDisplayAndSavesTheWindow) {
+    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not on PATH (scripts/setup.sh installs it)";
+    char tmpl[] = "/tmp/tb-window-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    fs::path shot = dir / "window.png";
+    // -a: a free display number, so runs in parallel do not meet on one server.
+    std::string cmd = "xvfb-run -a -s '-screen 0 720x1400x24' " + std::string(TB_TEST_PLAYER) +
+                      " --window 360x780 --seconds 2 --screenshot 1.5:" + shot.string() + " --data-dir " +
+                      (dir / "data").string() + " >" + (dir / "out.txt").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::string out = readText(dir / "out.txt") + readText(dir / "data" / "log.txt");
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "exit " << rc << "\n" << out;
+    EXPECT_NE(out.find("window run ended"), std::string::npos) << "it ended by itself\n" << out;
+
+    int w = 0, h = 0, channels = 0;
+    unsigned char* px = stbi_load(shot.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(px, nullptr) << shot << ": " << stbi_failure_reason() << "\n" << out;
+    EXPECT_EQ(w, 360);
+    EXPECT_EQ(h, 780);
+    // A drawn scene, not a cleared window: many colours, and the sky at the top unlike the ground below.
+    std::set<uint32_t> colours;
+    for (int i = 0; i < w * h; i += 7) {
+        const unsigned char* p = px + size_t(i) * 4;
+        colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+    EXPECT_GT(colours.size(), 50u);
+    auto at = [&](int x, int y) {
+        const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    std::array<int, 3> top = at(w / 2, 4), bottom = at(w / 2, h - 4);
+    int diff = 0;
+    for (int c = 0; c < 3; ++c)
+        diff += std::abs(top[c] - bottom[c]);
+    EXPECT_GT(diff, 60) << "top " << top[0] << "," << top[1] << "," << top[2] << " bottom " << bottom[0]
+                        << "," << bottom[1] << "," << bottom[2];
+    stbi_image_free(px);
+    fs::remove_all(dir);
+}
