@@ -126,7 +126,8 @@ void Hero::setSize(int v) {
     const int steps = std::abs(v - m_size);
     m_sizeTween.kill();
     m_sizeTween = eng::tweens()
-                      .scale(transform(), initScale * (growStepScale * float(v - 1) + 1), growStepAnimTime * float(steps))
+                      .scale(transform(), initScale * (growStepScale * float(v - 1) + 1),
+                             growStepAnimTime * float(steps))
                       .setEase(eng::Ease::InOutQuad);
     m_size = v;
     speedMul = superModeSpeedMul + growAddSpeedMul * float(v - 1);
@@ -174,7 +175,8 @@ void Hero::lateUpdate() {
         if (in.keyDown(eng::Key::T)) startThrowing(throwObjectIsLeftHand ? 1 : -1);
         if (in.keyDown(eng::Key::X)) doRoll(Vec3(0, 0, -1));
         if (in.keyDown(eng::Key::Q))
-            if (ThrowObject* held = throwObject.get()) putThrowObjectInClosestHand(held, held->body.get(), true);
+            if (ThrowObject* held = throwObject.get())
+                putThrowObjectInClosestHand(held, held->body.get(), true);
 
         if (levelFinished()) return;
         if (GameController::useRolls && !isCutingTree) updateRollControls();
@@ -268,7 +270,8 @@ void Hero::startThrowing(int dir) {
     if (!GameController::isAimMode || !isThrowing) return;
 
     pulseFieldOfView(0.5f);
-    if (eng::SceneObject* fx = HeroLinks::throwFadeEffectObject ? HeroLinks::throwFadeEffectObject() : nullptr) {
+    if (eng::SceneObject* fx =
+            HeroLinks::throwFadeEffectObject ? HeroLinks::throwFadeEffectObject() : nullptr) {
         eng::TweenService& tw = eng::tweens();
         tw.complete(eng::TweenId("ThrowFadeEffectTween"));
         fx->setActive(true);
@@ -308,7 +311,8 @@ void Hero::doThrowObject() {
     if (ThrowObject* held = throwObject.get(); held && isSuperMode && HeroLinks::superModeDamageMultiplier)
         held->giantDammage *= HeroLinks::superModeDamageMultiplier();
     std::optional<Vec3> dest;
-    if (GameController::isAimMode && aim && HeroLinks::aim.throwPosition) dest = HeroLinks::aim.throwPosition(*this);
+    if (GameController::isAimMode && aim && HeroLinks::aim.throwPosition)
+        dest = HeroLinks::aim.throwPosition(*this);
     Character::doThrowObject(dest);
 }
 
@@ -401,8 +405,7 @@ void Hero::initWoodOnBack(bool force) {
         for (float x : columnsX)
             for (int r = 0; r < cfg->numWoodsInColOnHeroBack; ++r) {
                 eng::SceneObject* slot = eng::instantiate(wood, &cont->transform());
-                slot->transform().setLocalPosition(
-                    Vec3(x, float(r) * (gap + h), -float(s) * (gap + h)));
+                slot->transform().setLocalPosition(Vec3(x, float(r) * (gap + h), -float(s) * (gap + h)));
                 slot->setActive(false);
                 woodsOnBackObjects.emplace_back(slot);
             }

@@ -59,7 +59,8 @@ void Hero::updateLook(bool force) {
 
     eng::Transform& root = transform();
     eng::Transform* anchor = lookAtEnemyCont ? &lookAtEnemyCont->transform() : nullptr;
-    const Quat anchorTarget = target ? Quat::lookRotation(aimDir) : (anchor ? anchor->rotation() : Quat::identity());
+    const Quat anchorTarget =
+        target ? Quat::lookRotation(aimDir) : (anchor ? anchor->rotation() : Quat::identity());
 
     Vec3 facePoint = targetPos;
     if (ThrowObject* faced = threatIsLookingAt.get()) facePoint = faced->transform().position();

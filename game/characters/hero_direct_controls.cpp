@@ -28,8 +28,8 @@ void HeroDirectControls::start() {
 void HeroDirectControls::setMoveAnimState(bool, bool, bool, bool) {
     const Joystick* j = joystick.get();
     const bool pushing = !controlSpeedByJoystick || !j || j->speedCoef() > 0;
-    const bool forward = !isRolling && !isDead && eng::input().pointerHeld() && pushing && levelStarted() &&
-                         !levelFinished();
+    const bool forward =
+        !isRolling && !isDead && eng::input().pointerHeld() && pushing && levelStarted() && !levelFinished();
     Character::setMoveAnimState(false, false, forward, false);
 }
 

@@ -36,7 +36,8 @@ GSMinMaxFloat settingOr(GSMinMaxFloat GameSettings::*field, GSMinMaxFloat fallba
 } // namespace
 
 void Bot::awake() {
-    for (eng::Rigidbody* b : object()->getComponentsInChildren<eng::Rigidbody>(false)) b->setMass(b->mass() * massMul);
+    for (eng::Rigidbody* b : object()->getComponentsInChildren<eng::Rigidbody>(false))
+        b->setMass(b->mass() * massMul);
     avatarDead = SceneObjectHelper::getChildByName(object(), "AvatarDead");
     if (avatarDead) avatarDead->setActive(false);
     Character::awake();
@@ -66,7 +67,8 @@ void Bot::setRandTarget() {
     eng::Random& rnd = eng::random();
     const float angle = rnd.range(0.0f, 2 * eng::kPi);
     const float radius = settingOr(&GameSettings::botsHeroTargetRadius, {2, 5}).getRandValue();
-    if (!isMovingToTarget) leftMoveToTargetTime = settingOr(&GameSettings::botRunTime, {0.7f, 3}).getRandValue();
+    if (!isMovingToTarget)
+        leftMoveToTargetTime = settingOr(&GameSettings::botRunTime, {0.7f, 3}).getRandValue();
     if (isDead) return;
     moveToTarget(Vec3(h.x + radius * std::sin(angle), h.y, h.z + radius * std::cos(angle)));
 }

@@ -34,7 +34,8 @@ void Enemy::awake() {
     Character::awake();
     // The hero's revival resets every enemy in the scene.
     CharacterLinks::onHeroRevive = [] {
-        for (Enemy* e : eng::findObjectsOfType<Enemy>()) e->onHeroRevive();
+        for (Enemy* e : eng::findObjectsOfType<Enemy>())
+            e->onHeroRevive();
     };
 }
 
