@@ -87,8 +87,9 @@ int runPlayer(const PlayerOptions& o) {
     }
     // With --levels alone the run ends with the levels; the time limit only stops a stuck one.
     const double defaultSeconds = o.levels > 0 ? 180.0 * o.levels : 10.0;
-    int64_t frames =
-        o.frames >= 0 ? o.frames : int64_t(std::llround((o.seconds >= 0 ? o.seconds : defaultSeconds) / o.dt));
+    int64_t frames = o.frames >= 0
+                         ? o.frames
+                         : int64_t(std::llround((o.seconds >= 0 ? o.seconds : defaultSeconds) / o.dt));
     if (o.headless)
         for (const auto& shot : o.screenshots)
             if (shot.seconds > double(frames) * o.dt + 1e-9) {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Writes content/templates/Levels.json: the shipped level layouts.
 
-A layout is one template tree (LevelObject at its root) holding the arena, the hero, the
-opponents and the throwables of one level. Content files cannot nest templates, so the fighter,
-throwable and arena templates are stamped into each layout from their own files here; edit those
+A layout is one template tree (LevelObject at its root) holding the hero, the opponents, the
+throwables and the obstacles of one level; the arena floor and its low walls are in the level scene. Content files cannot nest templates, so the fighter,
+hero and throwable templates are stamped into each layout from their own files here; edit those
 templates (or the level table below) and run this script again.
 """
 import copy
@@ -23,7 +23,7 @@ def load_templates(*files):
     return out
 
 
-T = load_templates("Fighters.json", "Throwables.json", "Arena.json", "Hero.json")
+T = load_templates("Fighters.json", "Throwables.json", "Hero.json")
 
 
 def stamp(template, name, pos, yaw=0, fields=None, component=None, children=()):
@@ -127,7 +127,7 @@ def layout(name, comp, children):
     c = {"type": "LevelObject", "throwPowerMultiplier": 1, "throwPowerMultiplierEnemies": 1.6, "useRolls": False}
     c.update(comp)
     return {"name": name, "components": [c],
-            "children": [stamp("FightArena", "Arena", (0, 0, 0)), fence()] + children}
+            "children": [fence()] + children}
 
 
 LEVELS = []

@@ -2,7 +2,6 @@
 // that turn a quick flick of the finger into a roll along the ground.
 #include "engine/loop/engine.h"
 #include "engine/physics/character_controller.h"
-#include "game/camera/camera_rays.h"
 #include "game/characters/hero.h"
 #include "game/level/game_settings.h"
 #include "game/objects/throw_object.h"
@@ -141,8 +140,8 @@ bool Hero::swipeToGroundDirection(Vec2 from, Vec2 to, Vec3& dir) const {
     eng::Camera* cam = camera.get();
     if (!cam) return false;
     float enterA = 0, enterB = 0;
-    const eng::Ray a = cameraScreenPointToRay(*cam, from);
-    const eng::Ray b = cameraScreenPointToRay(*cam, to);
+    const eng::Ray a = cam->screenPointToRay(from);
+    const eng::Ray b = cam->screenPointToRay(to);
     if (!swipeTestPlane.raycast(a, enterA) || !swipeTestPlane.raycast(b, enterB)) return false;
     dir = b.point(enterB) - a.point(enterA);
     return true;

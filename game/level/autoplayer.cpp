@@ -1,7 +1,6 @@
 #include "game/level/autoplayer.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/rigidbody.h"
-#include "game/camera/camera_rays.h"
 #include "game/characters/hero.h"
 #include "game/characters/hero_direct_controls.h"
 #include "game/level/game_controller.h"
@@ -59,7 +58,8 @@ Vec2 joystickFor(Hero& hero, Vec3 w) {
 // Whether a throw at `foe` now would find it unable to catch: it cannot catch at all, or its hands
 // are busy, or something already flying at it will have it busy by the time ours arrives.
 bool catchesNothingSoon(const Character& foe, const Hero& hero) {
-    if (!foe.canCatchThrownObjects || foe.throwObject || foe.isThrowing || !foe.throwAnimEnded || foe.isRolling)
+    if (!foe.canCatchThrownObjects || foe.throwObject || foe.isThrowing || !foe.throwAnimEnded ||
+        foe.isRolling)
         return true;
     if (!dynamic_cast<const Enemy*>(&foe)) return true; // bots never catch
     const Vec3 fp = flat(foe.transform().position());
@@ -262,9 +262,12 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         m_goalPos = bestPos;
         m_hasGoal = best != nullptr;
     }
-    if (m_hasGoal && flat(m_goalPos - hp).length() > kReachNear) m_nearSince = -1;
-    else if (m_hasGoal && m_nearSince < 0) m_nearSince = now;
-    if (m_hasGoal && (now - m_goalSince > kGiveUpGoal || (m_nearSince >= 0 && now - m_nearSince > kGiveUpNear))) {
+    if (m_hasGoal && flat(m_goalPos - hp).length() > kReachNear)
+        m_nearSince = -1;
+    else if (m_hasGoal && m_nearSince < 0)
+        m_nearSince = now;
+    if (m_hasGoal &&
+        (now - m_goalSince > kGiveUpGoal || (m_nearSince >= 0 && now - m_nearSince > kGiveUpNear))) {
         // Walked at it for long and still not in hand (it sat in the hands' reach while they were
         // full, say): step away from it for a while and take something else.
         m_skip = m_goal;
@@ -334,8 +337,8 @@ bool Autoplayer::startSwipe(eng::Engine& e, Hero& hero, Vec3 worldDir) {
     if (!cam) return false;
     // A stroke from the hero's feet along the way out, long enough to count as a swipe.
     const Vec3 feet = flat(hero.transform().position());
-    const Vec3 a = cameraWorldToScreenPoint(*cam, feet);
-    const Vec3 b = cameraWorldToScreenPoint(*cam, feet + flat(worldDir).normalized());
+    const Vec3 a = cam->worldToScreenPoint(feet);
+    const Vec3 b = cam->worldToScreenPoint(feet + flat(worldDir).normalized());
     if (a.z <= 0 || b.z <= 0) return false;
     const Vec2 dir = Vec2(b.x - a.x, b.y - a.y).normalized();
     if (dir == Vec2()) return false;
