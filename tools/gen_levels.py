@@ -57,7 +57,7 @@ def hero(pos=(0, 0, -5), **fields):
 
 
 def enemy(name, pos, **fields):
-    base = {"walkDistanceRange": 2.5, "idleTimeRange": {"min": 3, "max": 6},
+    base = {"canBeThrownOnlyDead": True, "walkDistanceRange": 2.5, "idleTimeRange": {"min": 3, "max": 6},
             "catchReactTime": {"min": 0.5, "max": 1.0}}
     base.update(fields)
     return stamp("Enemy", name, pos, 180, base)

@@ -218,9 +218,12 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         dangerTime = tc;
         away = miss.length() > 0.05f ? miss.normalized() : Vec3(v.z, 0, -v.x).normalized();
     }
-    // With a free hand the hero catches what comes at it; busy, it has to get out of the way.
+    // With a free hand the hero catches what comes at it from the front; busy, or taken from
+    // behind, it has to get out of the way.
     const bool busy = !hero.canPickupThrowObject() || hero.isThrowing || !hero.throwAnimEnded;
-    if (danger && busy) {
+    const bool fromBehind =
+        danger && Vec3::dot(flat(danger->body->velocity()), flat(hero.transform().forward())) > 0;
+    if (danger && (busy || fromBehind)) {
         if (GameController::useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
             startSwipe(e, hero, away))
             return;
