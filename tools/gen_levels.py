@@ -173,11 +173,11 @@ LEVELS.append(layout("Level5", {}, [
 ]))
 
 # 6. Rolls: enemies that throw hard; swipe to roll out of the way.
-LEVELS.append(layout("Level6", {"useRolls": True, "throwPowerMultiplierEnemies": 2}, [
+LEVELS.append(layout("Level6", {"useRolls": True, "throwPowerMultiplierEnemies": 1.8}, [
     hero(),
     enemy("Enemy1", (-3, 0, 4), catchReactTime={"min": 0.6, "max": 1.0}),
     enemy("Enemy2", (0, 0, 5.5), canCatchThrownObjects=False),
-    enemy("Enemy3", (3, 0, 4), catchReactTime={"min": 0.6, "max": 1.0}),
+    enemy("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4, -1)),
                 ("Barrel", (4, -1)), ("Ball", (0, 1))]),
 ]))
@@ -200,10 +200,12 @@ LEVELS.append(layout("Level7", {"wavesSpawnPointObject": "Level7/SpawnPoint",
                 ("Ball", (4, 0)), ("Crate", (0, 0.5))]),
 ]))
 
-# 8. A duel: one ball that keeps its speed off the walls, one opponent.
+# 8. A duel: one ball that keeps its speed off the walls, one opponent that side-steps quickly
+#    but cannot catch it in flight.
 LEVELS.append(layout("Level8", {"throwPowerMultiplierEnemies": 1.3}, [
     hero(),
-    enemy("Enemy1", (0, 0, 4), catchReactTime={"min": 0.9, "max": 1.4}, walkDistanceRange=3),
+    enemy("Enemy1", (0, 0, 4), canCatchThrownObjects=False, catchReactTime={"min": 0.25, "max": 0.6},
+          walkDistanceRange=3),
     throwables([("DuelBall", (0, -2.5))]),
 ]))
 
@@ -229,9 +231,9 @@ LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies"
     {"name": "SpawnPoint", "position": [0, 0, 7.5]},
     pillar("PillarC", 0, 1.2, 1.2, 0.6, 1.2),
     enemy_with_helmet("Enemy1", (-3, 0, 4), canCatchThrownObjects=False),
-    enemy("Enemy2", (0, 0, 5.5)),
+    enemy("Enemy2", (0, 0, 5.5), catchReactTime={"min": 0.6, "max": 1.0}),
     enemy_with_helmet("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
-    enemy("Enemy4", (-2, 0, 4.5), catchReactTime={"min": 0.6, "max": 1.0}),
+    enemy("Enemy4", (-2, 0, 4.5), canCatchThrownObjects=False),
     enemy("Enemy5", (2, 0, 4.5), canCatchThrownObjects=False),
     bot("Bot1", (-4, 0, 2)), bot("Bot2", (4, 0, 2)),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4.5, -1)),
