@@ -3,6 +3,7 @@
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
 #include "engine/render/window.h"
+#include "game/level/autoplayer.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -84,8 +85,11 @@ int runPlayer(const PlayerOptions& o) {
             return 2;
         }
     }
-    int64_t frames =
-        o.frames >= 0 ? o.frames : int64_t(std::llround((o.seconds >= 0 ? o.seconds : 10.0) / o.dt));
+    // With --levels alone the run ends with the levels; the time limit only stops a stuck one.
+    const double defaultSeconds = o.levels > 0 ? 180.0 * o.levels : 10.0;
+    int64_t frames = o.frames >= 0
+                         ? o.frames
+                         : int64_t(std::llround((o.seconds >= 0 ? o.seconds : defaultSeconds) / o.dt));
     double runSeconds = o.headless ? double(frames) * o.dt : o.seconds; // negative: until closed
     if (runSeconds >= 0)
         for (const auto& shot : o.screenshots)
@@ -122,19 +126,26 @@ int runPlayer(const PlayerOptions& o) {
     auto wallStart = std::chrono::steady_clock::now();
     std::vector<bool> requested(o.screenshots.size(), false);
     int64_t ran = 0;
+    tb::Autoplayer autoplayer;
+    if (o.autoplay)
+        engine.addReportSection("autoplay", [&autoplayer](Json& out) { autoplayer.writeReport(out); });
+    auto levelsDone = [&o] { return o.levels > 0 && tb::Autoplayer::levelsEnded() >= o.levels; };
 
     if (o.headless) {
         eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
                        static_cast<unsigned long long>(o.seed), o.dt);
         engine.input.setScreen(o.screenWidth, o.screenHeight, 420);
         engine.scenes.loadSceneNow(o.scene);
-        for (; ran < frames && !engine.quitRequested(); ++ran) {
+        for (; ran < frames && !engine.quitRequested() && !levelsDone(); ++ran) {
             // The script and the screenshots see the time the coming frame will have.
             double nextTime = engine.time.realtimeSinceStartup + o.dt;
-            script.apply(nextTime, engine.time.frameCount + 1, engine.input,
-                         [&engine](const std::string& name, eng::Vec2& centre) {
-                             return engine.ui.locate(name, centre);
-                         });
+            if (o.autoplay)
+                autoplayer.act(engine);
+            else
+                script.apply(nextTime, engine.time.frameCount + 1, engine.input,
+                             [&engine](const std::string& name, eng::Vec2& centre) {
+                                 return engine.ui.locate(name, centre);
+                             });
             requestDueScreenshots(o, requested, nextTime, engine);
             engine.frame(o.dt);
         }
@@ -149,10 +160,11 @@ int runPlayer(const PlayerOptions& o) {
         auto last = Clock::now();
         // --seconds ends a window run too, on the real clock (scripted checks under a virtual display).
         auto timeUp = [&] { return o.seconds >= 0 && engine.time.realtimeSinceStartup >= o.seconds; };
-        while (!engine.quitRequested() && !timeUp() && window->pumpEvents(engine.input)) {
+        while (!engine.quitRequested() && !timeUp() && !levelsDone() && window->pumpEvents(engine.input)) {
             auto now = Clock::now();
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;
+            if (o.autoplay) autoplayer.act(engine);
             requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
             engine.frame(dt);
             ++ran;

@@ -29,6 +29,9 @@ const char* playerUsage() {
            "  --screen WxH        headless screen size in pixels (default: 1080x1920)\n"
            "  --window WxH        window size in points (default: 540x1170)\n"
            "  --no-vsync          window: do not wait for the display's refresh\n"
+           "  --autoplay          the built-in player plays (taps, joystick walks, swipes, screens)\n"
+           "  --levels N          with --autoplay: stop once N levels have ended (default run\n"
+           "                      length then: 180 simulated seconds per level)\n"
            "  --help              this text\n";
 }
 
@@ -96,6 +99,14 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
             (a == "--screen" ? o.screenHeight : o.windowHeight) = h;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--levels") {
+            if (!value(v)) return false;
+            if (!parseInt(v, o.levels) || o.levels < 1) {
+                error = "--levels takes a whole number >= 1, not '" + v + "'";
+                return false;
+            }
         } else if (a == "--seed") {
             if (!value(v)) return false;
             if (!parseInt(v, o.seed)) {
@@ -124,6 +135,14 @@ bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, 
             error = "unknown option '" + a + "' (see --help)";
             return false;
         }
+    }
+    if (o.levels >= 0 && !o.autoplay) {
+        error = "--levels needs --autoplay";
+        return false;
+    }
+    if (!o.scriptFile.empty() && o.autoplay) {
+        error = "give --script or --autoplay, not both";
+        return false;
     }
     if (o.frames >= 0 && o.seconds >= 0) {
         error = "give --frames or --seconds, not both";

@@ -23,6 +23,8 @@ struct PlayerOptions {
     int screenWidth = 1080, screenHeight = 1920; // headless screen (and offscreen picture) size
     int windowWidth = 540, windowHeight = 1170;
     bool vsync = true;
+    bool autoplay = false; // the built-in player plays
+    int levels = -1;       // with --autoplay: stop once this many levels have ended (-1: not given)
     bool help = false;
 };
 

@@ -96,7 +96,7 @@ void Character::awake() {
         CharacterHitCollider::AddCharacterHitCollider(this, hits);
     else
         eng::log::warning("fighter '%s' has no \"HitColliders\" child: it cannot be hit",
-                        object()->name.c_str());
+                          object()->name.c_str());
 
     object()->setLayer(layerIndex("Character"));
 

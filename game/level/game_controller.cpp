@@ -4,6 +4,7 @@
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "game/characters/character.h"
+#include "game/characters/hero.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/particles.h"
 #include "game/core/platform.h"
@@ -23,8 +24,9 @@ ENG_COMPONENT(GameController, GameController::kExecutionOrder);
 namespace {
 constexpr const char* kReplayPlacement = "ad_on_replay";
 
-// Seam (hero): Hero.current once the hero exists; until then the first player fighter.
+// The live hero; before it has started (its first frame), the first player fighter.
 Character* hero() {
+    if (Hero* h = Hero::current()) return h;
     for (const eng::Ref<Character>& c : Character::allCharacters)
         if (c && c->isPlayer) return c.get();
     return nullptr;
@@ -149,7 +151,7 @@ void GameController::start() {
 }
 
 void GameController::update() {
-    // 1. Seam (hero): the start-bigger effect follows the hero.
+    // 1. The start-bigger effect follows the hero.
     if (startBiggerEffect)
         if (Character* h = hero()) startBiggerEffect->transform().setPosition(h->transform().position());
 
@@ -235,8 +237,10 @@ void GameController::onWin() {
                          GameSettings::curLevel() > settings->MIN_GIFT_WINDOW_LEVEL &&
                          GameSettings::elapsedSublevelLastGiftWindow() >= settings->GIFT_WINDOW_EVERY_LEVELS;
 
-    // Seam (hero, throwables): 2 more seconds when the hero holds a throwable that belongs to a fighter.
-    const float extra = 0;
+    // 2 more seconds when the hero holds a fighter's body: it is thrown at nobody meanwhile.
+    const Hero* h = Hero::current();
+    const ThrowObject* held = h ? h->throwObject.get() : nullptr;
+    const float extra = held && held->thisCharacter ? 2.0f : 0.0f;
     // Seam (rate-us window): numCompletesFromStart + 1.
 
     if (rateUsDue) {
@@ -392,7 +396,7 @@ void GameController::onGiantHit(eng::Vec3 position) {
 
 void GameController::startBigger() {
     activateGrowEffect();
-    // Seam (hero): the hero's startBigger().
+    if (Hero* h = Hero::current()) h->startBigger();
 }
 
 void GameController::activateGrowEffect() {

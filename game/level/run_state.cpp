@@ -1,5 +1,7 @@
 #include "game/level/run_state.h"
 #include "game/characters/character.h"
+#include "game/characters/hero.h"
+#include "game/characters/hero_links.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
@@ -15,6 +17,8 @@ void resetRunState() {
     UIManager::resetClassState();
     FadeEffectSceneLoad::areWeFading = false;
     Character::allCharacters.clear();
+    Hero::resetClassState();
+    HeroLinks::reset();
     LevelsReport::reset();
     AdService::install(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/characters/joystick.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/interface_rect_helper.h"
 #include "game/core/platform.h"
@@ -80,7 +81,7 @@ void UIManager::start() {
 
     levelTF.reset(componentOf<eng::Text>(SceneObjectHelper::getChildByName(self, "LevelTF")));
     if (levelTF) levelTF->setText("LEVEL " + std::to_string(GameSettings::curLevel()));
-    // Seam (hero controls): find the joystick below the display.
+    joystick.reset(self->getComponentInChildren<Joystick>(true));
 }
 
 void UIManager::update() {
@@ -122,7 +123,10 @@ void UIManager::onShopUpdate() {
 void UIManager::onGameFinished(bool) {
     if (ingameRestartBtn) ingameRestartBtn->object()->setActive(false);
     needShowIngameRestartBtn = false;
-    // Seam (hero controls): hide the joystick.
+    if (Joystick* j = joystick.get()) {
+        j->reset();
+        j->object()->setActive(false);
+    }
     eng::Ref<eng::SceneObject> giant = giantUI;
     platform::delayedCall(0.5f, [giant] {
         if (giant) giant->setActive(false);
@@ -132,7 +136,7 @@ void UIManager::onGameFinished(bool) {
 void UIManager::onRevive() {
     if (giantUI) giantUI->setActive(GameController::isGiantMode);
     if (ingameRestartBtn) ingameRestartBtn->object()->setActive(true);
-    // Seam (hero controls): show the joystick.
+    if (Joystick* j = joystick.get()) j->object()->setActive(true);
 }
 
 eng::Vec3 UIManager::menuChildScale(const eng::SceneObject* child) const {

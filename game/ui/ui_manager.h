@@ -3,7 +3,7 @@
 // button and the after-restart menu shown before the level starts. A component on the level
 // scene's interface canvas; every scene load makes a fresh one, reachable as current().
 //
-// Seam (heads-up display): the giant life bar, the joystick, the shop indicator, the stated
+// Seam (heads-up display): the giant life bar, the shop indicator, the stated
 // start-bigger button and the menu buttons' advert-backed actions come with the HUD issue.
 #include "engine/content/reflection.h"
 #include "engine/math/vec.h"
@@ -17,6 +17,8 @@ class Text;
 } // namespace eng
 
 namespace tb {
+
+class Joystick;
 
 class UIManager : public eng::Component {
 public:
@@ -35,6 +37,7 @@ public:
     eng::Ref<eng::SceneObject> giantUI;
     eng::Ref<eng::SceneObject> throwFadeEffectObj;
     eng::Ref<eng::Text> levelTF;
+    eng::Ref<Joystick> joystick; // below the display
 
     bool afterRestartMenuActive = false;
     bool needShowIngameRestartBtn = false;

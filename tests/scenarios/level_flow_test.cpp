@@ -1,6 +1,6 @@
-// The shipped level scene in the headless player: levels without opponents are won on their first
-// frame, each win advances the saved level and reloads the scene with the next layout, and a
-// second launch carries on from the saved level.
+// The shipped level scene in the headless player: the built-in player wins the first levels, each
+// win advances the saved level and reloads the scene with the next layout, and a second launch
+// carries on from the saved level, the layouts looping after the last one.
 #include "../support/temp_content.h"
 #include <cstdio>
 #include <fstream>
@@ -25,7 +25,7 @@ TEST(LevelFlowScenario, ThreeWinsAdvanceTheSavedLevelAndASecondLaunchCarriesOn) 
     TempContent dir; // only for a scratch directory; the shipped content is used
     const std::string dd = " --data-dir '" + dir.path() + "/data'";
     const std::string report = dir.path() + "/r.json";
-    run("--headless --seconds 9" + dd + " --report '" + report + "'");
+    run("--headless --autoplay --levels 3 --seed 2" + dd + " --report '" + report + "'");
     auto r = nlohmann::json::parse(std::ifstream(report));
     ASSERT_TRUE(r["errors"].empty()) << r["errors"].dump();
 
@@ -42,11 +42,12 @@ TEST(LevelFlowScenario, ThreeWinsAdvanceTheSavedLevelAndASecondLaunchCarriesOn) 
     EXPECT_EQ(r["currentLevel"], 4);
     EXPECT_EQ(run("store get Level" + dd), "4\n");
 
+    run("store set Level int 11" + dd);
     run("--headless --seconds 1" + dd + " --report '" + report + "'");
     auto again = nlohmann::json::parse(std::ifstream(report));
     ASSERT_EQ(again["levels"].size(), 1u);
-    EXPECT_EQ(again["levels"][0]["level"], 4);
-    EXPECT_EQ(again["levels"][0]["layout"], 1) << "the layouts loop";
+    EXPECT_EQ(again["levels"][0]["level"], 11);
+    EXPECT_EQ(again["levels"][0]["layout"], 1) << "the ten layouts loop";
     EXPECT_EQ(again["store"]["SessionIdx"], 2);
-    EXPECT_EQ(run("store get Level" + dd), "5\n");
+    EXPECT_EQ(run("store get Level" + dd), "11\n");
 }

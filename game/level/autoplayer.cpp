@@ -1,0 +1,362 @@
+#include "game/level/autoplayer.h"
+#include "engine/loop/engine.h"
+#include "engine/physics/rigidbody.h"
+#include "game/characters/hero.h"
+#include "game/characters/hero_direct_controls.h"
+#include "game/level/game_controller.h"
+#include "game/level/game_settings.h"
+#include "game/level/levels_report.h"
+#include "game/objects/throw_object.h"
+#include "game/opponents/enemy.h"
+#include <algorithm>
+#include <cmath>
+
+namespace tb {
+
+using eng::Vec2;
+using eng::Vec3;
+
+namespace {
+
+// Where the finger goes down: low in the middle of the screen, clear of the display's corner buttons.
+constexpr float kStartX = 0.5f, kStartY = 0.4f;
+// Knob push while walking, as a fraction of its travel (short of it, so the base stays put).
+constexpr float kWalkPush = 0.9f;
+// A throw counts as coming at the hero when it passes closer than this within kThreatHorizon seconds.
+constexpr float kThreatMiss = 1.3f;
+constexpr float kThreatHorizon = 0.9f;
+// Seconds between decisions that a person would not take every frame.
+// Our throw leaves about 0.7 s after the pick-up: an opponent that catches something within this
+// many seconds is still swinging it when ours comes.
+constexpr float kCatchSoon = 0.6f;
+// How close the hero waits by a throwable while the opponent could catch what it throws.
+constexpr float kStandOff = 1.9f;
+constexpr double kMaxWait = 1.5;
+constexpr double kGiveUpGoal = 5.0, kGiveUpNear = 0.7, kSkipFor = 2.5;
+constexpr float kReachNear = 1.4f;
+constexpr double kGoalEvery = 0.25, kSwipeEvery = 0.9, kButtonEvery = 0.6;
+
+Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
+
+Vec2 screenPoint(const eng::Engine& e, float fx, float fy) {
+    return Vec2(float(e.input.screenWidth()) * fx, float(e.input.screenHeight()) * fy);
+}
+
+// The joystick direction that walks `hero` along the horizontal world direction `w`.
+Vec2 joystickFor(Hero& hero, Vec3 w) {
+    w = flat(w).normalized();
+    if (dynamic_cast<HeroDirectControls*>(&hero)) {
+        // Runs where the stick points, turned by the camera's heading.
+        Vec3 f = hero.camera ? flat(hero.camera->transform().forward()).normalized() : Vec3::forward();
+        const Vec3 r(f.z, 0, -f.x);
+        return Vec2(Vec3::dot(w, r), Vec3::dot(w, f)).normalized();
+    }
+    const eng::Transform& t = hero.transform();
+    return Vec2(Vec3::dot(w, flat(t.right())), Vec3::dot(w, flat(t.forward()))).normalized();
+}
+
+// Whether a throw at `foe` now would find it unable to catch: it cannot catch at all, or its hands
+// are busy, or something already flying at it will have it busy by the time ours arrives.
+bool catchesNothingSoon(const Character& foe, const Hero& hero) {
+    if (!foe.canCatchThrownObjects || foe.throwObject || foe.isThrowing || !foe.throwAnimEnded ||
+        foe.isRolling)
+        return true;
+    if (!dynamic_cast<const Enemy*>(&foe)) return true; // bots never catch
+    const Vec3 fp = flat(foe.transform().position());
+    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
+        const ThrowObject* t = ref.get();
+        if (!t || !t->isInFly() || !t->body || t->lastThrower.get() == &foe) continue;
+        const Vec3 v = flat(t->body->velocity());
+        const float v2 = Vec3::dot(v, v);
+        if (v2 < 1) continue;
+        const Vec3 rel = fp - flat(t->transform().position());
+        const float tc = Vec3::dot(rel, v) / v2;
+        if (tc > 0 && tc < kCatchSoon && (rel - v * tc).length() < 1.0f) return true;
+    }
+    (void)hero;
+    return false;
+}
+
+bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
+    if (!t.object()->activeInHierarchy() || !t.enabled()) return false;
+    if (t.owner || t.isInFly() || t.isBreakable || !t.heroGrowActivated) return false;
+    if (!t.canBeHanded(&hero)) return false;
+    return t.transform().position().y > -2; // fallen out of the arena
+}
+
+} // namespace
+
+const std::vector<std::string>& Autoplayer::plainPathButtons() {
+    static const std::vector<std::string> names{"NextBtn", "NoThanksBtn", "LoseItBtn", "RestartBtn",
+                                                "CloseBtn"};
+    return names;
+}
+
+int Autoplayer::levelsEnded() {
+    int n = 0;
+    for (const LevelsReport::Entry& e : LevelsReport::entries())
+        if (!e.result.empty()) ++n;
+    return n;
+}
+
+void Autoplayer::writeReport(nlohmann::ordered_json& out) const {
+    out["startTaps"] = m_stats.startTaps;
+    out["swipes"] = m_stats.swipes;
+    out["pickupsAimedAt"] = m_stats.pickupsAimedAt;
+    out["buttonTaps"] = m_stats.buttonTaps;
+    out["buttons"] = m_stats.buttons;
+}
+
+void Autoplayer::press(eng::Engine& e, Vec2 p) {
+    e.input.queuePointerDown(p);
+    m_held = true;
+    m_pos = p;
+}
+
+void Autoplayer::moveTo(eng::Engine& e, Vec2 p) {
+    if (p == m_pos) return;
+    e.input.queuePointerMove(p);
+    m_pos = p;
+}
+
+void Autoplayer::release(eng::Engine& e) {
+    if (m_held) e.input.queuePointerUp(m_pos);
+    m_held = false;
+    m_touch = Touch::None;
+    m_stage = 0;
+}
+
+void Autoplayer::act(eng::Engine& e) {
+    GameController* gc = GameController::current();
+    if (gc != m_level) {
+        // A new scene: whatever the finger was doing belongs to the old one.
+        m_level = gc;
+        release(e);
+        m_hasGoal = false;
+    }
+    if (m_touch == Touch::Tap) { // a tap lifts the frame after it went down
+        release(e);
+        return;
+    }
+    if (!gc) {
+        release(e);
+        return;
+    }
+    Hero* hero = Hero::current();
+    if (gc->gameFinished || gc->isSceneChanging || (hero && hero->isDead)) {
+        if (m_held) {
+            release(e);
+            return;
+        }
+        tapOutcomeButton(e);
+        return;
+    }
+    if (!gc->gameStarted) {
+        if (m_held) {
+            release(e);
+            return;
+        }
+        press(e, screenPoint(e, kStartX, kStartY));
+        m_touch = Touch::Tap;
+        ++m_stats.startTaps;
+        return;
+    }
+    if (hero) play(e, *hero);
+}
+
+bool Autoplayer::tapOutcomeButton(eng::Engine& e) {
+    const double now = e.time.realtimeSinceStartup;
+    if (now < m_nextButtonTap) return false;
+    for (const std::string& name : plainPathButtons()) {
+        Vec2 centre;
+        if (!e.ui.locate(name, centre)) continue;
+        press(e, centre);
+        m_touch = Touch::Tap;
+        m_nextButtonTap = now + kButtonEvery;
+        ++m_stats.buttonTaps;
+        m_stats.buttons.push_back(name);
+        return true;
+    }
+    return false;
+}
+
+void Autoplayer::play(eng::Engine& e, Hero& hero) {
+    const double now = e.time.realtimeSinceStartup;
+
+    if (m_touch == Touch::Swipe) {
+        // Down, one quick stroke, a short hold, up.
+        if (m_stage == 0) {
+            press(e, m_swipeFrom);
+        } else if (m_stage <= 3) {
+            moveTo(e, m_swipeTo);
+        } else {
+            release(e);
+            return;
+        }
+        ++m_stage;
+        return;
+    }
+
+    const Vec3 hp = hero.transform().position();
+
+    // A throw on its way: the nearest in time that would pass close by.
+    const ThrowObject* danger = nullptr;
+    float dangerTime = kThreatHorizon;
+    Vec3 away;
+    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
+        const ThrowObject* t = ref.get();
+        if (!t || !t->isInFly() || !t->body || t->lastThrower.get() == &hero) continue;
+        const Vec3 v = flat(t->body->velocity());
+        const float v2 = Vec3::dot(v, v);
+        if (v2 < 1) continue;
+        const Vec3 rel = flat(hp - t->transform().position());
+        const float tc = Vec3::dot(rel, v) / v2;
+        if (tc <= 0 || tc >= dangerTime) continue;
+        const Vec3 miss = rel - v * tc;
+        if (miss.length() > kThreatMiss) continue;
+        danger = t;
+        dangerTime = tc;
+        away = miss.length() > 0.05f ? miss.normalized() : Vec3(v.z, 0, -v.x).normalized();
+    }
+    // With a free hand the hero catches what comes at it from the front; busy, or taken from
+    // behind, it has to get out of the way.
+    const bool busy = !hero.canPickupThrowObject() || hero.isThrowing || !hero.throwAnimEnded;
+    const bool fromBehind =
+        danger && Vec3::dot(flat(danger->body->velocity()), flat(hero.transform().forward())) > 0;
+    if (danger && (busy || fromBehind)) {
+        if (GameController::useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
+            startSwipe(e, hero, away))
+            return;
+        walk(e, hero, away);
+        return;
+    }
+
+    if (hero.throwObject) { // it throws by itself; stand still meanwhile
+        walk(e, hero, Vec3::zero());
+        return;
+    }
+
+    if (now >= m_nextGoalChoice || !m_hasGoal) {
+        m_nextGoalChoice = now + kGoalEvery;
+        const void* best = nullptr;
+        Vec3 bestPos;
+        float bestDist = 0;
+        auto consider = [&](const void* id, Vec3 p) {
+            const float d = flat(p - hp).length();
+            if (!best || d < bestDist) {
+                best = id;
+                bestPos = p;
+                bestDist = d;
+            }
+        };
+        for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects)
+            if (const ThrowObject* t = ref.get(); t && t != m_skip && isFreeThrowable(*t, hero))
+                consider(t, t->transform().position());
+        if (!GameController::isDuelMode)
+            for (const eng::Ref<Character>& ref : Character::allCharacters) {
+                const Character* c = ref.get();
+                if (!c || c == &hero || !c->isDead || c->isGiant || !c->canBeThrown) continue;
+                if (c->getComponent<ThrowObject>() || c->allBodies.empty() || !c->allBodies.front()) continue;
+                if (c != m_skip) consider(c, c->allBodies.front()->transform().position());
+            }
+        if (best != m_goal) m_goalSince = now;
+        if (best && best != m_goal) ++m_stats.pickupsAimedAt;
+        m_goal = best;
+        m_goalPos = bestPos;
+        m_hasGoal = best != nullptr;
+    }
+    if (m_hasGoal && flat(m_goalPos - hp).length() > kReachNear)
+        m_nearSince = -1;
+    else if (m_hasGoal && m_nearSince < 0)
+        m_nearSince = now;
+    if (m_hasGoal &&
+        (now - m_goalSince > kGiveUpGoal || (m_nearSince >= 0 && now - m_nearSince > kGiveUpNear))) {
+        // Walked at it for long and still not in hand (it sat in the hands' reach while they were
+        // full, say): step away from it for a while and take something else.
+        m_skip = m_goal;
+        m_skipPos = m_goalPos;
+        m_skipUntil = now + kSkipFor;
+        m_hasGoal = false;
+        m_goal = nullptr;
+        m_nearSince = -1;
+    }
+    if (m_skip && now >= m_skipUntil) m_skip = nullptr;
+    if (m_hasGoal) {
+        const Vec3 to = flat(m_goalPos - hp);
+        Character* foe = hero.enemy.get();
+        // Against an opponent ready to catch, wait by the throwable for the moment it is busy.
+        // Not for ever, though: a throw of ours is what keeps it busy next.
+        if (foe && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
+            if (m_waitSince < 0) m_waitSince = now;
+            if (now - m_waitSince < kMaxWait) {
+                walk(e, hero, Vec3::zero());
+                return;
+            }
+        } else {
+            m_waitSince = -1;
+        }
+        walk(e, hero, to);
+        return;
+    }
+
+    if (m_skip) { // back off from the throwable given up on, so it can come into reach afresh
+        const Vec3 off = flat(hp - m_skipPos);
+        if (off.length() < 2.5f) {
+            walk(e, hero, off);
+            return;
+        }
+    }
+    // Nothing to pick up: keep some room from the nearest opponent.
+    if (Character* foe = hero.enemy.get()) {
+        const Vec3 off = flat(hp - foe->transform().position());
+        if (off.length() < 4) {
+            walk(e, hero, off);
+            return;
+        }
+    }
+    walk(e, hero, Vec3::zero());
+}
+
+void Autoplayer::walk(eng::Engine& e, Hero& hero, Vec3 worldDir) {
+    Joystick* j = hero.joystick.get();
+    if (!j || !j->center) return;
+    if (!m_held) {
+        if (flat(worldDir).length() < 1e-3f) return;
+        press(e, screenPoint(e, kStartX, kStartY)); // the joystick comes up under the finger
+        m_touch = Touch::Walk;
+        return;
+    }
+    const Vec3 bp = j->center->transform().position();
+    const Vec2 base(bp.x, bp.y);
+    if (flat(worldDir).length() < 1e-3f) {
+        moveTo(e, base);
+        return;
+    }
+    moveTo(e, base + joystickFor(hero, worldDir) * (j->maxKnobOffset() * kWalkPush));
+}
+
+bool Autoplayer::startSwipe(eng::Engine& e, Hero& hero, Vec3 worldDir) {
+    eng::Camera* cam = hero.camera.get();
+    if (!cam) return false;
+    // A stroke from the hero's feet along the way out, long enough to count as a swipe.
+    const Vec3 feet = flat(hero.transform().position());
+    const Vec3 a = cam->worldToScreenPoint(feet);
+    const Vec3 b = cam->worldToScreenPoint(feet + flat(worldDir).normalized());
+    if (a.z <= 0 || b.z <= 0) return false;
+    const Vec2 dir = Vec2(b.x - a.x, b.y - a.y).normalized();
+    if (dir == Vec2()) return false;
+    const GameSettings* cfg = GameSettings::config();
+    const float length = (cfg ? cfg->minSwipePhysSize_cm : 1.8f) * GameSettings::screenPixelsPerCm() * 1.6f;
+    const float w = float(e.input.screenWidth()), h = float(e.input.screenHeight());
+    m_swipeFrom = Vec2(std::clamp(a.x, 1.0f, w - 1), std::clamp(a.y, 1.0f, h - 1));
+    m_swipeTo = m_swipeFrom + dir * length;
+    if (m_held) e.input.queuePointerUp(m_pos); // a fresh touch: the swipe is measured from its start
+    m_held = false;
+    m_touch = Touch::Swipe;
+    m_stage = 0;
+    m_nextSwipe = e.time.realtimeSinceStartup + kSwipeEvery;
+    ++m_stats.swipes;
+    return true;
+}
+
+} // namespace tb

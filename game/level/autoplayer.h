@@ -1,0 +1,73 @@
+#pragma once
+// A built-in player for unattended runs (`tossbrawl --autoplay`). It plays as a person would and
+// only through the input layer: each frame it looks at the game and queues pointer events — a tap
+// to start, a held finger on the joystick to walk the hero to the nearest free throwable, a quick
+// swipe to roll out of the way of a throw when the level allows rolls, and taps on the plain path
+// of the outcome screens (next, no thanks, restart). It never changes game state itself.
+#include "engine/math/vec.h"
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace eng {
+class Engine;
+}
+
+namespace tb {
+
+class Hero;
+
+class Autoplayer {
+public:
+    // Screen buttons taken on the outcome screens, in order of preference.
+    static const std::vector<std::string>& plainPathButtons();
+
+    // Decides the coming frame's touches and queues them into the engine's input. Call once
+    // before each Engine::frame.
+    void act(eng::Engine& engine);
+
+    struct Stats {
+        int startTaps = 0;
+        int swipes = 0;
+        int pickupsAimedAt = 0; // times a new throwable was chosen as the walk goal
+        int buttonTaps = 0;
+        std::vector<std::string> buttons; // names tapped, in order
+    };
+    const Stats& stats() const { return m_stats; }
+    void writeReport(nlohmann::ordered_json& out) const;
+
+    // Levels that have come to an end in this run (from the levels report).
+    static int levelsEnded();
+
+private:
+    enum class Touch { None, Tap, Walk, Swipe };
+    void release(eng::Engine& engine);
+    void press(eng::Engine& engine, eng::Vec2 p);
+    void moveTo(eng::Engine& engine, eng::Vec2 p);
+    bool tapOutcomeButton(eng::Engine& engine);
+    void play(eng::Engine& engine, Hero& hero);
+    void walk(eng::Engine& engine, Hero& hero, eng::Vec3 worldDir);
+    bool startSwipe(eng::Engine& engine, Hero& hero, eng::Vec3 worldDir);
+
+    Touch m_touch = Touch::None;
+    bool m_held = false;
+    eng::Vec2 m_pos;
+    int m_stage = 0; // steps of a tap or a swipe
+    eng::Vec2 m_swipeFrom, m_swipeTo;
+    double m_nextButtonTap = 0;   // real time
+    double m_nextSwipe = 0;       // real time
+    double m_nextGoalChoice = 0;  // real time
+    double m_waitSince = -1;      // real time the hero began to wait by a throwable
+    double m_goalSince = 0;       // real time the current goal was chosen
+    double m_nearSince = -1;      // real time the hero came close to it
+    const void* m_skip = nullptr; // a throwable given up on for now
+    double m_skipUntil = 0;
+    eng::Vec3 m_skipPos;
+    const void* m_goal = nullptr; // the throwable walked to (identity only)
+    eng::Vec3 m_goalPos;
+    bool m_hasGoal = false;
+    const void* m_level = nullptr; // the level controller seen last
+    Stats m_stats;
+};
+
+} // namespace tb

@@ -1,0 +1,106 @@
+// The built-in player in the headless player: the first shipped level played to its end on many
+// seeds, the report lists each level, and a scripted tap-and-drag walks the hero.
+#include "../support/temp_content.h"
+#include "engine/input/input_script.h"
+#include "engine/loop/engine.h"
+#include "game/characters/hero.h"
+#include "game/level/game_controller.h"
+#include "game/level/run_state.h"
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::string run(const std::string& args) {
+    std::string cmd = std::string("'") + TB_TEST_PLAYER + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p))
+        out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
+TEST(AutoplayScenario, PlaysTheFirstLevelToAnEndOnTwentySeedsAndWinsMostOfThem) {
+    TempContent dir;
+    int wins = 0;
+    for (int seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        const std::string data = dir.path() + "/data" + std::to_string(seed);
+        const std::string report = dir.path() + "/r" + std::to_string(seed) + ".json";
+        run("--headless --autoplay --levels 1 --seed " + std::to_string(seed) + " --data-dir '" + data +
+            "' --report '" + report + "'");
+        auto r = nlohmann::json::parse(std::ifstream(report));
+        EXPECT_TRUE(r["errors"].empty()) << r["errors"].dump();
+        ASSERT_EQ(r["levels"].size(), 1u) << r["levels"].dump();
+        const auto& level = r["levels"][0];
+        EXPECT_EQ(level["level"], 1);
+        ASSERT_FALSE(level["result"].is_null()) << "the level did not end";
+        if (level["result"] == "win") ++wins;
+        // It started the level with a tap and played it through the input layer only.
+        EXPECT_GE(r["autoplay"]["startTaps"].get<int>(), 1);
+        EXPECT_GE(r["autoplay"]["pickupsAimedAt"].get<int>(), 1);
+    }
+    EXPECT_GE(wins, 15);
+}
+
+TEST(AutoplayScenario, StopsAfterTheGivenNumberOfLevels) {
+    TempContent dir;
+    const std::string report = dir.path() + "/r.json";
+    run("--headless --autoplay --levels 3 --seed 2 --data-dir '" + dir.path() + "/data' --report '" + report +
+        "'");
+    auto r = nlohmann::json::parse(std::ifstream(report));
+    EXPECT_TRUE(r["errors"].empty()) << r["errors"].dump();
+    int ended = 0;
+    for (const auto& l : r["levels"])
+        ended += l["result"].is_null() ? 0 : 1;
+    EXPECT_EQ(ended, 3) << r["levels"].dump();
+    EXPECT_EQ(r["levels"].back()["result"].is_null(), false) << "no level is left running";
+}
+
+// The headless player's loop, in process, on the shipped content and an input script.
+TEST(HeroWalkScenario, ATapAndADragWalkTheHeroAtItsSpeed) {
+    tb::resetRunState();
+    {
+        eng::EngineConfig cfg;
+        cfg.contentDir = TB_CONTENT_DIR;
+        eng::Engine engine(cfg);
+        std::vector<std::string> errors;
+        ASSERT_TRUE(engine.loadContent(errors)) << errors.front();
+        engine.input.setScreen(1080, 1920, 420);
+        ASSERT_TRUE(engine.scenes.loadSceneNow("Level"));
+        // A tap starts the level; then the finger goes down and drags left past the knob's travel
+        // for one second (frames 21 to 81).
+        eng::InputScript script;
+        std::string why;
+        ASSERT_TRUE(script.parse(R"([{"frame": 5, "tap": [540, 760]}, {"frame": 20, "down": [540, 760]},
+                                     {"frame": 21, "move": [200, 760]}, {"frame": 81, "up": [200, 760]}])",
+                                 why))
+            << why;
+        eng::Vec3 from, to;
+        for (int frame = 1; frame <= 90; ++frame) {
+            script.apply(engine.time.realtimeSinceStartup + 1.0 / 60, engine.time.frameCount + 1,
+                         engine.input, nullptr);
+            engine.frame(1.0 / 60);
+            tb::Hero* hero = tb::Hero::current();
+            ASSERT_NE(hero, nullptr);
+            if (frame == 21) from = hero->transform().position();
+            if (frame == 81) to = hero->transform().position();
+        }
+        ASSERT_TRUE(tb::GameController::current()->gameStarted);
+        const float walked = std::hypot(to.x - from.x, to.z - from.z);
+        EXPECT_NEAR(walked, tb::Hero::current()->speed, 0.25f);
+        EXPECT_LT(to.x - from.x, -0.8f * walked) << "leftwards";
+        // Let go: it stands.
+        const eng::Vec3 rest = tb::Hero::current()->transform().position();
+        engine.frame(1.0 / 60);
+        EXPECT_NEAR(eng::Vec3::distance(rest, tb::Hero::current()->transform().position()), 0, 1e-3f);
+    }
+    tb::resetRunState();
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Writes content/templates/Levels.json: the shipped level layouts.
+
+A layout is one template tree (LevelObject at its root) holding the hero, the opponents, the
+throwables and the obstacles of one level; the arena floor and its low walls are in the level scene. Content files cannot nest templates, so the fighter,
+hero and throwable templates are stamped into each layout from their own files here; edit those
+templates (or the level table below) and run this script again.
+"""
+import copy
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
+
+
+def load_templates(*files):
+    out = {}
+    for f in files:
+        with open(os.path.join(ROOT, f)) as fh:
+            for t in json.load(fh)["templates"]:
+                out[t["name"]] = t
+    return out
+
+
+T = load_templates("Fighters.json", "Throwables.json", "Hero.json")
+
+
+def stamp(template, name, pos, yaw=0, fields=None, component=None, children=()):
+    """A copy of `template` named `name` at `pos`; `fields` go into `component` (default: the first
+    component whose type is not a collider or controller)."""
+    obj = copy.deepcopy(T[template])
+    obj["name"] = name
+    obj["position"] = [round(v, 3) for v in pos]
+    if yaw:
+        obj["rotation"] = [0, yaw, 0]
+    if fields:
+        comps = obj.get("components", [])
+        target = None
+        for c in comps:
+            if (component and c["type"] == component) or (not component and c["type"] not in (
+                    "CharacterController", "BoxCollider", "SphereCollider", "CapsuleCollider",
+                    "MeshCollider", "MeshRenderer", "Rigidbody")):
+                target = c
+                break
+        if target is None:
+            target = {"type": component}
+            comps.append(target)
+        target.update(fields)
+    if children:
+        obj.setdefault("children", []).extend(children)
+    return obj
+
+
+def hero(pos=(0, 0, -5), **fields):
+    return stamp("Hero", "Hero", pos, 0, fields or None)
+
+
+def enemy(name, pos, **fields):
+    base = {"canBeThrownOnlyDead": True, "walkDistanceRange": 2.5, "idleTimeRange": {"min": 3, "max": 6},
+            "catchReactTime": {"min": 0.5, "max": 1.0}}
+    base.update(fields)
+    return stamp("Enemy", name, pos, 180, base)
+
+
+def bot(name, pos, **fields):
+    o = stamp("Bot", name, pos, 180)
+    for c in o["components"]:
+        if c["type"] in ("Character", "Bot"):
+            c["type"] = "Bot"
+            c.update(fields)
+    return o
+
+
+def helmet():
+    """A dormant throwable worn by an enemy: it drops and can be thrown once its wearer is down."""
+    return {"name": "Helmet", "position": [0, 1.95, 0], "scale": [0.45, 0.3, 0.45],
+            "components": [
+                {"type": "MeshRenderer", "mesh": "Sphere", "material": "ball_gold"},
+                {"type": "SphereCollider"},
+                {"type": "Rigidbody", "mass": 1, "isKinematic": True},
+                {"type": "InactiveThrowObject", "putOnScene": True, "giantDammage": 1}]}
+
+
+def enemy_with_helmet(name, pos, **fields):
+    o = enemy(name, pos, **fields)
+    o["components"].append({"type": "CharacterKillOptions", "activateInactiveThrowObject": True,
+                            "setAllBodiesSceneParent": False})
+    o["children"].append(helmet())
+    return o
+
+
+def throwables(items):
+    """`items`: (template, (x, z)) pairs, all put under the layout's "ThrowableObjects"."""
+    kids = []
+    count = {}
+    for templ, (x, z) in items:
+        count[templ] = count.get(templ, 0) + 1
+        kids.append(stamp(templ, "%s%d" % (templ, count[templ]), (x, 0.4, z)))
+    return {"name": "ThrowableObjects", "children": kids}
+
+
+def pillar(name, x, z, sx=0.8, sz=0.8, h=1.6):
+    return {"name": name, "position": [x, h / 2, z], "scale": [sx, h, sz],
+            "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "wall_stone"},
+                           {"type": "BoxCollider"}]}
+
+
+def ring(n, radius, z0, start=0.0, spread=math.pi):
+    pts = []
+    for i in range(n):
+        a = start + (spread * (i + 0.5) / n if n > 1 else spread / 2)
+        pts.append((round(-math.cos(a) * radius, 2), round(z0 + math.sin(a) * radius * 0.6, 2)))
+    return pts
+
+
+def fence():
+    """Invisible walls above the arena's low ones, so throws that miss stay in play."""
+    walls = [("North", (0, 3, 8.2), (12.8, 6, 0.4)), ("South", (0, 3, -8.2), (12.8, 6, 0.4)),
+             ("East", (6.2, 3, 0), (0.4, 6, 16)), ("West", (-6.2, 3, 0), (0.4, 6, 16))]
+    return {"name": "Fence", "children": [
+        {"name": "Fence" + n, "position": list(p), "scale": list(sc), "components": [{"type": "BoxCollider"}]}
+        for n, p, sc in walls]}
+
+
+def layout(name, comp, children):
+    c = {"type": "LevelObject", "throwPowerMultiplier": 1, "throwPowerMultiplierEnemies": 1.6, "useRolls": False}
+    c.update(comp)
+    return {"name": name, "components": [c],
+            "children": [fence()] + children}
+
+
+LEVELS = []
+
+# 1. One enemy that cannot catch yet: the first throw wins.
+LEVELS.append(layout("Level1", {}, [
+    hero(),
+    enemy("Enemy1", (0, 0, 3), canCatchThrownObjects=False, idleTimeRange={"min": 6, "max": 9}),
+    throwables([("Crate", (-1.5, -3)), ("Crate", (1.5, -3)), ("Ball", (0, -2.5)), ("Crate", (2.5, 0))]),
+]))
+
+# 2. Two enemies; one of them catches and throws back.
+LEVELS.append(layout("Level2", {}, [
+    hero(),
+    enemy("Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
+    enemy("Enemy2", (2, 0, 4), catchReactTime={"min": 0.8, "max": 1.3}),
+    throwables([("Crate", (-2, -3)), ("Ball", (2, -3)), ("Crate", (0, -1.5)), ("Barrel", (-3.5, 0)),
+                ("Ball", (3.5, 0))]),
+]))
+
+# 3. Bots: they only run around the hero; a downed bot is something to throw.
+LEVELS.append(layout("Level3", {}, [
+    hero(),
+    bot("Bot1", (-3, 0, 3)), bot("Bot2", (0, 0, 5)), bot("Bot3", (3, 0, 3)),
+    throwables([("Ball", (-1, -3)), ("Ball", (1, -3)), ("Crate", (0, -1))]),
+]))
+
+# 4. Enemies wearing helmets: a downed enemy drops one more throwable.
+LEVELS.append(layout("Level4", {}, [
+    hero(),
+    enemy_with_helmet("Enemy1", (-2.5, 0, 3), canCatchThrownObjects=False),
+    enemy_with_helmet("Enemy2", (2.5, 0, 3), canCatchThrownObjects=False),
+    enemy("Enemy3", (0, 0, 5.5), catchReactTime={"min": 0.7, "max": 1.2}),
+    throwables([("Crate", (0, -3)), ("Barrel", (-2, -2))]),
+]))
+
+# 5. A breakable crate beside the enemies: thrown, it falls apart into pieces to throw.
+LEVELS.append(layout("Level5", {}, [
+    hero(),
+    enemy("Enemy1", (-2, 0, 3.5)),
+    enemy("Enemy2", (2, 0, 3.5), canCatchThrownObjects=False),
+    throwables([("BreakableCrate", (0, 2)), ("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Ball", (0, -1))]),
+]))
+
+# 6. Rolls: enemies that throw hard; swipe to roll out of the way.
+LEVELS.append(layout("Level6", {"useRolls": True, "throwPowerMultiplierEnemies": 1.8}, [
+    hero(),
+    enemy("Enemy1", (-3, 0, 4), catchReactTime={"min": 0.6, "max": 1.0}),
+    enemy("Enemy2", (0, 0, 5.5), canCatchThrownObjects=False),
+    enemy("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
+    throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4, -1)),
+                ("Barrel", (4, -1)), ("Ball", (0, 1))]),
+]))
+
+# 7. Three waves running in from the far end.
+LEVELS.append(layout("Level7", {"wavesSpawnPointObject": "Level7/SpawnPoint",
+                                "wavesConfig": [
+                                    {"waveEnemies": ["Level7/Wave1Enemy1", "Level7/Wave1Enemy2"]},
+                                    {"waveEnemies": ["Level7/Wave2Enemy1", "Level7/Wave2Bot1", "Level7/Wave2Bot2"]},
+                                    {"waveEnemies": ["Level7/Wave3Enemy1", "Level7/Wave3Enemy2"]}]}, [
+    hero(),
+    {"name": "SpawnPoint", "position": [0, 0, 7.5]},
+    enemy("Wave1Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
+    enemy("Wave1Enemy2", (2, 0, 3)),
+    enemy("Wave2Enemy1", (0, 0, 4.5), canCatchThrownObjects=False),
+    bot("Wave2Bot1", (-3, 0, 2)), bot("Wave2Bot2", (3, 0, 2)),
+    enemy_with_helmet("Wave3Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False),
+    enemy("Wave3Enemy2", (2.5, 0, 4)),
+    throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4, 0)),
+                ("Ball", (4, 0)), ("Crate", (0, 0.5))]),
+]))
+
+# 8. A duel: one ball that keeps its speed off the walls, one opponent that side-steps quickly
+#    but cannot catch it in flight.
+LEVELS.append(layout("Level8", {"throwPowerMultiplierEnemies": 1.3}, [
+    hero(),
+    enemy("Enemy1", (0, 0, 4), canCatchThrownObjects=False, catchReactTime={"min": 0.25, "max": 0.6},
+          walkDistanceRange=3),
+    throwables([("DuelBall", (0, -2.5))]),
+]))
+
+# 9. Bots and enemies together, between pillars; rolls allowed.
+LEVELS.append(layout("Level9", {"useRolls": True}, [
+    hero(),
+    pillar("PillarL", -2.5, 0), pillar("PillarR", 2.5, 0),
+    enemy("Enemy1", (-3.5, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy2", (3.5, 0, 4)),
+    bot("Bot1", (-1, 0, 5)), bot("Bot2", (1, 0, 5)),
+    throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5)), ("Ball", (-4.5, -2)),
+                ("Crate", (4.5, -2))]),
+]))
+
+# 10. The finale: two waves, helmets, hard throws and rolls.
+LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies": 2,
+                                 "wavesSpawnPointObject": "Level10/SpawnPoint",
+                                 "wavesConfig": [
+                                     {"waveEnemies": ["Level10/Enemy1", "Level10/Enemy2", "Level10/Enemy3"]},
+                                     {"waveEnemies": ["Level10/Enemy4", "Level10/Enemy5", "Level10/Bot1",
+                                                      "Level10/Bot2"]}]}, [
+    hero(),
+    {"name": "SpawnPoint", "position": [0, 0, 7.5]},
+    pillar("PillarC", 0, 1.2, 1.2, 0.6, 1.2),
+    enemy_with_helmet("Enemy1", (-3, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy2", (0, 0, 5.5), catchReactTime={"min": 0.6, "max": 1.0}),
+    enemy_with_helmet("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy4", (-2, 0, 4.5), canCatchThrownObjects=False),
+    enemy("Enemy5", (2, 0, 4.5), canCatchThrownObjects=False),
+    bot("Bot1", (-4, 0, 2)), bot("Bot2", (4, 0, 2)),
+    throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4.5, -1)),
+                ("Barrel", (4.5, -1)), ("BreakableCrate", (-1.5, 3)), ("Ball", (1.5, -0.5))]),
+]))
+
+
+def main():
+    out = {"templates": LEVELS}
+    path = os.path.join(ROOT, "Levels.json")
+    with open(path, "w") as fh:
+        json.dump(out, fh, indent=1)
+        fh.write("\n")
+    print("wrote %s: %d layouts" % (os.path.relpath(path), len(LEVELS)))
+
+
+if __name__ == "__main__":
+    main()
