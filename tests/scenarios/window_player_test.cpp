@@ -53,7 +53,7 @@ TEST(WindowPlayerScenario, RunsForItsSecondsUnderAVirtualDisplayAndSavesTheWindo
     ASSERT_NE(px, nullptr) << shot << ": " << stbi_failure_reason() << "\n" << out;
     EXPECT_EQ(w, 360);
     EXPECT_EQ(h, 780);
-    // A drawn scene, not a cleared window: many colours, and the sky at the top unlike the ground below.
+    // A drawn scene, not a cleared window: many colours, and the sky at the top unlike the arena floor.
     std::set<uint32_t> colours;
     for (int i = 0; i < w * h; i += 7) {
         const unsigned char* p = px + size_t(i) * 4;
@@ -64,7 +64,7 @@ TEST(WindowPlayerScenario, RunsForItsSecondsUnderAVirtualDisplayAndSavesTheWindo
         const unsigned char* p = px + (size_t(y) * size_t(w) + size_t(x)) * 4;
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
-    std::array<int, 3> top = at(w / 2, 4), bottom = at(w / 2, h - 4);
+    std::array<int, 3> top = at(w / 2, 4), bottom = at(w / 4, h / 2);
     int diff = 0;
     for (int c = 0; c < 3; ++c)
         diff += std::abs(top[c] - bottom[c]);
