@@ -13,6 +13,6 @@ echo "play: no display found; running the game headless with the autoplayer inst
 out=build/release/headless
 mkdir -p "$out"
 # SHOT (default 5) picks the second of the screenshot, drawn offscreen with no display.
-./build/release/tossbrawl --headless --seconds 90 --data-dir "$out/data" \
+./build/release/tossbrawl --headless --autoplay --levels 3 --data-dir "$out/data" \
   --report "$out/report.json" --screenshot "${SHOT:-5}:$out/screenshot.png" "$@"
 echo "play: report in $out/report.json, screenshot in $out/screenshot.png"
