@@ -13,13 +13,13 @@ namespace {
 
 using Json = ServiceSettings::Json;
 
-struct Spec {
+struct SettingRule {
     std::string name;
     // Checks the value and, when `into` is given, stores it there.
     std::function<bool(const Json&, ServiceSettings* into, std::string& error)> take;
 };
 
-Spec boolSpec(std::string name, std::function<bool&(ServiceSettings&)> field) {
+SettingRule boolSetting(std::string name, std::function<bool&(ServiceSettings&)> field) {
     return {std::move(name), [field](const Json& v, ServiceSettings* s, std::string& error) {
                 if (!v.is_boolean()) {
                     error = "expected true or false";
@@ -30,7 +30,7 @@ Spec boolSpec(std::string name, std::function<bool&(ServiceSettings&)> field) {
             }};
 }
 
-Spec numberSpec(std::string name, double min, double max, std::function<double&(ServiceSettings&)> field,
+SettingRule numberSetting(std::string name, double min, double max, std::function<double&(ServiceSettings&)> field,
                 bool nullable = false) {
     return {std::move(name), [=](const Json& v, ServiceSettings* s, std::string& error) {
                 if (nullable && v.is_null()) {
@@ -49,7 +49,7 @@ Spec numberSpec(std::string name, double min, double max, std::function<double&(
             }};
 }
 
-Spec intSpec(std::string name, std::function<int&(ServiceSettings&)> field) {
+SettingRule intSetting(std::string name, std::function<int&(ServiceSettings&)> field) {
     return {std::move(name), [field](const Json& v, ServiceSettings* s, std::string& error) {
                 if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
                     error = "expected a 32-bit whole number";
@@ -61,7 +61,7 @@ Spec intSpec(std::string name, std::function<int&(ServiceSettings&)> field) {
 }
 
 template <class E>
-Spec enumSpec(std::string name, std::vector<std::pair<const char*, E>> values,
+SettingRule enumSetting(std::string name, std::vector<std::pair<const char*, E>> values,
               std::function<E&(ServiceSettings&)> field) {
     return {std::move(name), [=](const Json& v, ServiceSettings* s, std::string& error) {
                 if (v.is_string())
@@ -77,17 +77,17 @@ Spec enumSpec(std::string name, std::vector<std::pair<const char*, E>> values,
             }};
 }
 
-const std::vector<Spec>& specs() {
-    static const std::vector<Spec> list = [] {
+const std::vector<SettingRule>& settingRules() {
+    static const std::vector<SettingRule> list = [] {
         constexpr double kLong = 86400; // seconds; anything longer is a typo
-        std::vector<Spec> v;
-        v.push_back(enumSpec<ConsentDialogState>(
+        std::vector<SettingRule> v;
+        v.push_back(enumSetting<ConsentDialogState>(
             "ads.consent",
             {{"unknown", ConsentDialogState::Unknown},
              {"applies", ConsentDialogState::Applies},
              {"doesNotApply", ConsentDialogState::DoesNotApply}},
             [](ServiceSettings& s) -> ConsentDialogState& { return s.ads.consent; }));
-        v.push_back(numberSpec("ads.initLatency", 0, kLong,
+        v.push_back(numberSetting("ads.initLatency", 0, kLong,
                                [](ServiceSettings& s) -> double& { return s.ads.initLatency; }));
         using KindField = AdKindBehaviour& (*)(ServiceSettings&);
         const std::pair<const char*, KindField> kinds[] = {
@@ -97,61 +97,61 @@ const std::vector<Spec>& specs() {
         };
         for (auto [kind, of] : kinds) {
             std::string p = std::string("ads.") + kind + ".";
-            v.push_back(boolSpec(p + "fill", [of](ServiceSettings& s) -> bool& { return of(s).fill; }));
-            v.push_back(numberSpec(p + "loadLatency", 0, kLong,
+            v.push_back(boolSetting(p + "fill", [of](ServiceSettings& s) -> bool& { return of(s).fill; }));
+            v.push_back(numberSetting(p + "loadLatency", 0, kLong,
                                    [of](ServiceSettings& s) -> double& { return of(s).loadLatency; }));
-            v.push_back(numberSpec(p + "loadFailureRate", 0, 1,
+            v.push_back(numberSetting(p + "loadFailureRate", 0, 1,
                                    [of](ServiceSettings& s) -> double& { return of(s).loadFailureRate; }));
-            v.push_back(intSpec(p + "loadFailureCode",
+            v.push_back(intSetting(p + "loadFailureCode",
                                 [of](ServiceSettings& s) -> int& { return of(s).loadFailureCode; }));
         }
-        v.push_back(numberSpec("ads.banner.refresh", 0, kLong,
+        v.push_back(numberSetting("ads.banner.refresh", 0, kLong,
                                [](ServiceSettings& s) -> double& { return s.ads.bannerRefresh; }));
         for (auto [kind, of] : {kinds[0], kinds[1]}) {
             std::string p = std::string("ads.") + kind + ".";
-            v.push_back(boolSpec(p + "displayFailure",
+            v.push_back(boolSetting(p + "displayFailure",
                                  [of](ServiceSettings& s) -> bool& { return of(s).displayFailure; }));
-            v.push_back(intSpec(p + "displayFailureCode",
+            v.push_back(intSetting(p + "displayFailureCode",
                                 [of](ServiceSettings& s) -> int& { return of(s).displayFailureCode; }));
-            v.push_back(numberSpec(p + "duration", 0.05, kLong,
+            v.push_back(numberSetting(p + "duration", 0.05, kLong,
                                    [of](ServiceSettings& s) -> double& { return of(s).duration; }));
-            v.push_back(numberSpec(p + "clickAt", -1, kLong,
+            v.push_back(numberSetting(p + "clickAt", -1, kLong,
                                    [of](ServiceSettings& s) -> double& { return of(s).clickAt; }));
         }
         v.push_back(
-            boolSpec("ads.rewarded.watch", [](ServiceSettings& s) -> bool& { return s.ads.rewardedWatch; }));
-        v.push_back(numberSpec("ads.rewarded.closeAfter", 0, kLong,
+            boolSetting("ads.rewarded.watch", [](ServiceSettings& s) -> bool& { return s.ads.rewardedWatch; }));
+        v.push_back(numberSetting("ads.rewarded.closeAfter", 0, kLong,
                                [](ServiceSettings& s) -> double& { return s.ads.rewardedCloseAfter; }));
-        v.push_back(enumSpec<NetworkReachability>(
+        v.push_back(enumSetting<NetworkReachability>(
             "app.reachability",
             {{"none", NetworkReachability::NotReachable},
              {"carrier", NetworkReachability::ReachableViaCarrierDataNetwork},
              {"localArea", NetworkReachability::ReachableViaLocalAreaNetwork}},
             [](ServiceSettings& s) -> NetworkReachability& { return s.app.reachability; }));
-        v.push_back(numberSpec(
+        v.push_back(numberSetting(
             "app.screenWidth", 0, 1e5, [](ServiceSettings& s) -> double& { return s.app.screenWidth; },
             true));
-        v.push_back(numberSpec(
+        v.push_back(numberSetting(
             "app.screenHeight", 0, 1e5, [](ServiceSettings& s) -> double& { return s.app.screenHeight; },
             true));
-        v.push_back(numberSpec(
+        v.push_back(numberSetting(
             "app.dpi", 0, 1e4, [](ServiceSettings& s) -> double& { return s.app.dpi; }, true));
-        v.push_back(boolSpec("app.isPhone", [](ServiceSettings& s) -> bool& { return s.app.isPhone; }));
+        v.push_back(boolSetting("app.isPhone", [](ServiceSettings& s) -> bool& { return s.app.isPhone; }));
         return v;
     }();
     return list;
 }
 
-const Spec* findSpec(const std::string& name) {
-    for (const Spec& s : specs())
+const SettingRule* findSettingRule(const std::string& name) {
+    for (const SettingRule& s : settingRules())
         if (s.name == name) return &s;
     return nullptr;
 }
 
 // The script's "set" action reaches whichever engine is running when the action comes due.
 [[maybe_unused]] const bool s_registered = [] {
-    for (const Spec& spec : specs()) {
-        std::string name = spec.name;
+    for (const SettingRule& rule : settingRules()) {
+        std::string name = rule.name;
         InputScript::registerSetting(name, {[name](const Json& v, std::string& error) {
                                                 return ServiceSettings::check(name, v, error);
                                             },
@@ -166,15 +166,15 @@ const Spec* findSpec(const std::string& name) {
 
 std::vector<std::string> ServiceSettings::names() {
     std::vector<std::string> out;
-    for (const Spec& s : specs())
+    for (const SettingRule& s : settingRules())
         out.push_back(s.name);
     return out;
 }
 
-bool ServiceSettings::known(const std::string& name) { return findSpec(name) != nullptr; }
+bool ServiceSettings::known(const std::string& name) { return findSettingRule(name) != nullptr; }
 
 bool ServiceSettings::check(const std::string& name, const Json& value, std::string& error) {
-    const Spec* s = findSpec(name);
+    const SettingRule* s = findSettingRule(name);
     if (!s) {
         error = "unknown setting";
         return false;
@@ -183,7 +183,7 @@ bool ServiceSettings::check(const std::string& name, const Json& value, std::str
 }
 
 bool ServiceSettings::apply(const std::string& name, const Json& value, std::string& error) {
-    const Spec* s = findSpec(name);
+    const SettingRule* s = findSettingRule(name);
     if (!s) {
         error = "unknown setting";
         return false;
