@@ -7,6 +7,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/run_state.h"
 #include <cmath>
+#include "../support/player_process.h"
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -14,16 +15,7 @@
 
 namespace {
 
-std::string run(const std::string& args) {
-    std::string cmd = std::string("'") + TB_TEST_PLAYER + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string run(const std::string& args) { return runPlayer(args).out; }
 
 TEST(AutoplayScenario, PlaysTheFirstLevelToAnEndOnTwentySeedsAndWinsMostOfThem) {
     TempContent dir;

@@ -2,6 +2,7 @@
 // win advances the saved level and reloads the scene with the next layout, and a second launch
 // carries on from the saved level, the layouts looping after the last one.
 #include "../support/temp_content.h"
+#include "../support/player_process.h"
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -9,16 +10,7 @@
 #include <sys/wait.h>
 
 namespace {
-std::string run(const std::string& args) {
-    std::string cmd = std::string("'") + TB_TEST_PLAYER + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string run(const std::string& args) { return runPlayer(args).out; }
 } // namespace
 
 TEST(LevelFlowScenario, ThreeWinsAdvanceTheSavedLevelAndASecondLaunchCarriesOn) {

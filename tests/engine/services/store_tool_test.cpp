@@ -1,47 +1,29 @@
 #include "temp_dir.h"
+#include "../../support/player_process.h"
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-namespace {
-
-struct ToolRun {
-    int status;
-    std::string out; // stdout and stderr
-};
-
-ToolRun tool(const std::string& args) {
-    std::string cmd = std::string("'") + TB_TEST_PLAYER + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    int st = pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
-
-} // namespace
 
 TEST(StoreTool, EditsAndListsSavedValues) {
     TempDir dir;
     std::string dd = " --data-dir '" + dir.path + "'";
-    EXPECT_EQ(tool("store list" + dd).out, "");
+    EXPECT_EQ(runPlayer("store list" + dd).out, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "store.sqlite")) << "reading creates nothing";
-    EXPECT_EQ(tool("store set Level int 12" + dd).status, 0);
-    EXPECT_EQ(tool("store set Volume float 0.1" + dd).status, 0);
-    EXPECT_EQ(tool("store set Name string 'two words'" + dd).status, 0);
-    EXPECT_EQ(tool("store set Level int -3" + dd).status, 0);
-    ToolRun list = tool("store list" + dd);
+    EXPECT_EQ(runPlayer("store set Level int 12" + dd).status, 0);
+    EXPECT_EQ(runPlayer("store set Volume float 0.1" + dd).status, 0);
+    EXPECT_EQ(runPlayer("store set Name string 'two words'" + dd).status, 0);
+    EXPECT_EQ(runPlayer("store set Level int -3" + dd).status, 0);
+    PlayerRun list = runPlayer("store list" + dd);
     EXPECT_EQ(list.status, 0);
     EXPECT_EQ(list.out, "Level\tint\t-3\nName\tstring\ttwo words\nVolume\tfloat\t0.1\n");
-    EXPECT_EQ(tool("store get Name" + dd).out, "two words\n");
-    EXPECT_EQ(tool("store delete Name" + dd).status, 0);
-    EXPECT_EQ(tool("store get Name" + dd).status, 2);
-    EXPECT_EQ(tool("store clear" + dd).status, 0);
-    EXPECT_EQ(tool("store list" + dd).out, "");
+    EXPECT_EQ(runPlayer("store get Name" + dd).out, "two words\n");
+    EXPECT_EQ(runPlayer("store delete Name" + dd).status, 0);
+    EXPECT_EQ(runPlayer("store get Name" + dd).status, 2);
+    EXPECT_EQ(runPlayer("store clear" + dd).status, 0);
+    EXPECT_EQ(runPlayer("store list" + dd).out, "");
 }
 
 TEST(StoreTool, BadInputExitsTwoWithOneLine) {
@@ -61,7 +43,7 @@ TEST(StoreTool, BadInputExitsTwoWithOneLine) {
         {"store", "give a command"},
     };
     for (auto& [args, message] : cases) {
-        ToolRun r = tool(args + dd);
+        PlayerRun r = runPlayer(args + dd);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.out.find(message), std::string::npos) << args << ": " << r.out;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
@@ -72,9 +54,9 @@ TEST(StoreTool, BadInputExitsTwoWithOneLine) {
 TEST(StoreTool, HeadlessReportShowsWhatTheToolSaved) {
     TempDir dir;
     std::string dd = " --data-dir '" + dir.path + "'";
-    ASSERT_EQ(tool("store set NumDiamonds int 250" + dd).status, 0);
+    ASSERT_EQ(runPlayer("store set NumDiamonds int 250" + dd).status, 0);
     std::string report = dir / "r.json";
-    ToolRun run = tool("--headless --frames 5 --report '" + report + "'" + dd);
+    PlayerRun run = runPlayer("--headless --frames 5 --report '" + report + "'" + dd);
     ASSERT_EQ(run.status, 0) << run.out;
     auto r = nlohmann::ordered_json::parse(readText(report));
     // The game keeps the saved diamonds and writes its own progress next to them.
