@@ -186,16 +186,15 @@ LEVELS.append(layout("Level6", {"useRolls": True, "throwPowerMultiplierEnemies":
 LEVELS.append(layout("Level7", {"wavesSpawnPointObject": "Level7/SpawnPoint",
                                 "wavesConfig": [
                                     {"waveEnemies": ["Level7/Wave1Enemy1", "Level7/Wave1Enemy2"]},
-                                    {"waveEnemies": ["Level7/Wave2Enemy1", "Level7/Wave2Bot1", "Level7/Wave2Bot2"]},
+                                    {"waveEnemies": ["Level7/Wave2Enemy1"]},
                                     {"waveEnemies": ["Level7/Wave3Enemy1", "Level7/Wave3Enemy2"]}]}, [
     hero(),
     {"name": "SpawnPoint", "position": [0, 0, 7.5]},
     enemy("Wave1Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
-    enemy("Wave1Enemy2", (2, 0, 3)),
+    enemy("Wave1Enemy2", (2, 0, 3), canCatchThrownObjects=False),
     enemy("Wave2Enemy1", (0, 0, 4.5), canCatchThrownObjects=False),
-    bot("Wave2Bot1", (-3, 0, 2)), bot("Wave2Bot2", (3, 0, 2)),
     enemy_with_helmet("Wave3Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False),
-    enemy("Wave3Enemy2", (2.5, 0, 4)),
+    enemy("Wave3Enemy2", (2.5, 0, 4), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4, 0)),
                 ("Ball", (4, 0)), ("Crate", (0, 0.5))]),
 ]))
@@ -204,7 +203,7 @@ LEVELS.append(layout("Level7", {"wavesSpawnPointObject": "Level7/SpawnPoint",
 #    but cannot catch it in flight.
 LEVELS.append(layout("Level8", {"throwPowerMultiplierEnemies": 1.3}, [
     hero(),
-    enemy("Enemy1", (0, 0, 4), canCatchThrownObjects=False, catchReactTime={"min": 0.25, "max": 0.6},
+    enemy("Enemy1", (0, 0, 4), canCatchThrownObjects=False, catchReactTime={"min": 0.3, "max": 0.7},
           walkDistanceRange=3),
     throwables([("DuelBall", (0, -2.5))]),
 ]))
@@ -214,7 +213,7 @@ LEVELS.append(layout("Level9", {"useRolls": True}, [
     hero(),
     pillar("PillarL", -2.5, 0), pillar("PillarR", 2.5, 0),
     enemy("Enemy1", (-3.5, 0, 4), canCatchThrownObjects=False),
-    enemy("Enemy2", (3.5, 0, 4)),
+    enemy("Enemy2", (3.5, 0, 4), canCatchThrownObjects=False),
     bot("Bot1", (-1, 0, 5)), bot("Bot2", (1, 0, 5)),
     throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5)), ("Ball", (-4.5, -2)),
                 ("Crate", (4.5, -2))]),

@@ -79,7 +79,11 @@ bool catchesNothingSoon(const Character& foe, const Hero& hero) {
 
 bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
     if (!t.object()->activeInHierarchy() || !t.enabled()) return false;
-    if (t.owner || t.isInFly() || t.isBreakable || !t.heroGrowActivated) return false;
+    if (t.owner || t.isBreakable || !t.heroGrowActivated) return false;
+    // A duel ball never falls under gravity, so it always counts as flying; one that has lost its
+    // speed (or has not been thrown yet) is there to be picked up.
+    if (t.isInFly() && !(t.reflectFromWalls && t.body && flat(t.body->velocity()).length() < 2.5f))
+        return false;
     if (!t.canBeHanded(&hero)) return false;
     return t.transform().position().y > -2; // fallen out of the arena
 }
