@@ -161,7 +161,7 @@ LEVELS.append(layout("Level4", {}, [
     enemy_with_helmet("Enemy1", (-2.5, 0, 3), canCatchThrownObjects=False),
     enemy_with_helmet("Enemy2", (2.5, 0, 3), canCatchThrownObjects=False),
     enemy("Enemy3", (0, 0, 5.5), catchReactTime={"min": 0.7, "max": 1.2}),
-    throwables([("Crate", (0, -3)), ("Barrel", (-2, -2))]),
+    throwables([("Crate", (0, -3)), ("Barrel", (-2, -2)), ("Ball", (2, -2.5))]),
 ]))
 
 # 5. A breakable crate beside the enemies: thrown, it falls apart into pieces to throw.
@@ -224,8 +224,7 @@ LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies"
                                  "wavesSpawnPointObject": "Level10/SpawnPoint",
                                  "wavesConfig": [
                                      {"waveEnemies": ["Level10/Enemy1", "Level10/Enemy2", "Level10/Enemy3"]},
-                                     {"waveEnemies": ["Level10/Enemy4", "Level10/Enemy5", "Level10/Bot1",
-                                                      "Level10/Bot2"]}]}, [
+                                     {"waveEnemies": ["Level10/Enemy4", "Level10/Enemy5"]}]}, [
     hero(),
     {"name": "SpawnPoint", "position": [0, 0, 7.5]},
     pillar("PillarC", 0, 1.2, 1.2, 0.6, 1.2),
@@ -234,7 +233,6 @@ LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies"
     enemy_with_helmet("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
     enemy("Enemy4", (-2, 0, 4.5), canCatchThrownObjects=False),
     enemy("Enemy5", (2, 0, 4.5), canCatchThrownObjects=False),
-    bot("Bot1", (-4, 0, 2)), bot("Bot2", (4, 0, 2)),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4.5, -1)),
                 ("Barrel", (4.5, -1)), ("BreakableCrate", (-1.5, 3)), ("Ball", (1.5, -0.5))]),
 ]))
