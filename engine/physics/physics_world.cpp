@@ -1878,44 +1878,38 @@ void Rigidbody::moveRotation(Quat r) {
     m_actor->moveRot = r.normalized();
 }
 
-void Rigidbody::addForce(Vec3 f, ForceMode mode) {
-    if (!m_actor || m_actor->kinematicInWorld) return;
-    btRigidBody* b = m_actor->body.get();
+// One rule for both motions: forces and impulses go to Bullet now; accelerations wait for the step
+// (a velocity change of acceleration x step, independent of mass); velocity changes apply at once.
+static void applyForce(BodyActor* a, Vec3 v, ForceMode mode, bool angular) {
+    btRigidBody* b = a->body.get();
     switch (mode) {
     case ForceMode::Force:
-        b->applyCentralForce(bt(f));
+        angular ? b->applyTorque(bt(v)) : b->applyCentralForce(bt(v));
         break;
     case ForceMode::Acceleration:
-        m_actor->pendingAccel += f;
+        (angular ? a->pendingAngularAccel : a->pendingAccel) += v;
         break;
     case ForceMode::Impulse:
-        b->applyCentralImpulse(bt(f));
+        angular ? b->applyTorqueImpulse(bt(v)) : b->applyCentralImpulse(bt(v));
         break;
     case ForceMode::VelocityChange:
-        b->setLinearVelocity(b->getLinearVelocity() + bt(f) * b->getLinearFactor());
+        if (angular)
+            b->setAngularVelocity(b->getAngularVelocity() + bt(v) * b->getAngularFactor());
+        else
+            b->setLinearVelocity(b->getLinearVelocity() + bt(v) * b->getLinearFactor());
         break;
     }
-    touchBody(m_actor);
+    touchBody(a);
+}
+
+void Rigidbody::addForce(Vec3 f, ForceMode mode) {
+    if (!m_actor || m_actor->kinematicInWorld) return;
+    applyForce(m_actor, f, mode, false);
 }
 void Rigidbody::addRelativeForce(Vec3 f, ForceMode mode) { addForce(rotation() * f, mode); }
 void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
     if (!m_actor || m_actor->kinematicInWorld) return;
-    btRigidBody* b = m_actor->body.get();
-    switch (mode) {
-    case ForceMode::Force:
-        b->applyTorque(bt(t));
-        break;
-    case ForceMode::Acceleration:
-        m_actor->pendingAngularAccel += t;
-        break;
-    case ForceMode::Impulse:
-        b->applyTorqueImpulse(bt(t));
-        break;
-    case ForceMode::VelocityChange:
-        b->setAngularVelocity(b->getAngularVelocity() + bt(t) * b->getAngularFactor());
-        break;
-    }
-    touchBody(m_actor);
+    applyForce(m_actor, t, mode, true);
 }
 void Rigidbody::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
     if (!m_actor || m_actor->kinematicInWorld) return;
