@@ -94,7 +94,8 @@ void Services::open() {
         std::string error;
         if (s->open(dir + "/store.sqlite", SqliteKeyValueStore::OpenMode::Game, error) ==
             SqliteKeyValueStore::OpenResult::Failed) {
-            log::error("store: %s; progress is kept in memory only this run", error.c_str());
+            log::error("store: %s; the file is left as it is and this run keeps progress in memory only",
+                       error.c_str());
             m_store = std::make_unique<MemoryKeyValueStore>();
         } else {
             m_store = std::move(s);

@@ -75,20 +75,68 @@ static std::string utcStamp() {
     return buf;
 }
 
-// Checks and loads an opened file; false with the reason when it is not a healthy store.
-static bool checkAndLoad(sqlite3* db, std::map<std::string, KeyValueStore::Value>& out, std::string& error) {
+// How an opened file turned out. Only a file SQLite itself calls damaged may be moved aside: a store
+// that is busy (another game on the same data directory) or that the disk refuses (a log path taken by
+// a directory, a full or read-only disk) holds healthy progress that a later run can still read.
+enum class Health { Healthy, Damaged, Unavailable };
+
+static Health healthOf(sqlite3* db) {
+    int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? Health::Damaged : Health::Unavailable;
+}
+
+static const char* sqliteTypeName(int type) {
+    switch (type) {
+    case SQLITE_INTEGER: return "an integer";
+    case SQLITE_FLOAT: return "a real";
+    case SQLITE_TEXT: return "text";
+    case SQLITE_BLOB: return "a blob";
+    default: return "null";
+    }
+}
+
+// One saved row as a value; false with the reason when the row is not one the store writes.
+static bool rowValue(sqlite3_stmt* s, KeyValueStore::Value& out, std::string& why) {
+    int type = sqlite3_column_int(s, 1);
+    int stored = sqlite3_column_type(s, 2);
+    if (type == int(KeyValueStore::Type::Int) && stored == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(s, 2);
+        if (v < INT32_MIN || v > INT32_MAX) {
+            why = "int " + std::to_string(v) + " out of range";
+            return false;
+        }
+        out = int32_t(v);
+    } else if (type == int(KeyValueStore::Type::Float) &&
+               (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+        out = float(sqlite3_column_double(s, 2));
+    } else if (type == int(KeyValueStore::Type::String) && stored == SQLITE_TEXT) {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+        out = std::string(t ? t : "", size_t(sqlite3_column_bytes(s, 2)));
+    } else {
+        why = "type " + std::to_string(type) + " holding " + sqliteTypeName(stored);
+        return false;
+    }
+    return true;
+}
+
+// Checks and loads an opened file; with the reason when it is not a store that can be used. A row the
+// store would never write (an unknown type, an int out of range) is skipped and logged: one bad row
+// must not cost the rest of the progress.
+static Health checkAndLoad(sqlite3* db, const std::string& path,
+                           std::map<std::string, KeyValueStore::Value>& out, std::string& error) {
     sqlite3_stmt* s = nullptr;
-    auto fail = [&](const std::string& why) {
+    auto fail = [&](Health health, const std::string& why) {
         error = why;
         sqlite3_finalize(s);
-        return false;
+        return health;
     };
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db));
+    auto failed = [&] { return fail(healthOf(db), sqlite3_errmsg(db)); };
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) != SQLITE_OK) return failed();
     int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW) return fail(sqlite3_errmsg(db));
-    std::string verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    if (verdict != "ok") return fail("integrity check: " + verdict);
+    if (rc != SQLITE_ROW) return failed();
+    const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    if (!verdict || std::string(verdict) != "ok")
+        return fail(Health::Damaged, std::string("integrity check: ") + (verdict ? verdict : "no verdict"));
     sqlite3_finalize(s);
     s = nullptr;
 
@@ -99,37 +147,28 @@ static bool checkAndLoad(sqlite3* db, std::map<std::string, KeyValueStore::Value
     if (sqlite3_exec(db, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
         std::string why = msg ? msg : sqlite3_errmsg(db);
         sqlite3_free(msg);
-        return fail(why);
+        return fail(healthOf(db), why);
     }
 
     if (sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &s, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db));
+        return failed();
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         const char* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
         std::string key = k ? std::string(k, size_t(sqlite3_column_bytes(s, 0))) : std::string();
-        int type = sqlite3_column_int(s, 1);
-        int stored = sqlite3_column_type(s, 2);
-        if (type == int(KeyValueStore::Type::Int) && stored == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(s, 2);
-            if (v < INT32_MIN || v > INT32_MAX) return fail("key '" + key + "': int out of range");
-            out[key] = int32_t(v);
-        } else if (type == int(KeyValueStore::Type::Float) &&
-                   (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
-            out[key] = float(sqlite3_column_double(s, 2));
-        } else if (type == int(KeyValueStore::Type::String) && stored == SQLITE_TEXT) {
-            const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-            out[key] = std::string(t ? t : "", size_t(sqlite3_column_bytes(s, 2)));
-        } else {
-            return fail("key '" + key + "': a row of an unknown type");
-        }
+        KeyValueStore::Value value;
+        std::string why;
+        if (rowValue(s, value, why))
+            out[key] = std::move(value);
+        else
+            log::error("store: %s: key '%s' skipped: %s", path.c_str(), key.c_str(), why.c_str());
     }
-    if (rc != SQLITE_DONE) return fail(sqlite3_errmsg(db));
+    if (rc != SQLITE_DONE) return failed();
     sqlite3_finalize(s);
-    return true;
+    return Health::Healthy;
 }
 
 SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& path, OpenMode mode,
-                                                          std::string& error) {
+                                                          std::string& error, int busyWaitMs) {
     m_db.reset();
     values().clear();
     m_dirty.clear();
@@ -142,30 +181,34 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     std::string why;
     std::map<std::string, Value> loaded;
-    bool ok = sqlite3_open_v2(path.c_str(), &db->db, flags, nullptr) == SQLITE_OK;
-    if (!ok) why = db->message();
-    if (ok) {
-        // Another process (the store tool) may hold the write lock for a moment.
+    Health health = Health::Unavailable;
+    if (sqlite3_open_v2(path.c_str(), &db->db, flags, nullptr) != SQLITE_OK) {
+        why = db->message();
+    } else {
+        // Another process (a second game, the store tool) may hold the lock for a while.
+        sqlite3_busy_timeout(db->db, busyWaitMs);
+        health = checkAndLoad(db->db, path, loaded, why);
+    }
+    if (health == Health::Healthy &&
+        !(db->prepare("BEGIN IMMEDIATE", &db->begin, why) && db->prepare("COMMIT", &db->commit, why) &&
+          db->prepare("ROLLBACK", &db->rollback, why) &&
+          db->prepare("INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)", &db->upsert, why) &&
+          db->prepare("DELETE FROM kv WHERE key = ?1", &db->remove, why) &&
+          db->prepare("DELETE FROM kv", &db->removeAll, why)))
+        health = healthOf(db->db);
+    if (health == Health::Healthy) {
+        // A save runs inside a frame: it waits a moment for another writer, then stays pending.
         sqlite3_busy_timeout(db->db, 250);
-        ok = checkAndLoad(db->db, loaded, why);
-    }
-    if (ok) {
-        ok =
-            db->prepare("BEGIN IMMEDIATE", &db->begin, why) && db->prepare("COMMIT", &db->commit, why) &&
-            db->prepare("ROLLBACK", &db->rollback, why) &&
-            db->prepare("INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)", &db->upsert, why) &&
-            db->prepare("DELETE FROM kv WHERE key = ?1", &db->remove, why) &&
-            db->prepare("DELETE FROM kv", &db->removeAll, why);
-    }
-    if (ok) {
         m_db = std::move(db);
         values() = std::move(loaded);
         return OpenResult::Opened;
     }
     db.reset();
     error = path + ": " + why;
-    // Nothing to move aside when there is no file (an unwritable or missing directory).
-    if (mode != OpenMode::Game || !fs::exists(path, ec)) return OpenResult::Failed;
+    // Nothing to move aside when there is no file (an unwritable or missing directory), and a file
+    // that is only unavailable stays as it is.
+    if (mode != OpenMode::Game || health != Health::Damaged || !fs::exists(path, ec))
+        return OpenResult::Failed;
 
     // Move the damaged file aside with its log (a stale log must never be replayed into a new file).
     std::string aside = path + ".corrupt-" + utcStamp();
@@ -181,7 +224,7 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
     log::error("store: %s; moved it aside to %s and starting with an empty store", error.c_str(),
                aside.c_str());
     std::string again;
-    if (open(path, OpenMode::Tool, again) != OpenResult::Opened) {
+    if (open(path, OpenMode::Tool, again, busyWaitMs) != OpenResult::Opened) {
         error += "; a new store could not be created: " + again;
         return OpenResult::Failed;
     }

@@ -2,9 +2,11 @@
 // The saved progress on disk: one SQLite file (store.sqlite of the data directory).
 //
 // save() writes the keys changed since the last save in one transaction, so after a crash or a kill
-// at any instant the file holds the state of one completed save. A file that cannot be opened or
-// fails its integrity check is moved aside (store.sqlite.corrupt-<timestamp>) and the store starts
-// empty.
+// at any instant the file holds the state of one completed save. A file SQLite reports as not a
+// database or corrupt (its integrity check included) is moved aside (store.sqlite.corrupt-<timestamp>)
+// and the store starts empty. A file that is only unavailable (locked by another process past the
+// wait, or refused by the disk) is left exactly as it is. A row the store never writes (an unknown
+// type, an int out of range) is skipped and logged; the other rows load.
 #include "engine/services/key_value_store.h"
 #include <memory>
 #include <set>
@@ -21,13 +23,14 @@ public:
     enum class OpenResult {
         Opened,    // an existing file passed its checks, or a new one was created
         Recovered, // Game: the file was damaged and moved aside; the store is empty
-        Failed,    // the store is empty and not backed by a file (error says why)
+        Failed,    // the store is empty and not backed by a file (error says why); the file is untouched
     };
 
     SqliteKeyValueStore();
     ~SqliteKeyValueStore() override;
 
-    OpenResult open(const std::string& path, OpenMode mode, std::string& error);
+    // Waits up to busyWaitMs for another process's lock before giving up.
+    OpenResult open(const std::string& path, OpenMode mode, std::string& error, int busyWaitMs = 2000);
     bool isOpen() const;
     const std::string& path() const { return m_path; }
     // Where a damaged file went (Recovered only).

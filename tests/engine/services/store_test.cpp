@@ -1,3 +1,4 @@
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/loop/engine.h"
 #include "engine/services/sqlite_store.h"
@@ -6,6 +7,8 @@
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +53,30 @@ openStore(const std::string& path,
     std::string error;
     EXPECT_EQ(s->open(path, SqliteKeyValueStore::OpenMode::Game, error), expect) << error;
     return s;
+}
+
+// A second connection to the file, as another process (a second game, a hand-run sqlite3) would be.
+struct RawConnection {
+    sqlite3* db = nullptr;
+    explicit RawConnection(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    ~RawConnection() { sqlite3_close(db); }
+    int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+// A healthy store of a few values, closed again.
+void writeHealthyStore(const std::string& path) {
+    auto s = openStore(path);
+    s->setInt("Level", 12);
+    s->setString("Name", "ann");
+    ASSERT_TRUE(s->save());
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -151,6 +178,127 @@ TEST(KeyValueStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
         s.reset();
         EXPECT_EQ(openStore(path)->getInt("Level"), 3);
     }
+}
+
+TEST(KeyValueStore, UnavailableStoreIsNeverMovedAsideOrChanged) {
+    struct Case {
+        const char* name;
+        // Makes the healthy store unavailable; what it returns keeps it so until destroyed.
+        std::shared_ptr<void> (*block)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"locked by another connection",
+         [](const std::string& p) {
+             auto other = std::make_shared<RawConnection>(p);
+             EXPECT_EQ(other->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;"
+                                   "INSERT OR REPLACE INTO kv VALUES('Level', 0, 13);"),
+                       SQLITE_OK);
+             return std::shared_ptr<void>(other);
+         }},
+        {"log path is a directory",
+         [](const std::string& p) {
+             fs::create_directory(p + "-wal");
+             return std::shared_ptr<void>();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "store.sqlite";
+        writeHealthyStore(path);
+        const std::string before = readText(path);
+        {
+            auto hold = c.block(path);
+            const auto files = filesIn(dir.path);
+            SqliteKeyValueStore s;
+            std::string error;
+            EXPECT_EQ(s.open(path, SqliteKeyValueStore::OpenMode::Game, error, 100),
+                      SqliteKeyValueStore::OpenResult::Failed);
+            EXPECT_NE(error.find(path), std::string::npos) << error;
+            EXPECT_FALSE(s.isOpen());
+            EXPECT_TRUE(s.movedAsideTo().empty());
+            EXPECT_EQ(filesIn(dir.path), files);
+            EXPECT_EQ(readText(path), before);
+        }
+        fs::remove_all(path + "-wal");
+        auto s = openStore(path);
+        EXPECT_EQ(s->getInt("Level"), 12);
+        EXPECT_EQ(s->getString("Name"), "ann");
+    }
+}
+
+TEST(KeyValueStore, LockReleasedWithinTheWaitOpensTheStore) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    writeHealthyStore(path);
+    auto other = std::make_unique<RawConnection>(path);
+    ASSERT_EQ(other->exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM kv WHERE 0;"), SQLITE_OK);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        other->exec("COMMIT");
+        other.reset();
+    });
+    SqliteKeyValueStore s;
+    std::string error;
+    EXPECT_EQ(s.open(path, SqliteKeyValueStore::OpenMode::Game, error, 10000),
+              SqliteKeyValueStore::OpenResult::Opened)
+        << error;
+    release.join();
+    EXPECT_EQ(s.getInt("Level"), 12);
+}
+
+TEST(KeyValueStore, RowsTheStoreNeverWritesAreSkippedAndTheRestKept) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    writeHealthyStore(path);
+    {
+        RawConnection raw(path);
+        ASSERT_EQ(raw.exec("INSERT INTO kv VALUES('unknown type', 7, 1);"
+                           "INSERT INTO kv VALUES('too big', 0, 1099511627776);"
+                           "INSERT INTO kv VALUES('text as int', 0, 'x');"
+                           "INSERT INTO kv VALUES('blob as string', 2, x'00ff');"
+                           "INSERT INTO kv VALUES('Coins', 0, 250);"),
+                  SQLITE_OK);
+    }
+    eng::log::resetCounters();
+    auto s = openStore(path);
+    EXPECT_EQ(s->getInt("Level"), 12);
+    EXPECT_EQ(s->getInt("Coins"), 250);
+    EXPECT_EQ(s->entries().size(), 3u);
+    ASSERT_EQ(eng::log::errors().size(), 4u);
+    for (const char* key : {"unknown type", "too big", "text as int", "blob as string"})
+        EXPECT_TRUE(std::any_of(eng::log::errors().begin(), eng::log::errors().end(),
+                                [&](const std::string& line) { return line.find(key) != std::string::npos; }))
+            << key;
+    EXPECT_TRUE(s->movedAsideTo().empty());
+    // The skipped rows stay in the file until the game writes those keys.
+    s->setInt("too big", 1);
+    ASSERT_TRUE(s->save());
+    s.reset();
+    EXPECT_EQ(openStore(path)->getInt("too big"), 1);
+}
+
+TEST(KeyValueStore, EngineKeepsProgressInMemoryWhenTheStoreIsLocked) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    writeHealthyStore(path);
+    const std::string before = readText(path);
+    RawConnection other(path);
+    ASSERT_EQ(other.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM kv WHERE 0;"), SQLITE_OK);
+    eng::log::resetCounters();
+    EngineConfig cfg;
+    cfg.dataDir = dir.path;
+    {
+        Engine engine(cfg);
+        store().setInt("Level", 40);
+        EXPECT_TRUE(store().save());
+        EXPECT_EQ(store().getInt("Level"), 40);
+    }
+    ASSERT_FALSE(eng::log::errors().empty());
+    EXPECT_NE(eng::log::errors().back().find("in memory"), std::string::npos) << eng::log::errors().back();
+    EXPECT_EQ(readText(path), before);
+    for (const std::string& name : filesIn(dir.path))
+        EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
 }
 
 // The child's writes: iteration i leaves a state that depends on i and on earlier iterations (keys
