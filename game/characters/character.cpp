@@ -75,10 +75,11 @@ void Character::awake() {
     animationRotCont = rot;
 
     if (isGiant) {
-        initGiantLifes = giantLifes = giantConfig.numHitsToMove * float(giantConfig.numMovesToDie + 1);
+        giant.initGiantLifes = giant.giantLifes =
+            giantConfig.numHitsToMove * float(giantConfig.numMovesToDie + 1);
         if (eng::SceneObject* base = giantConfig.throwBaseObject.get()) {
             base->setActive(false);
-            leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
+            giant.leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
         }
     }
 
@@ -204,9 +205,9 @@ void Character::update() {
     }
 
     const float dt = eng::time().deltaTime;
-    if (isGiant && !isGiantMoving) {
-        leftTimeGiantToThrow -= dt;
-        if (leftTimeGiantToThrow <= 0) starGiantThrow();
+    if (isGiant && !giant.isGiantMoving) {
+        giant.leftTimeGiantToThrow -= dt;
+        if (giant.leftTimeGiantToThrow <= 0) starGiantThrow();
     }
 
     eng::Input& in = eng::input();
@@ -216,7 +217,7 @@ void Character::update() {
     }
     if (in.keyDown(eng::Key::M) && isGiant) startGiantMove();
 
-    if (waitGiantRun && !isThrowing) startGiantMove();
+    if (giant.waitGiantRun && !isThrowing) startGiantMove();
 
     if (isMovingToTarget && controller && controller->enabled()) {
         Vec3 pos = transform().position();
@@ -439,15 +440,15 @@ void Character::releaseHeldObject() {
 
 void Character::kill(ThrowObject* killerThrowObject) {
     GameController* gc = GameController::current();
-    if (waitesFatalityResponce || (isPlayer && gc && gc->gameFinished) || isDead) return;
+    if (giant.waitesFatalityResponce || (isPlayer && gc && gc->gameFinished) || isDead) return;
     isDead = true;
 
-    if (isGiant && !fatalityChecked && GameSettings::IsFatalityLevel()) {
-        isFatalityVictim = true;
-        fatalityChecked = true;
+    if (isGiant && !giant.fatalityChecked && GameSettings::IsFatalityLevel()) {
+        giant.isFatalityVictim = true;
+        giant.fatalityChecked = true;
         if (CharacterLinks::hasFatalityFinisher && CharacterLinks::hasFatalityFinisher(*this)) {
             // The giant stays standing, dizzy, until the player answers the finisher offer.
-            waitesFatalityResponce = true;
+            giant.waitesFatalityResponce = true;
             if (gc) gc->startFatalityDialog();
             if (animator) animator->crossFadeInFixedTime("DizzyAnim", 0.2f);
             releaseHeldObject();
@@ -485,7 +486,7 @@ void Character::kill(ThrowObject* killerThrowObject) {
 }
 
 void Character::onEnemyKill() {
-    if (!isPlayer && GameController::isGiantMode) return;
+    if (!isPlayer && GameController::run.isGiantMode) return;
     eng::TweenService& tw = eng::TweenService::current();
     if (tw.isTweening("EnemyKillAnimation")) return;
     // Real time: the effect slows the game itself and must not stretch with it.
@@ -565,8 +566,8 @@ void Character::spawn(Vec3 spawnPoint) {
 void Character::onSpawnAnimEnd() {
     isSpawnAnim = false;
     if (!isGiant) return;
-    isGiantMoving = false;
-    leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
+    giant.isGiantMoving = false;
+    giant.leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
     if (animator) animator->crossFadeInFixedTime("Idle", 0.4f);
 }
 
@@ -618,8 +619,8 @@ void Character::onGiantHit(ThrowObject*) {}
 void Character::startGiantMove() {}
 
 void Character::onGiantMoveEnd() {
-    isGiantMoving = false;
-    leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
+    giant.isGiantMoving = false;
+    giant.leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
     if (animator) animator->crossFadeInFixedTime("Idle", 0.4f);
 }
 
@@ -627,7 +628,7 @@ void Character::starGiantThrow() {
     GameController* gc = GameController::current();
     eng::SceneObject* base = giantConfig.throwBaseObject.get();
     if (!isGiant || !base || (gc && gc->gameFinished)) return;
-    leftTimeGiantToThrow = giantConfig.throwIntervals.getRandValue();
+    giant.leftTimeGiantToThrow = giantConfig.throwIntervals.getRandValue();
     eng::SceneObject* clone = eng::instantiate(base, base->transform().parent());
     clone->transform().setPosition(base->transform().position());
     clone->setActive(true);
@@ -638,25 +639,25 @@ void Character::starGiantThrow() {
 
 void Character::recheckHitAnimEnd() {
     eng::Animator* a = animator.get();
-    if (!isGiant || !isPlayingGiantHitAnim || !a) return;
+    if (!isGiant || !giant.isPlayingGiantHitAnim || !a) return;
     if (recheckDelayFrames > 0) {
         --recheckDelayFrames;
         return;
     }
     const int full = a->getCurrentAnimatorStateInfo(0).fullPathHash;
-    if (full != eng::Animator::stringToHash(giantHitAnimName) &&
-        full != eng::Animator::stringToHash("Base Layer." + giantHitAnimName))
-        isPlayingGiantHitAnim = false;
+    if (full != eng::Animator::stringToHash(giant.giantHitAnimName) &&
+        full != eng::Animator::stringToHash("Base Layer." + giant.giantHitAnimName))
+        giant.isPlayingGiantHitAnim = false;
 }
 
 void Character::activateFatality() {
-    waitesFatalityResponce = false;
+    giant.waitesFatalityResponce = false;
     if (CharacterLinks::activateFatalityFinisher) CharacterLinks::activateFatalityFinisher(*this);
 }
 
 void Character::cancelFatality() {
     isDead = false;
-    waitesFatalityResponce = false;
+    giant.waitesFatalityResponce = false;
     kill(nullptr);
 }
 

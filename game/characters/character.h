@@ -1,6 +1,7 @@
 #pragma once
-// The fighter: one component on the root of every combatant. The hero, enemies, bots and giants
-// derive from it and override the virtual operations below, whose order is the family's slot order.
+// The fighter: one component on the root of every combatant. The hero, enemies and bots derive from
+// it and override its virtual operations; a giant is a fighter with `isGiant` set, its tuning in
+// `giantConfig` and its run-time state in `giant`.
 //
 // A fighter needs, among its root's direct children, "LookAtPos" (where others aim) and
 // "HitColliders" (its hit volume, a trigger), optionally children named "CatchCollider..." (catch
@@ -15,9 +16,9 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/tween/tween_service.h"
+#include "game/characters/giant_data.h"
+#include "game/characters/giant_state.h"
 #include "game/characters/grow_activate_obj_mat_data.h"
-#include "game/opponents/giant_data.h"
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,9 +46,6 @@ public:
     bool updateCameraLookBeforeGameStarted = false;
     bool isGiant = false;
     GiantData giantConfig;
-    float initGiantLifes = 0;
-    float giantLifes = 0;
-    float leftTimeGiantToThrow = std::numeric_limits<float>::infinity();
     float speed = 3.3f;
     float gravity = 9.8f;
 
@@ -82,24 +80,15 @@ public:
     bool throwAnimEnded = true;
     std::vector<eng::Ref<eng::Rigidbody>> rollPhaseCatchHits;
     int recheckDelayFrames = 100;
-    std::string giantHitAnimName = "HitReactionAnim";
-    bool isPlayingGiantHitAnim = false;
-    bool isGiantMoving = false;
-    int lastGiantTargetPosOnCircId = -1;
-    float curGiantCircPosAngRad = 0;
-    bool waitGiantRun = false;
-    bool isGiantRunningByCircle = true;
-    bool waitesFatalityResponce = false;
-    bool isFatalityVictim = false;
-    bool fatalityChecked = false;
     bool isRolling = false;
     eng::Vec3 rollStartPos, rollDir;
     eng::Tween rollTweener;
     bool isSpawnAnim = false;
+    GiantState giant;
 
     static void reflect(eng::ComponentReflector& r);
 
-    // ---- Overridable operations, in slot order ----
+    // ---- Operations the hero and the opponents override ----
     void awake() override; // the creation hook
     virtual void initThrowEffect();
     virtual void initAvatar();
@@ -128,7 +117,7 @@ public:
     virtual void onCutTreeAnimEnd() {}
     virtual void setLookAt(Character* lookAtCharacter);
 
-    // ---- Core (Part of every fighter) ----
+    // ---- The same for every fighter ----
     void update() override;
     void onDestroy() override;
 
@@ -137,7 +126,7 @@ public:
     static void OnThrow(ThrowObject* throwObject, Character* initiator, Character* target);
     void moveToTarget(eng::Vec3 targetPos);
     void updateMoveDirectionAnim();
-    // Virtual beyond the slot list only so that test fighters can watch skin changes.
+    // Virtual only so that test fighters can watch skin changes.
     virtual void changeAvatar(const eng::SceneObject* avatarTemplate);
     virtual void changeAvatar(int avatarIdx);
     bool usesRagdoll() const { return m_usesRagdoll; }
@@ -166,7 +155,7 @@ public:
     void onGiantStomp() {}
     void starGiantThrow();
     void recheckHitAnimEnd();
-    void onGiantHitAnimEnd() { isPlayingGiantHitAnim = false; }
+    void onGiantHitAnimEnd() { giant.isPlayingGiantHitAnim = false; }
     void activateFatality();
     void cancelFatality();
 

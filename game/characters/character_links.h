@@ -2,7 +2,7 @@
 // Calls from the fighter core into the types built on top of it: the hero, enemies, super mode,
 // grow triggers, the fatality finisher and the giant hats. Each of those types fills its entries
 // when it comes to life; an empty entry means the feature is not in the game (super mode off, no
-// hero, no finisher), which is how the core behaves without them.
+// hero, no finisher), which is how the core behaves without them. Links and seams: docs/seams.md.
 #include "engine/physics/collider.h"
 #include "engine/scene/object.h"
 #include <functional>

@@ -11,7 +11,7 @@ namespace tb {
 using eng::Vec3;
 
 void Character::doRoll(Vec3 dir) {
-    if (!GameController::useRolls || isRolling || isDead || isThrowing) return;
+    if (!GameController::run.useRolls || isRolling || isDead || isThrowing) return;
 
     rollTweener.kill();
     isRolling = true;

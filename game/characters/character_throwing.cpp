@@ -28,7 +28,7 @@ void Character::onCatchColliderHit(eng::Rigidbody* body) {
 
     Character* other = body->getComponentInParent<Character>();
     if (other == this) return;
-    if (other && (!isPlayer || other->isGiant || GameController::isDuelMode)) return;
+    if (other && (!isPlayer || other->isGiant || GameController::run.isDuelMode)) return;
 
     if (other && !other->getComponent<ThrowObject>() && other->canBeThrown &&
         (!other->canBeThrownOnlyDead || other->isDead) && other->heroGrowActivated) {
@@ -160,7 +160,7 @@ void Character::doThrowObject(std::optional<Vec3> throwDest) {
         if (!enemy) {
             enemy.reset();
             for (const auto& c : allCharacters)
-                if (c && c->isFatalityVictim) {
+                if (c && c->giant.isFatalityVictim) {
                     enemy = c;
                     break;
                 }
@@ -185,7 +185,7 @@ void Character::doThrowObject(std::optional<Vec3> throwDest) {
         giantInvolved = true;
     }
 
-    const bool isGiantThrow = giantInvolved || (isPlayer && GameController::isAimMode);
+    const bool isGiantThrow = giantInvolved || (isPlayer && GameController::run.isAimMode);
 
     ThrowObject* thrown = throwObject.get();
     if (ThrowObject* l = lThrowObject.get()) l->throwAtTheEnemy(target, throwDest, isGiantThrow);

@@ -179,7 +179,7 @@ void Hero::lateUpdate() {
                 putThrowObjectInClosestHand(held, held->body.get(), true);
 
         if (levelFinished()) return;
-        if (GameController::useRolls && !isCutingTree) updateRollControls();
+        if (GameController::run.useRolls && !isCutingTree) updateRollControls();
         updateLook(false);
         updateCutTrees();
         updateFreeWoodCollect();
@@ -267,7 +267,7 @@ void Hero::updateThreatFocus() {
 void Hero::startThrowing(int dir) {
     if (isCutingTree) return;
     Character::startThrowing(dir);
-    if (!GameController::isAimMode || !isThrowing) return;
+    if (!GameController::run.isAimMode || !isThrowing) return;
 
     pulseFieldOfView(0.5f);
     if (eng::SceneObject* fx =
@@ -311,7 +311,7 @@ void Hero::doThrowObject() {
     if (ThrowObject* held = throwObject.get(); held && isSuperMode && HeroLinks::superModeDamageMultiplier)
         held->giantDammage *= HeroLinks::superModeDamageMultiplier();
     std::optional<Vec3> dest;
-    if (GameController::isAimMode && aim && HeroLinks::aim.throwPosition)
+    if (GameController::run.isAimMode && aim && HeroLinks::aim.throwPosition)
         dest = HeroLinks::aim.throwPosition(*this);
     Character::doThrowObject(dest);
 }

@@ -60,7 +60,7 @@ public:
 
     static void reflect(eng::ComponentReflector& r);
 
-    // ---- Overridable operations added by the hero, in slot order ----
+    // ---- Operations the hero adds; its control variants override them ----
     void start() override; // when it first becomes active
     virtual void activateSuperMode(float speedMultiplier);
     virtual void deactivateSuperMode();

@@ -2,7 +2,8 @@
 // Calls from the hero into the parts of the level built by other subsystems: trees and free wood,
 // shields, super mode, the aim line, the occluder hiding of the camera and the throw fade effect of
 // the heads-up display. Each of those types fills its entries when it comes to life; an empty entry
-// means the feature is not in the level, and the hero behaves as it would without it.
+// means the feature is not in the level, and the hero behaves as it would without it. Links and
+// seams: docs/seams.md.
 #include "engine/math/vec.h"
 #include "engine/scene/object.h"
 #include <functional>

@@ -228,7 +228,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
     const bool fromBehind =
         danger && Vec3::dot(flat(danger->body->velocity()), flat(hero.transform().forward())) > 0;
     if (danger && (busy || fromBehind)) {
-        if (GameController::useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
+        if (GameController::run.useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
             startSwipe(e, hero, away))
             return;
         walk(e, hero, away);
@@ -256,7 +256,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects)
             if (const ThrowObject* t = ref.get(); t && t != m_skip && isFreeThrowable(*t, hero))
                 consider(t, t->transform().position());
-        if (!GameController::isDuelMode)
+        if (!GameController::run.isDuelMode)
             for (const eng::Ref<Character>& ref : Character::allCharacters) {
                 const Character* c = ref.get();
                 if (!c || c == &hero || !c->isDead || c->isGiant || !c->canBeThrown) continue;

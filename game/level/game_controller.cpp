@@ -21,6 +21,8 @@ namespace tb {
 
 ENG_COMPONENT(GameController, GameController::kExecutionOrder);
 
+GameController::RunState GameController::run;
+
 namespace {
 constexpr const char* kReplayPlacement = "ad_on_replay";
 
@@ -64,25 +66,25 @@ void later(GameController* self, float seconds, std::function<void(GameControlle
 void GameController::awake() {
     s_current.reset(this);
 
-    // 1. The layout the settings object built.
+    // The layout the settings object built.
     levelObject.reset(eng::findObjectOfType<LevelObject>());
     LevelObject* layout = levelObject.get();
 
-    // 2-4. Play modes.
+    // The play modes the layout asks for.
     // Seam (A/B tests): the test manager's current setting may ask to ignore the aim mode.
-    isAimMode = layout && layout->useAimMode;
-    isAimAllAxis = isAimMode && layout->aimAllAxis;
-    throwPowerMultiplier = layout ? layout->throwPowerMultiplier : 1;
-    throwPowerMultiplierEnemies = layout ? layout->throwPowerMultiplierEnemies : 1;
-    useRolls =
+    run.isAimMode = layout && layout->useAimMode;
+    run.isAimAllAxis = run.isAimMode && layout->aimAllAxis;
+    run.throwPowerMultiplier = layout ? layout->throwPowerMultiplier : 1;
+    run.throwPowerMultiplierEnemies = layout ? layout->throwPowerMultiplierEnemies : 1;
+    run.useRolls =
         layout && (layout->useRolls || (layout->useRollsOnCycleLevel && GameSettings::LevelsLoops() > 1));
 
-    // 5. Giant mode.
-    isGiantMode = false;
+    // Giant mode: any giant in the level.
+    run.isGiantMode = false;
     for (Character* c : eng::findObjectsOfType<Character>())
-        if (c->isGiant) isGiantMode = true;
+        if (c->isGiant) run.isGiantMode = true;
 
-    // 6. Effects.
+    // Effect templates, kept switched off until copied.
     if (eng::SceneObject* e = SceneObjectHelper::getSceneObjectByName("ThrowEffect"); e && e->activeSelf()) {
         throwEffectBase.reset(e);
         e->setActive(false);
@@ -97,26 +99,26 @@ void GameController::awake() {
         e->setActive(false);
     }
 
-    // 7. Throwables.
+    // Every child of the throwables holder is a throwable.
     eng::SceneObject* holder = SceneObjectHelper::getSceneObjectByName("ThrowableObjects");
     if (!holder && layout) holder = SceneObjectHelper::getChildByName(layout->object(), "ThrowableObjects");
     if (holder)
         for (eng::Transform* ch : holder->transform().children())
             if (!ch->object()->getComponent<ThrowObject>()) ch->object()->addComponent<ThrowObject>();
 
-    // 8. Duel mode: a duel ball anywhere in the level.
-    isDuelMode = false;
+    // Duel mode: a duel ball anywhere in the level.
+    run.isDuelMode = false;
     for (ThrowObject* t : eng::findObjectsOfType<ThrowObject>())
-        if (t->reflectFromWalls) isDuelMode = true;
+        if (t->reflectFromWalls) run.isDuelMode = true;
 
-    // 9. Enemies.
+    // Enemies, in the layout's skin when it replaces theirs.
     std::vector<Enemy*> enemies = eng::findObjectsOfType<Enemy>();
     if (layout && layout->replaceEnemyAvatar)
         for (Enemy* e : enemies)
             e->changeAvatar(layout->replaceEnemyAvatar.get());
     levelNumEnemies = int(enemies.size());
 
-    // 10.
+    // Waves: every wave after the first is switched off until its turn.
     if (layout && !layout->wavesConfig.empty()) setupWaves();
 
     LevelsReport::levelBegan(GameSettings::curLevel(), GameSettings::CurOriginalLevelIdx());
@@ -151,22 +153,21 @@ void GameController::start() {
 }
 
 void GameController::update() {
-    // 1. The start-bigger effect follows the hero.
+    // The start-bigger effect follows the hero.
     if (startBiggerEffect)
         if (Character* h = hero()) startBiggerEffect->transform().setPosition(h->transform().position());
 
-    // 2. Level start. Seam (shop screen): no tap starts the level while the shop is open.
+    // The first tap starts the level. Seam (shop screen): no tap starts the level while the shop is open.
     const bool shopOpen = false;
     if (!gameStarted && !shopOpen && eng::input().pointerDown())
         if (UIManager* ui = UIManager::current(); ui && !ui->hitsStartBlockUI()) startGame();
 
-    // 3. Debug restart.
+    // Debug restart; with Ctrl from the first level.
     if (eng::input().keyDown(eng::Key::R)) {
         if (eng::input().modifiers() & eng::ModCtrl) GameSettings::setCurLevel(1);
         restart(false);
     }
 
-    // 4.
     if (!gameFinished) checkWinLose();
 }
 
@@ -192,7 +193,7 @@ void GameController::checkWinLose() {
         if (!c) continue;
         if (c->isPlayer) {
             if (c->isDead) heroesAlive = false;
-        } else if (!c->isDead && c->object()->activeInHierarchy() && !c->waitesFatalityResponce) {
+        } else if (!c->isDead && c->object()->activeInHierarchy() && !c->giant.waitesFatalityResponce) {
             opponentsLeft = true;
         }
     }
@@ -268,12 +269,12 @@ bool GameController::showInterstitial(std::function<void()> endCallback) {
     AdService* ads = AdService::active();
     if (!ads) {
         // The advert was not shown; the flow must not wait for a callback that never comes.
-        wasInterstitial = false;
+        run.wasInterstitial = false;
         if (endCallback) endCallback();
         return false;
     }
-    wasInterstitial = ads->showInterstitial(kReplayPlacement, std::move(endCallback)) == AdResult::Shown;
-    return wasInterstitial;
+    run.wasInterstitial = ads->showInterstitial(kReplayPlacement, std::move(endCallback)) == AdResult::Shown;
+    return run.wasInterstitial;
 }
 
 void GameController::onGiftWindowClosed() {
@@ -364,13 +365,13 @@ void GameController::startFatalityDialog() {
 
 void GameController::onFatalityAccept() {
     for (const eng::Ref<Character>& c : Character::allCharacters)
-        if (c && c->waitesFatalityResponce) c->activateFatality();
+        if (c && c->giant.waitesFatalityResponce) c->activateFatality();
     later(this, 2, [](GameController& gc) { gc.endFatalityDialog(); });
 }
 
 void GameController::onFatalityCancel() {
     for (const eng::Ref<Character>& c : Character::allCharacters)
-        if (c && c->waitesFatalityResponce) c->cancelFatality();
+        if (c && c->giant.waitesFatalityResponce) c->cancelFatality();
     endFatalityDialog();
 }
 
@@ -483,9 +484,7 @@ void GameController::AddEnemyHit() {
 
 void GameController::resetClassState() {
     s_current.reset();
-    isDuelMode = isAimMode = isAimAllAxis = isGiantMode = useRolls = false;
-    throwPowerMultiplier = throwPowerMultiplierEnemies = 1;
-    wasInterstitial = false;
+    run = {};
 }
 
 } // namespace tb

@@ -17,16 +17,21 @@ class GameController : public eng::Component {
 public:
     static constexpr int kExecutionOrder = -500;
 
-    // The level's play modes, recomputed by every controller at creation.
-    static inline bool isDuelMode = false;
-    static inline bool isAimMode = false;
-    static inline bool isAimAllAxis = false;
-    static inline bool isGiantMode = false;
-    static inline bool useRolls = false;
-    static inline float throwPowerMultiplier = 1;
-    static inline float throwPowerMultiplierEnemies = 1;
-    // The last interstitial asked for through the controller was shown.
-    static inline bool wasInterstitial = false;
+    // What the controllers of one run of the app share, reset as a whole with the run.
+    struct RunState {
+        // The level's play modes, recomputed by every controller at creation; read-only for the
+        // rest of the game.
+        bool isDuelMode = false;
+        bool isAimMode = false;
+        bool isAimAllAxis = false;
+        bool isGiantMode = false;
+        bool useRolls = false;
+        float throwPowerMultiplier = 1;
+        float throwPowerMultiplierEnemies = 1;
+        // The last interstitial asked for through the controller was shown.
+        bool wasInterstitial = false;
+    };
+    static RunState run;
 
     static GameController* current() { return s_current.get(); }
 

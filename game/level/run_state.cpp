@@ -1,11 +1,13 @@
 #include "game/level/run_state.h"
 #include "game/characters/character.h"
+#include "game/characters/character_links.h"
 #include "game/characters/hero.h"
 #include "game/characters/hero_links.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
 #include "game/level/levels_report.h"
+#include "game/objects/throw_object.h"
 #include "game/services/ad_service.h"
 #include "game/ui/ui_manager.h"
 
@@ -17,7 +19,9 @@ void resetRunState() {
     UIManager::resetClassState();
     FadeEffectSceneLoad::areWeFading = false;
     Character::allCharacters.clear();
+    ThrowObject::AllThrowObjects.clear();
     Hero::resetClassState();
+    CharacterLinks::reset();
     HeroLinks::reset();
     LevelsReport::reset();
     AdService::install(nullptr);

@@ -7,22 +7,8 @@ namespace tb {
 ENG_COMPONENT(InactiveThrowObject, 0);
 
 void InactiveThrowObject::reflect(eng::ComponentReflector& r) {
-    r.field("putOnScene", &InactiveThrowObject::putOnScene)
-        .field("reflectFromWalls", &InactiveThrowObject::reflectFromWalls)
-        .field("massMulOnThrow", &InactiveThrowObject::massMulOnThrow)
-        .field("giantDammage", &InactiveThrowObject::giantDammage)
-        .field("giantKillMass", &InactiveThrowObject::giantKillMass)
-        .field("kinematicUntillGiantThrowHit", &InactiveThrowObject::kinematicUntillGiantThrowHit)
-        .field("materialAtHitGotDynamic", &InactiveThrowObject::materialAtHitGotDynamic)
-        .field("massMultOnSetDynamic", &InactiveThrowObject::massMultOnSetDynamic)
-        .field("isBreakable", &InactiveThrowObject::isBreakable)
-        .field("activeBySizePushCoef", &InactiveThrowObject::activeBySizePushCoef)
-        .field("inactiveBySizePushCoef", &InactiveThrowObject::inactiveBySizePushCoef)
-        .field("activateHeroSize", &InactiveThrowObject::activateHeroSize)
-        .field("heroGrowActivationData", &InactiveThrowObject::heroGrowActivationData)
-        .field("activateThrowHeroMat", &InactiveThrowObject::activateThrowHeroMat)
-        .field("leftHandPos", &InactiveThrowObject::leftHandPos)
-        .field("rightHandPos", &InactiveThrowObject::rightHandPos);
+    r.field("putOnScene", &InactiveThrowObject::putOnScene);
+    ThrowObjectSettings::reflectOn<InactiveThrowObject>(r);
 }
 
 ThrowObject* InactiveThrowObject::activate() {
@@ -35,21 +21,7 @@ ThrowObject* InactiveThrowObject::activate() {
     if (putOnScene) obj->transform().setParent(nullptr, true);
 
     auto* t = obj->addComponent<ThrowObject>();
-    t->reflectFromWalls = reflectFromWalls;
-    t->massMulOnThrow = massMulOnThrow;
-    t->giantDammage = giantDammage;
-    t->giantKillMass = giantKillMass;
-    t->kinematicUntillGiantThrowHit = kinematicUntillGiantThrowHit;
-    t->materialAtHitGotDynamic = materialAtHitGotDynamic;
-    t->massMultOnSetDynamic = massMultOnSetDynamic;
-    t->isBreakable = isBreakable;
-    t->activeBySizePushCoef = activeBySizePushCoef;
-    t->inactiveBySizePushCoef = inactiveBySizePushCoef;
-    t->activateHeroSize = activateHeroSize;
-    t->heroGrowActivationData = heroGrowActivationData;
-    t->activateThrowHeroMat = activateThrowHeroMat;
-    t->leftHandPos = leftHandPos;
-    t->rightHandPos = rightHandPos;
+    static_cast<ThrowObjectSettings&>(*t) = *this;
 
     obj->setActive(wasActive);
     if (materialAtHitGotDynamic)

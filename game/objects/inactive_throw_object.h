@@ -5,24 +5,9 @@
 
 namespace tb {
 
-class InactiveThrowObject : public eng::Component {
+class InactiveThrowObject : public eng::Component, public ThrowObjectSettings {
 public:
     bool putOnScene = false;
-    // The settings the throwable is created with, as on ThrowObject.
-    bool reflectFromWalls = false;
-    float massMulOnThrow = 1;
-    float giantDammage = 1;
-    float giantKillMass = 0;
-    bool kinematicUntillGiantThrowHit = false;
-    std::shared_ptr<const eng::Material> materialAtHitGotDynamic;
-    float massMultOnSetDynamic = 12;
-    bool isBreakable = false;
-    float activeBySizePushCoef = 1;
-    float inactiveBySizePushCoef = 1;
-    int activateHeroSize = -1;
-    std::vector<GrowActivateObjMatData> heroGrowActivationData;
-    std::shared_ptr<const eng::Material> activateThrowHeroMat;
-    TOPos leftHandPos, rightHandPos;
     bool activated = false;
 
     static void reflect(eng::ComponentReflector& r);

@@ -27,23 +27,7 @@ ENG_COMPONENT(ThrowObject, 20);
 
 std::vector<eng::Ref<ThrowObject>> ThrowObject::AllThrowObjects;
 
-void ThrowObject::reflect(eng::ComponentReflector& r) {
-    r.field("reflectFromWalls", &ThrowObject::reflectFromWalls)
-        .field("massMulOnThrow", &ThrowObject::massMulOnThrow)
-        .field("giantDammage", &ThrowObject::giantDammage)
-        .field("giantKillMass", &ThrowObject::giantKillMass)
-        .field("kinematicUntillGiantThrowHit", &ThrowObject::kinematicUntillGiantThrowHit)
-        .field("materialAtHitGotDynamic", &ThrowObject::materialAtHitGotDynamic)
-        .field("massMultOnSetDynamic", &ThrowObject::massMultOnSetDynamic)
-        .field("isBreakable", &ThrowObject::isBreakable)
-        .field("activeBySizePushCoef", &ThrowObject::activeBySizePushCoef)
-        .field("inactiveBySizePushCoef", &ThrowObject::inactiveBySizePushCoef)
-        .field("activateHeroSize", &ThrowObject::activateHeroSize)
-        .field("heroGrowActivationData", &ThrowObject::heroGrowActivationData)
-        .field("activateThrowHeroMat", &ThrowObject::activateThrowHeroMat)
-        .field("leftHandPos", &ThrowObject::leftHandPos)
-        .field("rightHandPos", &ThrowObject::rightHandPos);
-}
+void ThrowObject::reflect(eng::ComponentReflector& r) { ThrowObjectSettings::reflectOn<ThrowObject>(r); }
 
 namespace {
 
@@ -182,8 +166,8 @@ void ThrowObject::throwAtTheEnemy(Character* enemy, std::optional<Vec3> throwDes
         eng::Rigidbody* b = body.get();
         eng::TweenService::current()
             .to(
-                b, [b] { return b->rotation(); }, [b](eng::Quat q) { b->setRotation(q); }, eng::Quat::identity(),
-                0.15f)
+                b, [b] { return b->rotation(); }, [b](eng::Quat q) { b->setRotation(q); },
+                eng::Quat::identity(), 0.15f)
             .setEase(eng::Ease::Linear);
     }
 
@@ -197,8 +181,8 @@ void ThrowObject::throwAtTheEnemy(Character* enemy, std::optional<Vec3> throwDes
     isSuperModeThrow = false;
 
     Character* own = owner.get();
-    float power = GameController::throwPowerMultiplier;
-    if (own && !own->isPlayer && !own->isGiant) power = GameController::throwPowerMultiplierEnemies;
+    float power = GameController::run.throwPowerMultiplier;
+    if (own && !own->isPlayer && !own->isGiant) power = GameController::run.throwPowerMultiplierEnemies;
     if (own && own->isPlayer && CharacterLinks::superModeOn()) {
         isSuperModeThrow = true;
         if (CharacterLinks::superModeThrowPowerCoef) power *= CharacterLinks::superModeThrowPowerCoef();
@@ -339,19 +323,20 @@ void ThrowObject::onColliderHit(const eng::Collision& collision) {
     eng::SceneObject* other = collision.object();
     if (!other) return;
     Character* own = owner.get();
-    // 1. A held object ignores contacts.
+    // A held object ignores contacts.
     if (body && body->isKinematic() && own && own->throwObject.get() == this) return;
-    // 2-3. The floor gives gravity back but does not end the flight, except for breakables.
+    // The floor gives gravity back but does not end the flight, except for breakables.
     const bool onFloor = other->layer() == floorLayer;
     if (body && !body->useGravity() && onFloor) body->setUseGravity(true);
     if (onFloor && !isBreakable) return;
-    // 4. Movement capsules, and everything while the thrower is still swinging.
+    // Movement capsules are ignored, and everything while the thrower is still swinging.
     if (dynamic_cast<eng::CharacterController*>(collision.collider)) return;
     if (own && own->isThrowing) return;
-    // 5. The thrown fighter's own ragdoll and the thrower.
+    // So are the thrown fighter's own ragdoll and the thrower.
     Character* c = other->getComponentInParent<Character>();
     if (c && (c == thisCharacter.get() || c == own)) return;
-    // 6-8.
+    // Any other contact ends the ownership; a flight ends, or a breakable breaks, unless the object
+    // is a duel ball, a breakable hitting a fighter or no longer flying.
     owner.reset();
     if (reflectFromWalls || (isBreakable && c) || !isInFly()) return;
     if (isBreakable)

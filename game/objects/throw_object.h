@@ -3,14 +3,10 @@
 // ragdoll of a dead fighter. The object is free, held (kinematic, on the "ThrowObject" layer,
 // parented to a hand or following it), in flight (height frozen or gravity off, flight timer
 // running) or broken into its pieces.
-#include "engine/content/reflection.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/render/material.h"
 #include "engine/scene/component.h"
-#include "game/characters/grow_activate_obj_mat_data.h"
-#include "game/objects/to_pos.h"
-#include <memory>
+#include "game/objects/throw_object_settings.h"
 #include <optional>
 #include <vector>
 
@@ -18,29 +14,13 @@ namespace tb {
 
 class Character;
 
-class ThrowObject : public eng::Component {
+class ThrowObject : public eng::Component, public ThrowObjectSettings {
 public:
     // Every live throwable in creation order (pieces of breakable objects stay out).
     static std::vector<eng::Ref<ThrowObject>> AllThrowObjects;
 
-    // Authored settings.
-    bool reflectFromWalls = false; // duel ball: bounces without losing speed; the level plays in duel mode
-    float massMulOnThrow = 1;
-    float giantDammage = 1;
-    float giantKillMass = 0;
-    bool kinematicUntillGiantThrowHit = false;
-    std::shared_ptr<const eng::Material> materialAtHitGotDynamic;
-    float massMultOnSetDynamic = 12;
-    bool isBreakable = false;
-    float activeBySizePushCoef = 1;
-    float inactiveBySizePushCoef = 1;
-    int activateHeroSize = -1; // -1 off, 0 always usable, n: usable once the hero is bigger than n
-    std::vector<GrowActivateObjMatData> heroGrowActivationData;
-    std::shared_ptr<const eng::Material> activateThrowHeroMat;
-    bool heroGrowActivated = true;
-    TOPos leftHandPos, rightHandPos;
-
-    // Run-time state.
+    // Run-time state; the authored settings come from ThrowObjectSettings.
+    bool heroGrowActivated = true; // false while a size-gated object (activateHeroSize) waits for the hero
     eng::Ref<Character> owner;     // holder, or the thrower until the first qualifying contact
     eng::Ref<Character> lastOwner; // never cleared
     std::vector<eng::Ref<eng::Rigidbody>> bodies;

@@ -118,7 +118,7 @@ void Enemy::onHeroRevive() {
             rThrowObject.reset();
         }
         isThrowing = false;
-        leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
+        giant.leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
         return;
     }
     if (ThrowObject* held = throwObject.get()) {

@@ -74,7 +74,7 @@ void UIManager::start() {
     giantUI.reset(SceneObjectHelper::getChildByName(self, "GiantUI"));
     // Seam (giants): the life bar below "GiantUI" starts at 100 percent without animation and is
     // set up from the giant configuration of every active giant.
-    if (giantUI) giantUI->setActive(GameController::isGiantMode);
+    if (giantUI) giantUI->setActive(GameController::run.isGiantMode);
 
     throwFadeEffectObj.reset(SceneObjectHelper::getChildByName(self, "ThrowFadeEffect"));
     if (throwFadeEffectObj) throwFadeEffectObj->setActive(false);
@@ -134,7 +134,7 @@ void UIManager::onGameFinished(bool) {
 }
 
 void UIManager::onRevive() {
-    if (giantUI) giantUI->setActive(GameController::isGiantMode);
+    if (giantUI) giantUI->setActive(GameController::run.isGiantMode);
     if (ingameRestartBtn) ingameRestartBtn->object()->setActive(true);
     if (Joystick* j = joystick.get()) j->object()->setActive(true);
 }

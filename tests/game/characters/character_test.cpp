@@ -109,17 +109,17 @@ TEST_F(CharacterTest, AGiantKilledOnAFatalityLevelWithAFinisherStaysStandingUnti
 
     giant->kill();
     EXPECT_TRUE(giant->isDead);
-    EXPECT_TRUE(giant->waitesFatalityResponce);
-    EXPECT_TRUE(giant->isFatalityVictim);
+    EXPECT_TRUE(giant->giant.waitesFatalityResponce);
+    EXPECT_TRUE(giant->giant.isFatalityVictim);
     EXPECT_FALSE(giant->usesRagdoll());
     EXPECT_TRUE(controller().isFatalityDialog);
     EXPECT_EQ(controller().numEnemyHits, 0); // giants never count a death as an enemy hit
     giant->kill();                           // ignored while waiting
-    EXPECT_TRUE(giant->waitesFatalityResponce);
+    EXPECT_TRUE(giant->giant.waitesFatalityResponce);
 
     giant->cancelFatality(); // declined: it now falls, with no second offer
     EXPECT_TRUE(giant->isDead);
-    EXPECT_FALSE(giant->waitesFatalityResponce);
+    EXPECT_FALSE(giant->giant.waitesFatalityResponce);
     EXPECT_TRUE(giant->usesRagdoll());
     EXPECT_EQ(controller().numEnemyHits, 0);
 }
@@ -208,7 +208,7 @@ TEST_F(CharacterTest, APlayerWithoutTargetThrowsAheadUnlessAGiantAwaitsItsFinish
     TestFighter* giant = fighter({0, 0, 8}, 180);
     giant->isGiant = true;
     giant->isDead = true;
-    giant->isFatalityVictim = true;
+    giant->giant.isFatalityVictim = true;
     frames(1);
     EXPECT_FALSE(player->enemy);
     throwOne(second, giant->transform().position());
@@ -222,7 +222,7 @@ TEST_F(CharacterTest, RollsMoveInPhysicsStepsAndHoldBackCatchesUntilTheyEnd) {
     ThrowObject* b = throwable("Ball", {4, 0.3f, 0});
     frames(2);
     const Vec3 start = f->transform().position();
-    tb::GameController::useRolls = true;
+    tb::GameController::run.useRolls = true;
     f->doRoll({1, 0, 0});
     ASSERT_TRUE(f->isRolling);
     f->onCatchColliderHit(a->body.get());
@@ -252,7 +252,7 @@ TEST_F(CharacterTest, RollRequestsAreRefusedWhileThrowingDeadOrOnLevelsWithoutRo
     } cases[] = {
         {"no rolls", false, false, false}, {"throwing", true, true, false}, {"dead", true, false, true}};
     for (const Case& c : cases) {
-        tb::GameController::useRolls = c.useRolls;
+        tb::GameController::run.useRolls = c.useRolls;
         f->isThrowing = c.throwing;
         f->isDead = c.dead;
         f->doRoll({1, 0, 0});
@@ -378,10 +378,10 @@ TEST_F(CharacterTest, OnlyThePlayerPicksUpFightersAndNeverGiantsOrInDuelMode) {
     EXPECT_FALSE(enemy->throwObject);
     player->onCatchColliderHit(giant->allBodies.front().get());
     EXPECT_FALSE(player->throwObject);
-    tb::GameController::isDuelMode = true;
+    tb::GameController::run.isDuelMode = true;
     player->onCatchColliderHit(body);
     EXPECT_FALSE(player->throwObject);
-    tb::GameController::isDuelMode = false;
+    tb::GameController::run.isDuelMode = false;
 
     player->onCatchColliderHit(body);
     auto* asThrowable = victim->getComponent<ThrowObject>();

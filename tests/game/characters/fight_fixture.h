@@ -42,7 +42,6 @@ struct FightFixture : ::testing::Test {
 
     FightFixture() {
         tb::resetRunState();
-        tb::CharacterLinks::reset();
         namespace fs = std::filesystem;
         const fs::path shipped = TB_CONTENT_DIR;
         for (const char* dir : {"avatars", "clips", "controllers", "materials"})
@@ -70,7 +69,6 @@ struct FightFixture : ::testing::Test {
     }
     ~FightFixture() override {
         engine.reset();
-        tb::CharacterLinks::reset();
         tb::resetRunState();
     }
 

@@ -194,11 +194,11 @@ TEST_F(ControllerTest, FatalityOfferPausesTheCheckAndItsAnswerDecides) {
                             fighter("Giant", "Enemy", 0, 5, R"("isGiant": true)"));
         boot();
         frames(1);
-        EXPECT_TRUE(GameController::isGiantMode);
+        EXPECT_TRUE(GameController::run.isGiantMode);
         Character* giant = fighterNamed("Giant");
         gc().startFatalityDialog();
         giant->isDead = true;
-        giant->waitesFatalityResponce = true;
+        giant->giant.waitesFatalityResponce = true;
         frames(3);
         EXPECT_FALSE(gc().isWin) << "no decision while the offer is open";
         if (accept) {
@@ -291,12 +291,12 @@ TEST_F(ControllerTest, PlayModesComeFromTheLayout) {
         writeLayout(c.fields, fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
         preset("Level", c.level);
         boot();
-        EXPECT_EQ(GameController::isAimMode, c.aim);
-        EXPECT_EQ(GameController::isAimAllAxis, c.aimAll);
-        EXPECT_EQ(GameController::useRolls, c.rolls);
-        EXPECT_EQ(GameController::throwPowerMultiplier, c.power);
-        EXPECT_EQ(GameController::throwPowerMultiplierEnemies, c.enemyPower);
-        EXPECT_FALSE(GameController::isGiantMode);
+        EXPECT_EQ(GameController::run.isAimMode, c.aim);
+        EXPECT_EQ(GameController::run.isAimAllAxis, c.aimAll);
+        EXPECT_EQ(GameController::run.useRolls, c.rolls);
+        EXPECT_EQ(GameController::run.throwPowerMultiplier, c.power);
+        EXPECT_EQ(GameController::run.throwPowerMultiplierEnemies, c.enemyPower);
+        EXPECT_FALSE(GameController::run.isGiantMode);
     }
 }
 
@@ -331,6 +331,6 @@ TEST_F(ControllerTest, InterstitialWithoutAnAdServiceEndsAtOnce) {
     ended = false;
     EXPECT_TRUE(gc().showInterstitial([&] { ended = true; }));
     EXPECT_TRUE(ended);
-    EXPECT_TRUE(GameController::wasInterstitial);
+    EXPECT_TRUE(GameController::run.wasInterstitial);
     EXPECT_EQ(ads.interstitials, std::vector<std::string>{"ad_on_replay"});
 }

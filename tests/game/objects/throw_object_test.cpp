@@ -303,14 +303,14 @@ TEST_F(ThrowObjectTest, TheLevelMakesThrowablesOfItsLooseObjectsAndADuelBallMean
         if (t->object()->name == "Box") box = t->object();
     ASSERT_NE(box, nullptr); // the plain box became a throwable
     EXPECT_EQ(ThrowObject::AllThrowObjects.size(), 2u);
-    EXPECT_TRUE(tb::GameController::isDuelMode);
+    EXPECT_TRUE(tb::GameController::run.isDuelMode);
 }
 
 TEST_F(ThrowObjectTest, ALevelWithoutDuelBallsIsNoDuel) {
     boot("",
          R"({"name": "ThrowableObjects", "children": [{"name": "Box", "components": [{"type": "BoxCollider"},
                  {"type": "Rigidbody"}]}]})");
-    EXPECT_FALSE(tb::GameController::isDuelMode);
+    EXPECT_FALSE(tb::GameController::run.isDuelMode);
     EXPECT_EQ(ThrowObject::AllThrowObjects.size(), 1u);
 }
 
