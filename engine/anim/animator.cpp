@@ -2,7 +2,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/anim/skinned_mesh_renderer.h"
 #include "engine/core/log.h"
-#include "engine/loop/engine.h"
+#include "engine/scene/world.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 #include <algorithm>
@@ -494,11 +494,7 @@ bool Animator::isVisible() const {
     Vec3 d = b.center - ct.position();
     float z = Vec3::dot(d, ct.forward());
     if (z + r < cam->nearClip || z - r > cam->farClip) return false;
-    float aspect = 9.0f / 16.0f;
-    if (Engine::exists()) {
-        const Input& in = Engine::current().input;
-        if (in.screenHeight() > 0) aspect = float(in.screenWidth()) / float(in.screenHeight());
-    }
+    float aspect = liveScreen().aspect();
     float tv = std::tan(cam->fieldOfView * 0.5f * kDeg2Rad), th = tv * aspect;
     float x = std::fabs(Vec3::dot(d, ct.right())), y = std::fabs(Vec3::dot(d, ct.up()));
     if ((x - z * th) / std::sqrt(1 + th * th) > r) return false;

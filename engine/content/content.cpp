@@ -105,7 +105,7 @@ SceneObject* buildObject(const Json& d, LoadContext& ctx, const std::string& par
                     ctx.error("unknown component type '" + type + "'");
                     continue;
                 }
-                Component* comp = o->addComponent(*info);
+                Component* comp = o->addComponent(info->create(), info->type);
                 at(type);
                 if (c.contains("enabled")) {
                     bool e = true;

@@ -17,7 +17,7 @@ static SceneObject* cloneTree(const SceneObject* src, CloneContext& ctx,
     for (auto& c : src->components()) {
         const TypeInfo* info = TypeRegistry::find(typeid(*c));
         ENG_ASSERT(info, "instantiate() copies only registered component types: add ENG_COMPONENT for it");
-        Component* copy = dst->addComponent(*info);
+        Component* copy = dst->addComponent(info->create(), info->type);
         copy->setEnabled(c->enabled());
         ctx.map[c.get()] = copy;
         pairs.emplace_back(c.get(), copy);

@@ -1,6 +1,7 @@
 #include "engine/content/reflection.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
+#include "engine/scene/execution_order.h"
 #include <map>
 
 namespace eng {
@@ -19,6 +20,7 @@ Registry& registry() {
 void TypeRegistry::add(TypeInfo info) {
     Registry& r = registry();
     ENG_ASSERT(!r.byName.count(info.name), "a component type name is registered twice: rename one of them");
+    setExecutionOrder(info.type, info.executionOrder);
     auto p = std::make_unique<TypeInfo>(std::move(info));
     r.byType[p->type] = p.get();
     r.byName[p->name] = p.get();

@@ -39,9 +39,7 @@ bool parseKeyMod(std::string_view name, KeyMod& out) {
 }
 
 void Input::setScreen(int width, int height, float dpi) {
-    m_screenW = width;
-    m_screenH = height;
-    m_dpi = dpi;
+    m_screen = {width, height, dpi};
 }
 
 void Input::poll() {

@@ -2,6 +2,7 @@
 // The primary pointer, the keyboard and the screen, as seen by this frame. A device backend
 // or a script queues events; the frame loop applies them at the input poll, so every system
 // sees the same state for the whole frame. Pointer positions are pixels, origin bottom-left.
+#include "engine/core/screen.h"
 #include "engine/math/vec.h"
 #include <bitset>
 #include <cstdint>
@@ -39,9 +40,7 @@ public:
     bool keyUp(Key k) const { return m_keysUp[size_t(k)]; }
     uint8_t modifiers() const { return m_mods; }
 
-    int screenWidth() const { return m_screenW; }
-    int screenHeight() const { return m_screenH; }
-    float dpi() const { return m_dpi; } // 0 when unknown
+    const Screen& screen() const { return m_screen; }
 
     void queuePointerDown(Vec2 p) { m_queue.push_back({EventKind::PointerDown, p, Key::None, 0}); }
     void queuePointerMove(Vec2 p) { m_queue.push_back({EventKind::PointerMove, p, Key::None, 0}); }
@@ -75,8 +74,7 @@ private:
     Vec2 m_pointer;
     std::bitset<size_t(Key::Count)> m_keysDown, m_keysHeld, m_keysUp;
     uint8_t m_mods = 0;
-    int m_screenW = 1080, m_screenH = 1920;
-    float m_dpi = 0;
+    Screen m_screen;
 };
 
 } // namespace eng

@@ -7,10 +7,18 @@ static Engine* s_engine = nullptr;
 
 Engine::Engine(EngineConfig cfg)
     : config(std::move(cfg)), random(config.seed),
-      services({config.contentDir, config.dataDir, config.seed, config.headless}, time, input),
+      services({config.contentDir, config.dataDir, config.seed, config.headless}, time, input.screen()),
       content(config.contentDir) {
     ENG_ASSERT(!s_engine, "one Engine at a time: destroy the old one first");
     s_engine = this;
+    // What components reach through their world.
+    world.provide(&time);
+    world.provide(&input.screen());
+    world.provide(&input);
+    world.provide(&content);
+    world.provide(&physics);
+    world.provide(&ui);
+    world.provide(&renderer);
     addHook(FramePhase::PhysicsStep, [this] { physics.step(time.fixedDeltaTime); });
     addHook(FramePhase::PhysicsMessages, [this] { physics.deliverMessages(); });
     // Interpolated bodies show their pose between the last two steps for the rest of the frame.
@@ -20,7 +28,10 @@ Engine::Engine(EngineConfig cfg)
     addHook(FramePhase::UiEvents, [this] { ui.processFrame(); });
     addReportSection("ui", [this](nlohmann::ordered_json& out) { ui.writeReport(out); });
     addHook(FramePhase::Animators, [this] { animation.step(time.deltaTime); });
-    services.attach(*this);
+    addHook(FramePhase::EndOfFrame, [this] { services.endOfFrame(); });
+    scenes.addSceneLoadedListener([this](Scene&) { services.sceneLoaded(); });
+    addReportSection("store", [this](nlohmann::ordered_json& out) { out = services.storeReport(); });
+    addReportSection("urlsOpened", [this](nlohmann::ordered_json& out) { out = services.urlsOpenedReport(); });
     addHook(FramePhase::FixedStep, [this] { tweens.update(TweenUpdate::Physics, time.fixedDeltaTime); });
     addHook(FramePhase::Tweens, [this] {
         tweens.update(TweenUpdate::Game, time.deltaTime);
@@ -35,6 +46,8 @@ Engine::~Engine() {
     world.destroyAll();
     // Hooks belong to subsystems that die with the engine; drop them before the members go.
     for (auto& h : m_hooks) h.clear();
+    // Components that outlive the objects (templates) find no subsystem from here on.
+    world.withdrawSystems();
     s_engine = nullptr;
 }
 

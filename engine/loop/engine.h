@@ -77,7 +77,7 @@ public:
     EventSystem ui{input};
     AnimationSystem animation;
     TweenService tweens{random};
-    RenderSystem renderer{config.seed}; // null until a window attaches or a screenshot is due
+    RenderSystem renderer{config.seed, time, input, ui, services}; // null until a window attaches or a screenshot is due
 
 private:
     void runHooks(FramePhase phase);

@@ -1,9 +1,10 @@
 #include "engine/physics/character_controller.h"
 #include "engine/core/time.h"
-#include "engine/loop/engine.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include <algorithm>
 #include <cmath>
 
@@ -129,10 +130,15 @@ struct MoveState {
 };
 } // namespace
 
+// The time this call stands for: a physics step inside one, else the frame; 0 without a clock.
+static float stepSeconds() {
+    const Time* clock = liveSystem<Time>();
+    return clock ? (clock->inFixedStep ? clock->fixedDeltaTime : clock->deltaTime) : 0;
+}
+
 CollisionFlags CharacterController::move(Vec3 motion) {
     Transform& t = transform();
-    const Time* clock = Engine::exists() ? &Engine::current().time : nullptr;
-    float dt = clock ? (clock->inFixedStep ? clock->fixedDeltaTime : clock->deltaTime) : 0;
+    float dt = stepSeconds();
     if (!isActiveAndEnabled()) return CollisionFlags::None; // a switched-off controller stays put
     if (!inSimulation()) {
         // No physics world (tools, bare scene tests): move without collisions.
@@ -201,9 +207,9 @@ CollisionFlags CharacterController::move(Vec3 motion) {
 }
 
 bool CharacterController::simpleMove(Vec3 speed) {
-    const Time* clock = Engine::exists() ? &Engine::current().time : nullptr;
-    float dt = clock ? (clock->inFixedStep ? clock->fixedDeltaTime : clock->deltaTime) : 0;
-    Vec3 g = Engine::exists() ? Engine::current().physics.gravity() : Vec3{0, -9.81f, 0};
+    float dt = stepSeconds();
+    const PhysicsWorld* world = liveSystem<PhysicsWorld>();
+    Vec3 g = world ? world->gravity() : Vec3{0, -9.81f, 0};
     // Gravity builds up while airborne, like the body of a falling character.
     m_fallSpeed = m_grounded ? g * dt : m_fallSpeed + g * dt;
     move(Vec3{speed.x, 0, speed.z} * dt + m_fallSpeed * dt);

@@ -8,8 +8,8 @@
 #include "engine/math/geometry.h"
 #include "engine/physics/physic_material.h"
 #include "engine/physics/physics_types.h"
-#include "engine/render/renderer.h"
 #include "engine/scene/component.h"
+#include "engine/shapes/primitive_mesh.h"
 #include <memory>
 #include <vector>
 
@@ -124,7 +124,6 @@ public:
     void setMesh(PrimitiveMesh mesh);
     // The local points the hull is built from (the primitive's when `points` is empty).
     std::vector<Vec3> hullPoints() const;
-    static std::vector<Vec3> primitivePoints(PrimitiveMesh mesh);
     Bounds bounds() const override;
     ColliderShape shape() const override { return ColliderShape::ConvexHull; }
     static void reflect(ComponentReflector& r);

@@ -1,9 +1,7 @@
 #pragma once
-// The built-in primitive meshes, generated once on the CPU. Sizes match the PrimitiveMesh notes:
-// cube 1 m, sphere 1 m across, capsule 1 x 2 m, cylinder 1 x 2 m, cone 1 m across and 1 m high
-// (apex up), plane 10 x 10 m facing +Y, quad 1 x 1 m facing -Z (towards a camera looking along +Z).
+// The built-in primitive meshes as drawn, generated once on the CPU (sizes in primitive_mesh.h).
 #include "engine/math/geometry.h"
-#include "engine/render/renderer.h"
+#include "engine/shapes/primitive_mesh.h"
 #include <cstdint>
 #include <vector>
 

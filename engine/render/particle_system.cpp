@@ -1,6 +1,7 @@
 #include "engine/render/particle_system.h"
-#include "engine/loop/engine.h"
+#include "engine/core/time.h"
 #include "engine/render/render_system.h"
+#include "engine/scene/world.h"
 #include "engine/scene/scene_object.h"
 #include <algorithm>
 
@@ -89,7 +90,9 @@ void ParticleSystem::onEnable() {
     }
 }
 
-void ParticleSystem::lateUpdate() { simulate(eng::time().deltaTime); }
+void ParticleSystem::lateUpdate() {
+    if (const Time* time = liveSystem<Time>()) simulate(time->deltaTime);
+}
 
 Vec3 ParticleSystem::worldPoint(Vec3 p) const {
     return simulationSpace == ParticleSpace::World ? p : transform().transformPoint(p);

@@ -1,6 +1,7 @@
 #include "engine/render/render_system.h"
 #include "engine/core/log.h"
-#include "engine/loop/engine.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/interface_draw.h"
 #include "engine/render/leak_scope.h"
@@ -10,6 +11,8 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/services/services.h"
+#include "engine/ui/event_system.h"
 #include <algorithm>
 #include <chrono>
 
@@ -20,11 +23,16 @@ static double msSince(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-RenderSystem::RenderSystem(uint64_t seed) : m_effectsRandom(seed ^ 0x9E3779B97F4A7C15ull) {}
+RenderSystem::RenderSystem(uint64_t seed, const Time& time, Input& input, EventSystem& ui, Services& services)
+    : m_time(time), m_input(input), m_ui(ui), m_services(services), m_effectsRandom(seed ^ 0x9E3779B97F4A7C15ull) {}
 
 RenderSystem::~RenderSystem() { detachSurface(); }
 
-Random& effectsRandom() { return Engine::current().renderer.effectsRandom(); }
+Random& effectsRandom() {
+    RenderSystem* r = liveSystem<RenderSystem>();
+    ENG_ASSERT(r, "no renderer exists: create the engine context first");
+    return r->effectsRandom();
+}
 
 bool RenderSystem::ensureBackend(std::string& error) {
     if (m_backend) return true;
@@ -87,9 +95,8 @@ void RenderSystem::renderFrame() {
     }
     int w = 0, h = 0;
     if (!m_surface->drawableSize(w, h)) {
-        const Input& in = Engine::current().input;
-        w = in.screenWidth();
-        h = in.screenHeight();
+        w = m_input.screen().width;
+        h = m_input.screen().height;
     }
     if (w <= 0 || h <= 0) return; // minimised
     if (!m_surface->makeCurrent()) {
@@ -106,7 +113,7 @@ void RenderSystem::renderFrame() {
             if (ok && writePng(path, pw, ph, rgba)) {
                 m_written.push_back(path);
                 log::info("screenshot %s (%dx%d) at frame %llu", path.c_str(), pw, ph,
-                          static_cast<unsigned long long>(Engine::current().time.frameCount));
+                          static_cast<unsigned long long>(m_time.frameCount));
             } else {
                 log::error("screenshot %s: cannot be written", path.c_str());
             }
@@ -231,11 +238,8 @@ void RenderSystem::gather(DrawList& out, int w, int h) {
               });
 
     // The interface over the scene, then the advert service's screens over everything.
-    if (Engine::exists()) {
-        Engine& e = Engine::current();
-        appendInterface(e.ui, out);
-        appendAdverts(e.services.ads(), out);
-    }
+    appendInterface(m_ui, out);
+    appendAdverts(m_services.ads(), out);
     for (auto& overlay : m_overlays)
         overlay(out);
 }
@@ -245,14 +249,14 @@ void RenderSystem::finish() {
 }
 
 void RenderSystem::handleAdvertInput() {
-    Engine& e = Engine::current();
-    if (!e.services.ads().fullScreenAd()) return;
+    AdMediation& ads = m_services.ads();
+    if (!ads.fullScreenAd()) return;
     // The advert covers everything: its close control takes the tap, and nothing underneath
     // (the interface, the game) sees the pointer while it is up.
-    if (e.input.pointerDown() &&
-        advertCloseRect(e.input.screenWidth(), e.input.screenHeight()).contains(e.input.pointerPosition()))
-        e.services.ads().closeFullScreenAd();
-    e.input.capturePointer();
+    const Screen& screen = m_input.screen();
+    if (m_input.pointerDown() && advertCloseRect(screen.width, screen.height).contains(m_input.pointerPosition()))
+        ads.closeFullScreenAd();
+    m_input.capturePointer();
 }
 
 } // namespace eng

@@ -16,6 +16,10 @@ namespace eng {
 
 class RenderSurface;
 class GlBackend;
+class EventSystem;
+class Input;
+class Services;
+struct Time;
 
 struct RenderStats {
     int frames = 0;                             // frames drawn
@@ -26,7 +30,8 @@ struct RenderStats {
 
 class RenderSystem {
 public:
-    explicit RenderSystem(uint64_t seed);
+    // The interface and the advert screens it draws, and the input they read, are the engine's.
+    RenderSystem(uint64_t seed, const Time& time, Input& input, EventSystem& ui, Services& services);
     ~RenderSystem();
     RenderSystem(const RenderSystem&) = delete;
     RenderSystem& operator=(const RenderSystem&) = delete;
@@ -75,6 +80,10 @@ private:
     bool ensureBackend(std::string& error);
     void drawNow(int width, int height);
 
+    const Time& m_time;
+    Input& m_input;
+    EventSystem& m_ui;
+    Services& m_services;
     RenderSurface* m_surface = nullptr;
     std::unique_ptr<RenderSurface> m_ownedSurface; // offscreen
     std::unique_ptr<GlBackend> m_backend;

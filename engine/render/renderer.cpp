@@ -1,5 +1,4 @@
 #include "engine/render/renderer.h"
-#include "engine/loop/engine.h"
 #include "engine/render/draw_list.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/procedural_textures.h"
@@ -75,16 +74,9 @@ void Camera::reflect(ComponentReflector& r) {
         .field("clearColor", &Camera::clearColor);
 }
 
-static Vec2 screenSize() {
-    if (!Engine::exists()) return {1080, 1920};
-    const Input& in = Engine::current().input;
-    return {float(std::max(1, in.screenWidth())), float(std::max(1, in.screenHeight()))};
-}
+static Vec2 screenSize() { return liveScreen().size(); }
 
-float Camera::aspect() const {
-    Vec2 s = screenSize();
-    return s.x / s.y;
-}
+float Camera::aspect() const { return liveScreen().aspect(); }
 
 Mat4 Camera::viewMatrix() const { return Mat4::view(transform().position(), transform().rotation()); }
 

@@ -5,19 +5,11 @@
 #include "engine/math/mat4.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
+#include "engine/shapes/primitive_mesh.h"
 
 namespace eng {
 
 struct DrawList;
-
-enum class PrimitiveMesh { Cube, Sphere, Capsule, Cylinder, Cone, Plane, Quad };
-template <> struct EnumNames<PrimitiveMesh> {
-    static constexpr std::pair<const char*, PrimitiveMesh> values[] = {
-        {"Cube", PrimitiveMesh::Cube},       {"Sphere", PrimitiveMesh::Sphere},
-        {"Capsule", PrimitiveMesh::Capsule}, {"Cylinder", PrimitiveMesh::Cylinder},
-        {"Cone", PrimitiveMesh::Cone},       {"Plane", PrimitiveMesh::Plane},
-        {"Quad", PrimitiveMesh::Quad}};
-};
 
 // Base of everything drawn in 3D; switching `enabled` off hides it.
 class Renderer : public Component {

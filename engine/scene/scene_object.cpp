@@ -1,5 +1,5 @@
 #include "engine/scene/scene_object.h"
-#include "engine/content/reflection.h"
+#include "engine/scene/execution_order.h"
 #include "engine/core/log.h"
 #include "engine/scene/world.h"
 
@@ -60,17 +60,16 @@ void SceneObject::setSceneRecursive(Scene* scene) {
     for (Transform* c : m_transform.children()) c->object()->setSceneRecursive(scene);
 }
 
-Component* SceneObject::addComponent(const TypeInfo& type) {
-    std::unique_ptr<Component> c = type.create();
+Component* SceneObject::addComponent(std::unique_ptr<Component> c, std::type_index type) {
     Component* raw = c.get();
-    attachComponent(std::move(c), type.type);
+    attachComponent(std::move(c), type);
     return raw;
 }
 
 void SceneObject::attachComponent(std::unique_ptr<Component> c, std::type_index type) {
     Component* raw = c.get();
     raw->m_object = this;
-    if (const TypeInfo* info = TypeRegistry::find(type)) raw->m_order = info->executionOrder;
+    raw->m_order = executionOrder(type);
     m_components.push_back(std::move(c));
     if (!m_scene) return;
     World& w = m_scene->world();

@@ -12,7 +12,6 @@
 namespace eng {
 
 class Scene;
-struct TypeInfo;
 
 class SceneObject : public Object {
 public:
@@ -41,8 +40,8 @@ public:
         attachComponent(std::move(c), typeid(T));
         return raw;
     }
-    // Adds a component made by the type table (loaders, cloning).
-    Component* addComponent(const TypeInfo& type);
+    // Adds a component made elsewhere (the type table of loaders and cloning) as one of `type`.
+    Component* addComponent(std::unique_ptr<Component> c, std::type_index type);
 
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
 

@@ -6,6 +6,11 @@ namespace eng {
 
 static World* s_current = nullptr;
 
+size_t detail::nextSystemSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 World::World() : m_active(std::make_unique<Scene>("", this)) {
     ENG_ASSERT(!s_current, "one World at a time: destroy the old engine context before making a new one");
     s_current = this;
@@ -32,6 +37,12 @@ World& World::current() {
     return *s_current;
 }
 bool World::exists() { return s_current != nullptr; }
+
+const Screen& liveScreen() {
+    static const Screen kNone;
+    const Screen* s = liveSystem<const Screen>();
+    return s ? *s : kNone;
+}
 
 bool World::executesBefore(const Component* a, const Component* b) {
     return a->m_order != b->m_order ? a->m_order < b->m_order : a->m_serial < b->m_serial;

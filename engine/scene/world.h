@@ -1,12 +1,26 @@
 #pragma once
 // Runs the lifecycle of every live object: activation, the per-frame hooks in execution order,
 // deferred destruction. One World exists per engine context; World::current() reaches it.
+//
+// Components reach the engine's subsystems (the physics world, the interface's event system, the
+// clock, the screen, ...) through their world: the engine context provides each one at start-up,
+// and this layer never names their types.
+#include "engine/core/screen.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace eng {
+
+namespace detail {
+size_t nextSystemSlot();
+template <class T> size_t systemSlot() {
+    static const size_t slot = nextSystemSlot();
+    return slot;
+}
+} // namespace detail
 
 class World {
 public:
@@ -16,6 +30,19 @@ public:
     World& operator=(const World&) = delete;
     static World& current();
     static bool exists();
+
+    // The subsystem of type T (const T for a read-only one), or null when none was provided;
+    // provide(nullptr) withdraws it.
+    template <class T> void provide(T* system) {
+        size_t slot = detail::systemSlot<std::remove_cv_t<T>>();
+        if (m_systems.size() <= slot) m_systems.resize(slot + 1, nullptr);
+        m_systems[slot] = const_cast<std::remove_cv_t<T>*>(system);
+    }
+    template <class T> T* system() const {
+        size_t slot = detail::systemSlot<std::remove_cv_t<T>>();
+        return slot < m_systems.size() ? static_cast<T*>(m_systems[slot]) : nullptr;
+    }
+    void withdrawSystems() { m_systems.clear(); }
 
     Scene& activeScene() { return *m_active; }
     Scene& persistentScene() { return m_persistent; }
@@ -79,6 +106,7 @@ private:
     static bool executesBefore(const Component* a, const Component* b);
     void detachFromParent(SceneObject* obj);
 
+    std::vector<void*> m_systems; // by detail::systemSlot
     Scene m_persistent{"DontDestroyOnLoad", this};
     std::unique_ptr<Scene> m_active;
     std::vector<Component*> m_live;         // dispatch list; null slots are removed components
@@ -89,6 +117,11 @@ private:
     bool m_liveDirty = false; // unsorted or holding null slots
     int m_dispatching = 0;    // >0 while a phase walks m_live; no compaction then
 };
+
+// The running engine's subsystem of type T, or null (no world, or none provided).
+template <class T> T* liveSystem() { return World::exists() ? World::current().system<T>() : nullptr; }
+// The running engine's screen; the default screen when none runs (tools, bare scene tests).
+const Screen& liveScreen();
 
 // Shorthands on the current world.
 inline void destroy(SceneObject* o) { World::current().destroy(o); }

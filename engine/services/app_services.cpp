@@ -1,6 +1,6 @@
 #include "engine/services/app_services.h"
 #include "engine/core/log.h"
-#include "engine/input/input.h"
+#include "engine/core/screen.h"
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -62,11 +62,11 @@ void LocalAppServices::deliver(double realtime) {
 }
 
 int LocalAppServices::screenWidth() const {
-    return m_behaviour.screenWidth >= 0 ? int(m_behaviour.screenWidth) : m_input.screenWidth();
+    return m_behaviour.screenWidth >= 0 ? int(m_behaviour.screenWidth) : m_screen.width;
 }
 int LocalAppServices::screenHeight() const {
-    return m_behaviour.screenHeight >= 0 ? int(m_behaviour.screenHeight) : m_input.screenHeight();
+    return m_behaviour.screenHeight >= 0 ? int(m_behaviour.screenHeight) : m_screen.height;
 }
-float LocalAppServices::dpi() const { return m_behaviour.dpi >= 0 ? float(m_behaviour.dpi) : m_input.dpi(); }
+float LocalAppServices::dpi() const { return m_behaviour.dpi >= 0 ? float(m_behaviour.dpi) : m_screen.dpi; }
 
 } // namespace eng

@@ -9,7 +9,7 @@
 
 namespace eng {
 
-class Input;
+struct Screen;
 
 class AppServices {
 public:
@@ -39,8 +39,8 @@ class LocalAppServices : public AppServices {
 public:
     // `launch`: on the desktop, hand addresses to the system (xdg-open); headless runs and tests only
     // log and list them.
-    LocalAppServices(const AppBehaviour& behaviour, const Input& input, bool launch)
-        : m_behaviour(behaviour), m_input(input), m_launch(launch) {}
+    LocalAppServices(const AppBehaviour& behaviour, const Screen& screen, bool launch)
+        : m_behaviour(behaviour), m_screen(screen), m_launch(launch) {}
     ~LocalAppServices() override;
     bool openUrl(const std::string& url) override;
     NetworkReachability internetReachability() const override { return m_behaviour.reachability; }
@@ -52,7 +52,7 @@ public:
 
 private:
     const AppBehaviour& m_behaviour;
-    const Input& m_input;
+    const Screen& m_screen;
     bool m_launch;
     std::vector<pid_t> m_children;
 };

@@ -1,7 +1,6 @@
 #include "engine/services/services.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/loop/engine.h"
 #include "engine/services/fakes.h"
 #include "engine/services/local_ad_mediation.h"
 #include "engine/services/local_analytics.h"
@@ -17,7 +16,7 @@ static Services* s_live = nullptr;
 
 Services* Services::live() { return s_live; }
 
-Services::Services(ServicesConfig config, const Time& time, const Input& input)
+Services::Services(ServicesConfig config, const Time& time, const Screen& screen)
     : m_config(std::move(config)), m_time(time), m_analyticsContext(std::make_unique<AnalyticsContext>()) {
     ENG_ASSERT(!s_live, "one Services at a time: destroy the old engine context first");
     s_live = this;
@@ -25,7 +24,7 @@ Services::Services(ServicesConfig config, const Time& time, const Input& input)
     m_analyticsContext->now = now;
     m_ads = std::make_unique<LocalAdMediation>(m_settings.ads, now, m_config.seed);
     m_remoteConfig = std::make_unique<LocalRemoteConfig>(m_config.dataDir);
-    m_app = std::make_unique<LocalAppServices>(m_settings.app, input, !m_config.headless);
+    m_app = std::make_unique<LocalAppServices>(m_settings.app, screen, !m_config.headless);
 }
 
 Services::~Services() {
@@ -173,25 +172,26 @@ nlohmann::ordered_json Services::storeReport() {
     return out;
 }
 
-void Services::attach(Engine& engine) {
-    engine.addHook(FramePhase::EndOfFrame, [this] { endOfFrame(); });
-    // A scene load already costs its frame; the store's log is folded into its file there.
-    engine.scenes.addSceneLoadedListener([this](Scene&) {
-        if (auto* s = dynamic_cast<SqliteKeyValueStore*>(m_store.get())) s->checkpoint();
-    });
-    engine.addReportSection("store", [this](nlohmann::ordered_json& out) { out = storeReport(); });
-    engine.addReportSection("urlsOpened", [this](nlohmann::ordered_json& out) {
-        out = nlohmann::ordered_json::array();
-        for (const std::string& url : m_app->urlsOpened())
-            out.push_back(url);
-    });
+void Services::sceneLoaded() {
+    if (auto* s = dynamic_cast<SqliteKeyValueStore*>(m_store.get())) s->checkpoint();
 }
 
-KeyValueStore& store() { return Engine::current().services.store(); }
-AdMediation& ads() { return Engine::current().services.ads(); }
-ProgressionAnalytics& progressionAnalytics() { return Engine::current().services.progressionAnalytics(); }
-EventAnalytics& eventAnalytics() { return Engine::current().services.eventAnalytics(); }
-RemoteConfigService& remoteConfig() { return Engine::current().services.remoteConfig(); }
-AppServices& appServices() { return Engine::current().services.app(); }
+nlohmann::ordered_json Services::urlsOpenedReport() const {
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
+    for (const std::string& url : m_app->urlsOpened())
+        out.push_back(url);
+    return out;
+}
+
+static Services& running() {
+    ENG_ASSERT(s_live, "no services exist: create the engine context first");
+    return *s_live;
+}
+KeyValueStore& store() { return running().store(); }
+AdMediation& ads() { return running().ads(); }
+ProgressionAnalytics& progressionAnalytics() { return running().progressionAnalytics(); }
+EventAnalytics& eventAnalytics() { return running().eventAnalytics(); }
+RemoteConfigService& remoteConfig() { return running().remoteConfig(); }
+AppServices& appServices() { return running().app(); }
 
 } // namespace eng

@@ -22,8 +22,7 @@
 
 namespace eng {
 
-class Engine;
-class Input;
+struct Screen;
 struct Time;
 class LocalProgressionAnalytics;
 class LocalEventAnalytics;
@@ -38,7 +37,7 @@ struct ServicesConfig {
 
 class Services {
 public:
-    Services(ServicesConfig config, const Time& time, const Input& input);
+    Services(ServicesConfig config, const Time& time, const Screen& screen);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
@@ -52,8 +51,6 @@ public:
     // Idempotent; the first use of the store or the analytics opens it too.
     void open();
     bool isOpen() const { return m_opened; }
-    // Registers the end-of-frame delivery and the "store" and "urlsOpened" report sections.
-    void attach(Engine& engine);
 
     KeyValueStore& store();
     AdMediation& ads() { return *m_ads; }
@@ -77,8 +74,12 @@ public:
 
     // Delivers due callbacks; the engine runs it at the end of every frame.
     void endOfFrame();
+    // A scene load already costs its frame; the store's log is folded into its file there.
+    void sceneLoaded();
     // The store's contents as the headless report shows them: key -> value, floats in shortest form.
     nlohmann::ordered_json storeReport();
+    // The addresses handed to the system so far, in order (the "urlsOpened" report section).
+    nlohmann::ordered_json urlsOpenedReport() const;
 
 private:
     const ServicesConfig m_config;

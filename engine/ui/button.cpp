@@ -1,5 +1,6 @@
 #include "engine/ui/button.h"
-#include "engine/loop/engine.h"
+#include "engine/scene/world.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_order.h"
@@ -70,13 +71,13 @@ void Button::onPointerUp(const PointerEvent&) {
 void Button::onPointerClick(const PointerEvent&) { click(); }
 
 void Button::onEnable() {
-    if (Engine::exists()) Engine::current().ui.addButton(this);
+    if (EventSystem* ui = liveSystem<EventSystem>()) ui->addButton(this);
     refreshTint();
 }
 
 void Button::onDisable() {
     m_pressed = false;
-    if (Engine::exists()) Engine::current().ui.removeButton(this);
+    if (EventSystem* ui = liveSystem<EventSystem>()) ui->removeButton(this);
     if (Graphic* g = graphic(); g && transition == ButtonTransition::Tint) g->setTint(Color::white());
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/canvas.h"
-#include "engine/loop/engine.h"
+#include "engine/scene/world.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_order.h"
 #include <cmath>
@@ -23,9 +24,9 @@ bool Canvas::isRoot() const {
 }
 
 void Canvas::refresh() {
-    if (!Engine::exists() || !isRoot()) return;
-    const Input& in = Engine::current().input;
-    applyScreen(in.screenWidth(), in.screenHeight());
+    const Screen* screen = liveSystem<const Screen>();
+    if (!screen || !isRoot()) return;
+    applyScreen(screen->width, screen->height);
 }
 
 void Canvas::applyScreen(int width, int height) {
@@ -59,13 +60,14 @@ void Canvas::applyScreen(int width, int height) {
 }
 
 void Canvas::onEnable() {
-    if (!Engine::exists()) return;
-    Engine::current().ui.addCanvas(this);
+    EventSystem* ui = liveSystem<EventSystem>();
+    if (!ui) return;
+    ui->addCanvas(this);
     refresh();
 }
 
 void Canvas::onDisable() {
-    if (Engine::exists()) Engine::current().ui.removeCanvas(this);
+    if (EventSystem* ui = liveSystem<EventSystem>()) ui->removeCanvas(this);
 }
 
 void Canvas::reflect(ComponentReflector& r) {

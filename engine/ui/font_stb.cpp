@@ -2,7 +2,7 @@
 // library elsewhere cannot clash with it.
 #include "engine/content/content.h"
 #include "engine/core/log.h"
-#include "engine/loop/engine.h"
+#include "engine/scene/world.h"
 #include "engine/ui/font.h"
 #include <fstream>
 #include <iterator>
@@ -69,8 +69,9 @@ std::shared_ptr<Font> Font::loadAsset(const Json& j, LoadContext& ctx) {
 }
 
 std::shared_ptr<const Font> Font::defaultFont() {
-    if (!Engine::exists()) return nullptr;
-    Content& content = Engine::current().content;
+    Content* live = liveSystem<Content>();
+    if (!live) return nullptr;
+    Content& content = *live;
     // Remember a failure per content directory so a missing font is reported once, not per frame.
     static std::optional<std::string> s_failedDir;
     if (s_failedDir && *s_failedDir == content.dir()) return nullptr;

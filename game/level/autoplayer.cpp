@@ -39,7 +39,7 @@ constexpr double kGoalEvery = 0.25, kSwipeEvery = 0.9, kButtonEvery = 0.6;
 Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
 Vec2 screenPoint(const eng::Engine& e, float fx, float fy) {
-    return Vec2(float(e.input.screenWidth()) * fx, float(e.input.screenHeight()) * fy);
+    return Vec2(float(e.input.screen().width) * fx, float(e.input.screen().height) * fy);
 }
 
 // The joystick direction that walks `hero` along the horizontal world direction `w`.
@@ -351,7 +351,7 @@ bool Autoplayer::startSwipe(eng::Engine& e, Hero& hero, Vec3 worldDir) {
     if (dir == Vec2()) return false;
     const GameSettings* cfg = GameSettings::config();
     const float length = (cfg ? cfg->minSwipePhysSize_cm : 1.8f) * GameSettings::screenPixelsPerCm() * 1.6f;
-    const float w = float(e.input.screenWidth()), h = float(e.input.screenHeight());
+    const float w = float(e.input.screen().width), h = float(e.input.screen().height);
     m_swipeFrom = Vec2(std::clamp(a.x, 1.0f, w - 1), std::clamp(a.y, 1.0f, h - 1));
     m_swipeTo = m_swipeFrom + dir * length;
     if (m_held) e.input.queuePointerUp(m_pos); // a fresh touch: the swipe is measured from its start

@@ -7,12 +7,12 @@
 // component for component (Bullet does not care about handedness).
 #include "engine/physics/physics_world.h"
 #include "engine/core/log.h"
-#include "engine/loop/engine.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include <algorithm>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -425,7 +425,7 @@ void PhysicsWorld::Impl::buildShape(ColliderEntry* e) {
     }
     case ColliderShape::ConvexHull: {
         auto& mc = static_cast<MeshCollider&>(c);
-        std::vector<Vec3> pts = mc.points().empty() ? MeshCollider::primitivePoints(mc.mesh()) : mc.points();
+        std::vector<Vec3> pts = mc.points().empty() ? primitiveHullPoints(mc.mesh()) : mc.points();
         auto hull = std::make_unique<btConvexHullShape>();
         Vec3 mn{1e30f, 1e30f, 1e30f}, mx = -mn;
         for (Vec3 p : pts) {
@@ -1493,14 +1493,18 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
     return true;
 }
 
-PhysicsWorld& physics() { return Engine::current().physics; }
+PhysicsWorld& physics() {
+    PhysicsWorld* w = liveSystem<PhysicsWorld>();
+    ENG_ASSERT(w, "no physics world exists: create the engine context first");
+    return *w;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Registration
 
 namespace phys {
 
-PhysicsWorld* liveWorld() { return Engine::exists() ? &Engine::current().physics : nullptr; }
+PhysicsWorld* liveWorld() { return liveSystem<PhysicsWorld>(); }
 
 void colliderEnabled(Collider& c) {
     PhysicsWorld* w = liveWorld();
