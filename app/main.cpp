@@ -1,4 +1,5 @@
 // tossbrawl: the player (window or headless) and its tools.
+#include "command_line.h"
 #include "engine/content/content.h"
 #include "engine/services/service_settings.h"
 #include "player.h"
@@ -7,17 +8,7 @@
 #include <string>
 #include <vector>
 
-static int runValidate(const std::vector<std::string>& args, const char* argv0) {
-    std::string dir = defaultContentDir(argv0);
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--content" && i + 1 < args.size()) {
-            dir = args[++i];
-        } else {
-            std::fprintf(stderr, "tossbrawl validate: unknown option '%s' (usage: tossbrawl validate [--content DIR])\n",
-                         args[i].c_str());
-            return 2;
-        }
-    }
+static int runValidate(const std::string& dir) {
     eng::Content content(dir);
     std::vector<std::string> errors;
     content.validateAll(errors);
@@ -33,16 +24,21 @@ static int runValidate(const std::vector<std::string>& args, const char* argv0) 
 }
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "validate") return runValidate({args.begin() + 1, args.end()}, argv[0]);
-    if (!args.empty() && args[0] == "store") return runStoreTool({args.begin() + 1, args.end()});
-
-    PlayerOptions o;
+    CommandLine cl;
     std::string error;
-    if (!parsePlayerOptions(args, o, error)) {
-        std::fprintf(stderr, "tossbrawl: %s\n", error.c_str());
+    if (!parseCommandLine({argv + 1, argv + argc}, cl, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    switch (cl.command) {
+    case CommandLine::Command::Validate:
+        return runValidate(cl.validate.contentDir.empty() ? defaultContentDir(argv[0]) : cl.validate.contentDir);
+    case CommandLine::Command::Store:
+        return runStoreTool(cl.store.dataDir, cl.store.words);
+    case CommandLine::Command::Play:
+        break;
+    }
+    PlayerOptions& o = cl.player;
     if (o.help) {
         std::fputs(playerUsage(), stdout);
         return 0;

@@ -1,7 +1,9 @@
 #include "player_options.h"
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -46,96 +48,91 @@ template <class T> static bool parseInt(const std::string& s, T& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& o, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--content") {
-            if (!value(o.contentDir)) return false;
-        } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return false;
-        } else if (a == "--scene") {
-            if (!value(o.scene)) return false;
-        } else if (a == "--script") {
-            if (!value(o.scriptFile)) return false;
-        } else if (a == "--report") {
-            if (!value(o.reportFile)) return false;
-        } else if (a == "--screenshot") {
-            if (!value(v)) return false;
+// A flag with a value, read on every occurrence in command-line order, so the first bad value is
+// the one reported and the last good one wins. `read` returns false on a bad value.
+static void valueFlag(CLI::App& cli, const std::string& name, std::function<bool(const std::string&)> read,
+                      std::function<std::string(const std::string&)> complaint) {
+    cli.add_option_function<std::string>(name,
+                                         [read = std::move(read), complaint = std::move(complaint)](
+                                             const std::string& v) {
+                                             if (!read(v))
+                                                 throw CLI::ValidationError(complaint(v),
+                                                                            CLI::ExitCodes::ValidationError);
+                                         })
+        ->trigger_on_parse();
+}
+
+static void textFlag(CLI::App& cli, const std::string& name, std::string& out) {
+    cli.add_option(name, out)->trigger_on_parse();
+}
+
+static auto notThis(std::string rule) {
+    return [rule = std::move(rule)](const std::string& v) { return rule + ", not '" + v + "'"; };
+}
+
+void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
+    cli.add_flag("-h,--help", o.help);
+    cli.add_flag("--headless", o.headless);
+    cli.add_flag("--autoplay", o.autoplay);
+    cli.add_flag_callback("--no-vsync", [&o] { o.vsync = false; });
+    textFlag(cli, "--content", o.contentDir);
+    textFlag(cli, "--data-dir", o.dataDir);
+    textFlag(cli, "--scene", o.scene);
+    textFlag(cli, "--script", o.scriptFile);
+    textFlag(cli, "--report", o.reportFile);
+    valueFlag(
+        cli, "--screenshot",
+        [&o](const std::string& v) {
             size_t colon = v.find(':');
+            if (colon == std::string::npos) return false;
             PlayerOptions::Screenshot shot;
-            std::string file = colon == std::string::npos ? "" : v.substr(colon + 1);
-            bool png = file.size() > 4 &&
-                       (file.substr(file.size() - 4) == ".png" || file.substr(file.size() - 4) == ".PNG");
-            if (colon == std::string::npos || !parseDouble(v.substr(0, colon), shot.seconds) ||
-                !(shot.seconds >= 0) || shot.seconds > 1e7 || !png) {
-                error = "--screenshot takes SECONDS:FILE.png (seconds >= 0), not '" + v + "'";
+            shot.file = v.substr(colon + 1);
+            const std::string& f = shot.file;
+            bool png = f.size() > 4 && (f.substr(f.size() - 4) == ".png" || f.substr(f.size() - 4) == ".PNG");
+            if (!parseDouble(v.substr(0, colon), shot.seconds) || !(shot.seconds >= 0) || shot.seconds > 1e7 ||
+                !png)
                 return false;
-            }
-            shot.file = file;
             o.screenshots.push_back(shot);
-        } else if (a == "--screen" || a == "--window") {
-            if (!value(v)) return false;
-            int w = 0, h = 0;
-            size_t x = v.find('x');
-            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
-                w < 16 || h < 16 || w > 8192 || h > 8192) {
-                error = a + " takes WIDTHxHEIGHT in 16..8192, not '" + v + "'";
-                return false;
-            }
-            (a == "--screen" ? o.screenWidth : o.windowWidth) = w;
-            (a == "--screen" ? o.screenHeight : o.windowHeight) = h;
-        } else if (a == "--no-vsync") {
-            o.vsync = false;
-        } else if (a == "--autoplay") {
-            o.autoplay = true;
-        } else if (a == "--levels") {
-            if (!value(v)) return false;
-            if (!parseInt(v, o.levels) || o.levels < 1) {
-                error = "--levels takes a whole number >= 1, not '" + v + "'";
-                return false;
-            }
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            if (!parseInt(v, o.seed)) {
-                error = "--seed takes a whole number >= 0, not '" + v + "'";
-                return false;
-            }
-        } else if (a == "--dt") {
-            if (!value(v)) return false;
-            if (!parseDouble(v, o.dt) || !(o.dt > 0) || o.dt > 1) {
-                error = "--dt takes seconds in (0, 1], not '" + v + "'";
-                return false;
-            }
-        } else if (a == "--frames") {
-            if (!value(v)) return false;
-            if (!parseInt(v, o.frames) || o.frames < 0) {
-                error = "--frames takes a whole number >= 0, not '" + v + "'";
-                return false;
-            }
-        } else if (a == "--seconds") {
-            if (!value(v)) return false;
-            if (!parseDouble(v, o.seconds) || !(o.seconds >= 0) || o.seconds > 1e7) {
-                error = "--seconds takes a number of seconds >= 0, not '" + v + "'";
-                return false;
-            }
-        } else {
-            error = "unknown option '" + a + "' (see --help)";
-            return false;
-        }
+            return true;
+        },
+        [](const std::string& v) { return "--screenshot takes SECONDS:FILE.png (seconds >= 0), not '" + v + "'"; });
+    for (bool screen : {true, false}) {
+        std::string name = screen ? "--screen" : "--window";
+        int& width = screen ? o.screenWidth : o.windowWidth;
+        int& height = screen ? o.screenHeight : o.windowHeight;
+        valueFlag(
+            cli, name,
+            [&width, &height](const std::string& v) {
+                int w = 0, h = 0;
+                size_t x = v.find('x');
+                if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+                    w < 16 || h < 16 || w > 8192 || h > 8192)
+                    return false;
+                width = w;
+                height = h;
+                return true;
+            },
+            notThis(name + " takes WIDTHxHEIGHT in 16..8192"));
     }
+    valueFlag(
+        cli, "--levels", [&o](const std::string& v) { return parseInt(v, o.levels) && o.levels >= 1; },
+        notThis("--levels takes a whole number >= 1"));
+    valueFlag(
+        cli, "--seed", [&o](const std::string& v) { return parseInt(v, o.seed); },
+        notThis("--seed takes a whole number >= 0"));
+    valueFlag(
+        cli, "--dt", [&o](const std::string& v) { return parseDouble(v, o.dt) && o.dt > 0 && o.dt <= 1; },
+        notThis("--dt takes seconds in (0, 1]"));
+    valueFlag(
+        cli, "--frames", [&o](const std::string& v) { return parseInt(v, o.frames) && o.frames >= 0; },
+        notThis("--frames takes a whole number >= 0"));
+    valueFlag(
+        cli, "--seconds",
+        [&o](const std::string& v) { return parseDouble(v, o.seconds) && o.seconds >= 0 && o.seconds <= 1e7; },
+        notThis("--seconds takes a number of seconds >= 0"));
+}
+
+bool checkPlayerOptions(const PlayerOptions& o, std::string& error) {
     if (o.levels >= 0 && !o.autoplay) {
         error = "--levels needs --autoplay";
         return false;

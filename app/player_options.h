@@ -1,8 +1,12 @@
 #pragma once
-// Command line of the player: `tossbrawl [--headless] [options]`.
+// Flags of the player: `tossbrawl [--headless] [options]`.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 struct PlayerOptions {
     bool headless = false;
@@ -28,8 +32,11 @@ struct PlayerOptions {
     bool help = false;
 };
 
-// Parses argv (without the program name). False with a one-line message on bad flags.
-bool parsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& out, std::string& error);
+// Declares the player's flags on `cli`, each checked as it is read (a bad value throws a
+// CLI::ValidationError whose text is the whole message).
+void addPlayerOptions(CLI::App& cli, PlayerOptions& out);
+// The rules between flags, once all are read. False with a one-line message.
+bool checkPlayerOptions(const PlayerOptions& o, std::string& error);
 std::string defaultContentDir(const char* argv0);
 std::string defaultDataDir();
 const char* playerUsage();

@@ -8,12 +8,13 @@ namespace fs = std::filesystem;
 using eng::KeyValueStore;
 using eng::SqliteKeyValueStore;
 
-static const char* kUsage =
-    "usage: tossbrawl store list|get KEY|set KEY int|float|string VALUE|delete KEY|clear "
-    "[--data-dir DIR]";
+const char* storeToolUsage() {
+    return "usage: tossbrawl store list|get KEY|set KEY int|float|string VALUE|delete KEY|clear "
+           "[--data-dir DIR]";
+}
 
 static int usage(const std::string& why) {
-    std::fprintf(stderr, "tossbrawl store: %s (%s)\n", why.c_str(), kUsage);
+    std::fprintf(stderr, "tossbrawl store: %s (%s)\n", why.c_str(), storeToolUsage());
     return 2;
 }
 
@@ -36,17 +37,7 @@ static bool validKey(const std::string& key, std::string& why) {
     return true;
 }
 
-int runStoreTool(const std::vector<std::string>& args) {
-    std::string dataDir;
-    std::vector<std::string> words;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--data-dir") {
-            if (i + 1 >= args.size()) return usage("--data-dir needs a directory");
-            dataDir = args[++i];
-        } else {
-            words.push_back(args[i]);
-        }
-    }
+int runStoreTool(std::string dataDir, const std::vector<std::string>& words) {
     if (words.empty()) return usage("give a command");
     if (dataDir.empty()) dataDir = defaultDataDir();
     const std::string& cmd = words[0];

@@ -2,20 +2,16 @@
 // playing, every layer 0 held in a cross-fade (three clips sampled per humanoid), the pose written
 // into the rig and the hands' world positions read back as the fighters do.
 #include "engine/anim/animator.h"
-#include "engine/loop/engine.h"
+#include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>
 
 namespace {
 
 void BM_AnimateHumanoids(benchmark::State& state) {
-    eng::EngineConfig cfg;
-    cfg.contentDir = TB_CONTENT_DIR;
-    eng::Engine engine(cfg);
+    ShippedEngine shipped;
+    if (!shipped.ready(state)) return;
+    eng::Engine& engine = shipped.engine;
     std::vector<std::string> errors;
-    if (!engine.loadContent(errors)) {
-        state.SkipWithError("content does not load");
-        return;
-    }
     eng::LoadContext ctx;
     ctx.errors = &errors;
     ctx.content = &engine.content;

@@ -2,11 +2,11 @@
 // controllers), each throwing crates at the other side, catching, dying and being revived, with
 // physics, triggers, animation events and tweens all running.
 #include "engine/content/instantiate.h"
-#include "engine/loop/engine.h"
 #include "game/characters/character.h"
 #include "game/level/game_controller.h"
 #include "game/level/run_state.h"
 #include "game/objects/throw_object.h"
+#include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 
@@ -14,14 +14,9 @@ namespace {
 
 void BM_FightFrame(benchmark::State& state) {
     tb::resetRunState();
-    eng::EngineConfig cfg;
-    cfg.contentDir = TB_CONTENT_DIR;
-    eng::Engine engine(cfg);
-    std::vector<std::string> errors;
-    if (!engine.loadContent(errors)) {
-        state.SkipWithError("content does not load");
-        return;
-    }
+    ShippedEngine shipped;
+    if (!shipped.ready(state)) return;
+    eng::Engine& engine = shipped.engine;
     auto spawn = [&](const char* name, eng::Vec3 p, float yaw) {
         return eng::instantiate(engine.content.findTemplate(name), p, eng::Quat::euler(0, yaw, 0));
     };

@@ -4,7 +4,6 @@
 // mean frame (the benchmark's time) and the 99th percentile (counter p99_us). The hero is kept in
 // super mode so that it cannot lose; a won level is set up again outside the timing.
 #include "engine/content/instantiate.h"
-#include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "game/characters/hero.h"
 #include "game/level/autoplayer.h"
@@ -12,6 +11,7 @@
 #include "game/level/game_settings.h"
 #include "game/level/run_state.h"
 #include "game/objects/throw_object.h"
+#include "support/shipped_engine.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -48,14 +48,9 @@ void setUp(eng::Engine& engine, int factor) {
 void BM_HeaviestLayoutFrame(benchmark::State& state) {
     tb::resetRunState();
     {
-        eng::EngineConfig cfg;
-        cfg.contentDir = TB_CONTENT_DIR;
-        eng::Engine engine(cfg);
-        std::vector<std::string> errors;
-        if (!engine.loadContent(errors)) {
-            state.SkipWithError("content does not load");
-            return;
-        }
+        ShippedEngine shipped;
+        if (!shipped.ready(state)) return;
+        eng::Engine& engine = shipped.engine;
         engine.input.setScreen(1080, 1920, 420);
         const int factor = int(state.range(0));
         setUp(engine, factor);

@@ -1,33 +1,20 @@
 // The level flow on the shipped level scene: a reload of the scene (settings hand-over, layout
 // clone, controller and heads-up display set-up) and a frame of a running level with 30 fighters
 // whose registry the controller walks for the win and loss check.
-#include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "game/characters/character.h"
 #include "game/level/game_controller.h"
 #include "game/level/run_state.h"
 #include "game/opponents/enemy.h"
+#include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>
 
 namespace {
 
-struct ShippedLevel {
-    eng::Engine engine{config()};
-    ShippedLevel() {
-        std::vector<std::string> errors;
-        engine.loadContent(errors);
-        engine.scenes.loadSceneNow("Level");
-    }
-    static eng::EngineConfig config() {
-        tb::resetRunState();
-        eng::EngineConfig c;
-        c.contentDir = TB_CONTENT_DIR;
-        return c;
-    }
-};
-
 void BM_LevelSceneReload(benchmark::State& state) {
-    ShippedLevel level;
+    tb::resetRunState();
+    ShippedEngine level("Level");
+    if (!level.ready(state)) return;
     level.engine.frame(1.0 / 60);
     for (auto _ : state) {
         level.engine.scenes.loadScene("Level");
@@ -39,7 +26,9 @@ void BM_LevelSceneReload(benchmark::State& state) {
 BENCHMARK(BM_LevelSceneReload)->Unit(benchmark::kMicrosecond);
 
 void BM_RunningLevelFrame(benchmark::State& state) {
-    ShippedLevel level;
+    tb::resetRunState();
+    ShippedEngine level("Level");
+    if (!level.ready(state)) return;
     eng::SceneObject::create("Hero")->addComponent<tb::Character>()->setIsPlayer();
     for (int i = 0; i < 30; ++i)
         eng::SceneObject::create("Enemy" + std::to_string(i))->addComponent<tb::Enemy>();

@@ -3,13 +3,13 @@
 // a phone's full resolution and at the window's default size. Set TB_BENCH_SHOT=dir to also write
 // the last frame of each size as a PNG.
 #include "engine/anim/animator.h"
-#include "engine/loop/engine.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/png_write.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
@@ -159,14 +159,9 @@ void buildArena(Engine& engine) {
 }
 
 void BM_RenderArena(benchmark::State& state) {
-    EngineConfig cfg;
-    cfg.contentDir = TB_CONTENT_DIR;
-    Engine engine(cfg);
-    std::vector<std::string> errors;
-    if (!engine.loadContent(errors) || !engine.scenes.loadSceneNow("Level")) {
-        state.SkipWithError("content does not load");
-        return;
-    }
+    ShippedEngine shipped("Level");
+    if (!shipped.ready(state)) return;
+    Engine& engine = shipped.engine;
     const int w = int(state.range(0)), h = int(state.range(1));
     engine.renderer.setSamples(int(state.range(2)));
     engine.input.setScreen(w, h, 420);

@@ -75,6 +75,11 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
         {"--headless --content " + (dir / "broken").string(),
          "scenes/Level.json: A: components[0]: unknown component type 'Nope'"},
         {"--headless --scene NoSuchScene", "scenes/NoSuchScene.json: no such scene"},
+        // Repeated flags are read in order; a command takes only its own options.
+        {"--headless --seed 1 --seed x --seed 2", "--seed takes a whole number >= 0, not 'x'"},
+        {"validate --bogus", "tossbrawl validate: unknown option '--bogus'"},
+        {"--headless validate", "give the player's flags or the 'validate' command, not both"},
+        {"store --frames 3 list", "tossbrawl store: unknown option '--frames'"},
     };
     for (const Case& c : cases) {
         auto data = dir / "data";

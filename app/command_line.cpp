@@ -1,0 +1,67 @@
+#include "command_line.h"
+#include "store_tool.h"
+#include <CLI/CLI.hpp>
+
+// The subcommand given, or the top level for the player.
+static const CLI::App& chosen(const CLI::App& cli) {
+    for (const CLI::App* sub : cli.get_subcommands({}))
+        if (sub->parsed()) return *sub;
+    return cli;
+}
+
+bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+    CLI::App cli("tossbrawl", "tossbrawl");
+    // Help is the player's own text (playerUsage). At most one command, so that a command's word
+    // among the store's arguments stays an argument.
+    cli.set_help_flag();
+    cli.allow_extras();
+    cli.require_subcommand(0, 1);
+    addPlayerOptions(cli, out.player);
+
+    CLI::App* validate = cli.add_subcommand("validate");
+    validate->allow_extras();
+    validate->add_option("--content", out.validate.contentDir)->trigger_on_parse();
+
+    CLI::App* store = cli.add_subcommand("store");
+    store->allow_extras();
+    store->add_option("--data-dir", out.store.dataDir)->trigger_on_parse();
+    store->add_option("words", out.store.words);
+
+    // Usage hints for unknown options, by command.
+    auto hint = [&](const CLI::App& app) -> std::string {
+        if (&app == validate) return "(usage: tossbrawl validate [--content DIR])";
+        if (&app == store) return std::string("(") + storeToolUsage() + ")";
+        return "(see --help)";
+    };
+    auto fail = [&](const CLI::App& app, const std::string& why) {
+        error = "tossbrawl" + (&app == &cli ? std::string() : " " + app.get_name()) + ": " + why;
+        return false;
+    };
+
+    // CLI11 reads the arguments back to front.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        cli.parse(reversed);
+    } catch (const CLI::ArgumentMismatch&) {
+        // Only thrown when the arguments run out before a flag's value.
+        return fail(chosen(cli), args.back() + " needs a value");
+    } catch (const CLI::ParseError& e) {
+        return fail(chosen(cli), e.what());
+    }
+    const CLI::App& app = chosen(cli);
+    if (&app != &cli)
+        for (const CLI::Option* opt : cli.get_options())
+            if (opt->count() > 0)
+                return fail(cli, "give the player's flags or the '" + app.get_name() + "' command, not both");
+    std::vector<std::string> extra = app.remaining();
+    if (!extra.empty()) return fail(app, "unknown option '" + extra.front() + "' " + hint(app));
+    if (&app == validate) {
+        out.command = CommandLine::Command::Validate;
+    } else if (&app == store) {
+        out.command = CommandLine::Command::Store;
+    } else {
+        out.command = CommandLine::Command::Play;
+        if (!checkPlayerOptions(out.player, error)) return fail(app, error);
+    }
+    return true;
+}
