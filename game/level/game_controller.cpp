@@ -9,12 +9,14 @@
 #include "game/core/particles.h"
 #include "game/core/platform.h"
 #include "game/core/scene_object_helper.h"
+#include "game/level/event_reporting.h"
 #include "game/level/game_settings.h"
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
-#include "game/services/ad_service.h"
+#include "game/services/api_manager.h"
 #include "game/ui/ui_manager.h"
+#include <algorithm>
 #include <cmath>
 
 namespace tb {
@@ -34,20 +36,27 @@ Character* hero() {
     return nullptr;
 }
 
-// Seam (adverts): an interstitial without end callback; nothing happens without a service.
-void requestInterstitial() {
-    if (AdService* ads = AdService::active()) ads->showInterstitial(kReplayPlacement, {});
+// An interstitial without end callback.
+void requestInterstitial() { APIManager::ShowInterstitial(kReplayPlacement, {}); }
+
+events::LevelDescriptors describe(const GameController& gc) {
+    events::LevelDescriptors d;
+    d.progressionName = gc.getLevelStr();
+    d.eventName = gc.getLevelEventName();
+    d.number = GameSettings::CurOriginalLevelIdx();
+    d.count = GameSettings::numLevelsStart();
+    d.loop = GameSettings::LevelsLoops();
+    d.time = int(std::floor(eng::time().realtimeSinceStartup - double(gc.levelStartTime)));
+    d.progress = gc.getLevelProgress();
+    d.revives = GameSettings::curNumRevives();
+    return d;
 }
 
-bool rewardedReady() {
-    AdService* ads = AdService::active();
-    return ads && ads->isRewardedReady();
+// "win", "skip", "lose" or "restart": the analytics and the run's levels report.
+void reportLevelEnd(const GameController& gc, const char* result) {
+    events::levelFinish(describe(gc), result);
+    LevelsReport::levelEnded(result);
 }
-
-// Seam (event reporting): the progression and "level_start" / "level_finish" events go here.
-void reportLevelStart() {}
-void reportLevelComplete(const char* result) { LevelsReport::levelEnded(result); }
-void reportLevelFail(const char* result) { LevelsReport::levelEnded(result); }
 
 void reloadActiveScene(std::function<void()> fadeInCallback) {
     FadeEffectSceneLoad::Fade(eng::Engine::current().scenes.activeSceneName(), eng::Color::black(), 2,
@@ -180,7 +189,7 @@ void GameController::startGame() {
     gameStarted = true;
     // Seam (tutorial hints): tell the tutorial that the game started.
     GameSettings::setNumLevelsStart(GameSettings::numLevelsStart() + 1);
-    reportLevelStart();
+    events::levelStart(describe(*this));
     levelStartTime = float(eng::time().realtimeSinceStartup);
 }
 
@@ -213,7 +222,7 @@ void GameController::onWin() {
     if (gameFinished) return;
     isWin = true;
     gameFinished = true;
-    reportLevelComplete("win");
+    reportLevelEnd(*this, "win");
     GameSettings::addLevelComplete();
 
     if (UIManager* ui = UIManager::current()) {
@@ -266,24 +275,18 @@ void GameController::continueOnWin(float delay) {
 }
 
 bool GameController::showInterstitial(std::function<void()> endCallback) {
-    AdService* ads = AdService::active();
-    if (!ads) {
-        // The advert was not shown; the flow must not wait for a callback that never comes.
+    if (!APIManager::active()) {
+        // Nothing would call the end callback; the flow must not wait for it.
         run.wasInterstitial = false;
         if (endCallback) endCallback();
         return false;
     }
-    run.wasInterstitial = ads->showInterstitial(kReplayPlacement, std::move(endCallback)) == AdResult::Shown;
+    run.wasInterstitial = APIManager::ShowInterstitial(kReplayPlacement, std::move(endCallback));
     return run.wasInterstitial;
 }
 
 void GameController::onGiftWindowClosed() {
-    AdService* ads = AdService::active();
-    const AdResult r = ads ? ads->showInterstitial(kReplayPlacement, {}) : AdResult::NotShown;
-    if (r == AdResult::Failed)
-        continueOnWin(3);
-    else
-        continueOnWin(r == AdResult::Shown ? 0.5f : 0.3f);
+    continueOnWin(APIManager::ShowInterstitial(kReplayPlacement, {}) ? 0.5f : 0.3f);
 }
 
 void GameController::onFail() {
@@ -294,7 +297,10 @@ void GameController::onFail() {
         ui->onGameFinished(false);
         ui->hideAfterRestartMenu(false);
     }
-    if (AdService::active() && rewardedReady()) {
+    // Seam (revive screen): whether the scene has one. Without it a loss goes on to the fail path
+    // even with a rewarded advert ready, so the player is never left on an ended level.
+    const bool reviveScreenExists = false;
+    if (reviveScreenExists && APIManager::IsRewardedAdReady()) {
         // Seam (revive screen): open the revive offer.
     } else {
         continueOnFail(0.7f);
@@ -302,11 +308,25 @@ void GameController::onFail() {
 }
 
 void GameController::continueOnFail(float delay) {
-    reportLevelFail("lose");
+    trackLevelFail();
     // Seam (outcome screens): after delay open the fail screen with a fade (Activate(true, none)).
     // Until it exists, a loss goes on as its restart button would.
     later(this, delay, [](GameController& gc) { gc.restart(false); });
     later(this, delay / 2, [](GameController&) { requestInterstitial(); });
+}
+
+void GameController::trackLevelFail() { reportLevelEnd(*this, "lose"); }
+
+std::string GameController::getLevelStr() const { return "LEVEL" + std::to_string(GameSettings::curLevel()); }
+
+std::string GameController::getLevelEventName() const {
+    return "level_" + std::to_string(GameSettings::CurOriginalLevelIdx());
+}
+
+int GameController::getLevelProgress() const {
+    // A level of bots only has no enemies: its progress stays 0 rather than dividing by zero.
+    const double share = double(numEnemyHits) / double(std::max(levelNumEnemies, 1)) * 100;
+    return int(std::floor(std::min(100.0, share)));
 }
 
 void GameController::revive() {
@@ -318,7 +338,7 @@ void GameController::revive() {
 }
 
 void GameController::onCancelRevive() {
-    reportLevelFail("lose");
+    trackLevelFail();
     requestInterstitial();
     later(this, 0.4f, [](GameController& gc) { gc.restart(false); });
 }
@@ -329,14 +349,14 @@ void GameController::restart(bool isIngameRestart) {
     if (isSceneChanging) return;
     gameFinished = true;
     isSceneChanging = true;
-    if (isIngameRestart) reportLevelFail("restart");
+    if (isIngameRestart) reportLevelEnd(*this, "restart");
     reloadActiveScene({});
 }
 
 void GameController::skipLevel() {
     isWin = true;
     gameFinished = true;
-    reportLevelComplete("skip");
+    reportLevelEnd(*this, "skip");
     GameSettings::addLevelComplete();
     reloadActiveScene({});
 }

@@ -83,6 +83,12 @@ public:
     // Asks for an interstitial at "ad_on_replay"; true when one was shown. Without an active
     // advert service the end callback runs at once.
     bool showInterstitial(std::function<void()> endCallback);
+    // Reports a loss without revive (progression fail and "level_finish" "lose").
+    void trackLevelFail();
+    // The level descriptors of the analytics reports: "LEVEL12", "level_3" and 0..100.
+    std::string getLevelStr() const;
+    std::string getLevelEventName() const;
+    int getLevelProgress() const;
 
     // Class-wide wrappers: each forwards to the live controller, if any.
     static void StartGame();

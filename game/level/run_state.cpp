@@ -8,7 +8,7 @@
 #include "game/level/game_settings.h"
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
-#include "game/services/ad_service.h"
+#include "game/services/api_manager.h"
 #include "game/ui/ui_manager.h"
 
 namespace tb {
@@ -24,7 +24,7 @@ void resetRunState() {
     CharacterLinks::reset();
     HeroLinks::reset();
     LevelsReport::reset();
-    AdService::install(nullptr);
+    APIManager::resetClassState();
 }
 
 } // namespace tb

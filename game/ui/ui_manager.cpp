@@ -11,6 +11,7 @@
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
+#include "game/services/api_manager.h"
 #include <string>
 
 namespace tb {
@@ -167,7 +168,9 @@ void UIManager::showAfterRestartMenu() {
             .setDelay(float(i) * 0.04f)
             .setUpdate(eng::TweenUpdate::Real);
     }
-    // Seam (adverts): with the ad service active and no rewarded advert ready, the skip button hides.
+    // Skipping needs a rewarded advert; without one ready the button goes.
+    if (skipLevelBtn && APIManager::active() && !APIManager::IsRewardedAdReady())
+        skipLevelBtn->object()->setActive(false);
 }
 
 void UIManager::hideAfterRestartMenu(bool ignoreMouseHitCheck) {

@@ -6,7 +6,7 @@
 #include "game/core/fade_effect_scene_load.h"
 #include "game/level/levels_report.h"
 #include "game/opponents/enemy.h"
-#include "game/services/ad_service.h"
+#include "game/services/api_manager.h"
 
 using namespace tb;
 using tbtest::GameFixture;
@@ -36,18 +36,17 @@ struct TestEnemy : Enemy {
 ENG_COMPONENT(TestHero, 0);
 ENG_COMPONENT(TestEnemy, 0);
 
-struct FakeAds : AdService {
-    bool rewardedReady = false;
-    AdResult answer = AdResult::NotShown;
-    std::vector<std::string> interstitials;
-    bool isRewardedReady() override { return rewardedReady; }
-    AdResult showInterstitial(const std::string& placement, std::function<void()> onEnd) override {
-        interstitials.push_back(placement);
-        if (onEnd) onEnd();
-        return answer;
-    }
-    void showRewarded(const std::string&, std::function<void(bool)> onDone) override { onDone(false); }
-};
+constexpr const char* kInterUnit = "INTERSTITIAL_AD_UNIT_ID";
+
+// Placements of the interstitial requests that reached the advert service.
+std::vector<std::string> interstitialRequests(const eng::RecordingEventAnalytics& events) {
+    std::vector<std::string> out;
+    for (const eng::EventRecord& e : events.reported)
+        if (e.name == "video_ads_available" &&
+            std::get<std::string>(e.params.entries()[0].second) == "interstitial")
+            out.push_back(std::get<std::string>(e.params.entries()[1].second));
+    return out;
+}
 
 std::string fighter(const std::string& name, const std::string& type, float x, float z,
                     const std::string& extra = "") {
@@ -61,12 +60,12 @@ struct ControllerTest : GameFixture {
 
     // One layout holding the given children, with the given LevelObject fields.
     void writeLayout(const std::string& fields, const std::string& children,
-                     const std::string& settings = "") {
+                     const std::string& settings = "", const std::string& extraObjects = "") {
         content.write("templates/Levels.json",
                       R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject")" +
                           (fields.empty() ? "" : ", " + fields) + R"(}], "children": [)" + children + "]}]}");
         content.write("levels/Config.json", tbtest::levelsConfig(1));
-        content.write("scenes/Level.json", tbtest::levelScene(1, settings));
+        content.write("scenes/Level.json", tbtest::levelScene(1, settings, extraObjects));
     }
     GameController& gc() { return *GameController::current(); }
     Character* fighterNamed(const std::string& name) {
@@ -215,18 +214,19 @@ TEST_F(ControllerTest, FatalityOfferPausesTheCheckAndItsAnswerDecides) {
 }
 
 TEST_F(ControllerTest, RestartDuringAFadeOnlyAsksForTheAdvert) {
-    FakeAds ads;
-    writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
+    useFakeAds = true;
+    writeLayout("", fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5), "",
+                tbtest::apiManagerObject(R"("minInterstititialTimeInterval": 0)"));
     boot();
-    AdService::install(&ads);
+    fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
     frames(1);
     gc().restart(true);
     EXPECT_EQ(LevelsReport::entries().back().result, "restart");
-    EXPECT_EQ(ads.interstitials, std::vector<std::string>{"ad_on_replay"});
+    EXPECT_EQ(interstitialRequests(events()), std::vector<std::string>{"ad_on_replay"});
     frames(5);
     gc().restart(true);
     gc().restart(false);
-    EXPECT_EQ(ads.interstitials.size(), 2u) << "the in-game restart still asks for its advert";
+    EXPECT_EQ(interstitialRequests(events()).size(), 2u) << "the in-game restart still asks for its advert";
     EXPECT_EQ(faders(), 1);
     ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading; }, 2));
     EXPECT_EQ(engine->scenes.loadCount(), 2) << "one scene change";
@@ -318,19 +318,26 @@ TEST_F(ControllerTest, LayoutAvatarAndShopSkinsGoOnTheFighters) {
     EXPECT_TRUE(g_avatarCalls.empty()) << "the same selection changes no avatar again";
 }
 
-TEST_F(ControllerTest, InterstitialWithoutAnAdServiceEndsAtOnce) {
+TEST_F(ControllerTest, InterstitialWithoutAnAdsManagerEndsAtOnce) {
     writeContent(1, 1);
     boot();
     bool ended = false;
     EXPECT_FALSE(gc().showInterstitial([&] { ended = true; }));
     EXPECT_TRUE(ended);
 
-    FakeAds ads;
-    ads.answer = AdResult::Shown;
-    AdService::install(&ads);
-    ended = false;
+}
+
+TEST_F(ControllerTest, InterstitialEndsWhenTheAdvertIsDisplayed) {
+    useFakeAds = true;
+    writeContent(1, 1, "", tbtest::apiManagerObject(R"("minInterstititialTimeInterval": 0)"));
+    boot();
+    fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
+    fakeAds->setReady(eng::AdKind::Interstitial, kInterUnit, true);
+    bool ended = false;
     EXPECT_TRUE(gc().showInterstitial([&] { ended = true; }));
-    EXPECT_TRUE(ended);
     EXPECT_TRUE(GameController::run.wasInterstitial);
-    EXPECT_EQ(ads.interstitials, std::vector<std::string>{"ad_on_replay"});
+    EXPECT_FALSE(ended) << "the flow waits for the advert";
+    fakeAds->events().interstitialDisplayed.emit({kInterUnit, eng::AdKind::Interstitial});
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(interstitialRequests(events()), std::vector<std::string>{"ad_on_replay"});
 }

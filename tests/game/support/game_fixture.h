@@ -3,6 +3,7 @@
 // into a throw-away content directory, driven at a fixed 60 frames per second.
 #include "../../support/temp_content.h"
 #include "engine/loop/engine.h"
+#include "engine/services/fakes.h"
 #include "engine/services/key_value_store.h"
 #include "game/core/platform.h"
 #include "game/level/game_controller.h"
@@ -53,9 +54,18 @@ inline std::string levelScene(int layouts, const std::string& settingsFields = "
            (extraObjects.empty() ? "" : ", " + extraObjects) + "]}";
 }
 
+// The ads manager of the level scene, with `fields` spliced into its component.
+inline std::string apiManagerObject(const std::string& fields = "") {
+    return R"({"name": "APIManager", "components": [{"type": "APIManager")" + (fields.empty() ? "" : ", " + fields) +
+           "}]}";
+}
+
 struct GameFixture : ::testing::Test {
     TempContent content;
     std::unique_ptr<eng::Engine> engine;
+    // Set before boot(): the advert service is a FakeAdMediation, reachable here after boot().
+    bool useFakeAds = false;
+    eng::FakeAdMediation* fakeAds = nullptr;
 
     GameFixture() {
         tb::resetRunState();
@@ -86,6 +96,11 @@ struct GameFixture : ::testing::Test {
         engine = std::make_unique<eng::Engine>(content.config());
         std::vector<std::string> errors;
         ASSERT_TRUE(engine->loadContent(errors)) << (errors.empty() ? "" : errors.front());
+        if (useFakeAds) {
+            auto ads = std::make_unique<eng::FakeAdMediation>();
+            fakeAds = ads.get();
+            engine->services.install(std::move(ads));
+        }
         for (auto& [k, v] : m_presetValues)
             store().set(k, v);
         for (auto& [k, v] : m_presetInts)
@@ -114,6 +129,13 @@ struct GameFixture : ::testing::Test {
     }
 
     eng::KeyValueStore& store() { return engine->services.store(); }
+    // The analytics of a run without a data directory: the recording stand-ins.
+    eng::RecordingEventAnalytics& events() {
+        return dynamic_cast<eng::RecordingEventAnalytics&>(engine->services.eventAnalytics());
+    }
+    eng::RecordingProgressionAnalytics& progression() {
+        return dynamic_cast<eng::RecordingProgressionAnalytics&>(engine->services.progressionAnalytics());
+    }
     int saveCount() {
         auto* memory = dynamic_cast<eng::MemoryKeyValueStore*>(&store());
         return memory ? memory->saveCount() : -1;
