@@ -23,7 +23,7 @@ def load_templates(*files):
     return out
 
 
-T = load_templates("Fighters.json", "Throwables.json", "Hero.json")
+T = load_templates("Fighters.json", "Throwables.json", "Hero.json", "Trees.json", "Buildings.json")
 
 
 def stamp(template, name, pos, yaw=0, fields=None, component=None, children=()):
@@ -121,6 +121,21 @@ def fence():
     return {"name": "Fence", "children": [
         {"name": "Fence" + n, "position": list(p), "scale": list(sc), "components": [{"type": "BoxCollider"}]}
         for n, p, sc in walls]}
+
+
+def tree(name, x, z, yaw=0):
+    return stamp("Tree", name, (x, 0, z), yaw)
+
+
+def cannon_tower(level, name, pos, yaw=0, **fields):
+    """A cannon tower; its cannonball template is found by its path inside the layout."""
+    f = {"baseCannonball": "%s/%s/BuiltState/Cannonball" % (level, name)}
+    f.update(fields)
+    return stamp("CannonTower", name, pos, yaw, f, "TowerCannon")
+
+
+def shield(name, x, z, yaw=0, **fields):
+    return stamp("Shield", name, (x, 0, z), yaw, fields or None, "ShieldObject")
 
 
 def layout(name, comp, children):
@@ -235,6 +250,33 @@ LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies"
     enemy("Enemy5", (2, 0, 4.5), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4.5, -1)),
                 ("Barrel", (4.5, -1)), ("BreakableCrate", (-1.5, 3)), ("Ball", (1.5, -0.5))]),
+]))
+
+# 11. Trees and a cannon tower: cut the trees, carry the wood to the tower site and build it; the
+#     cannon then fires at the hero's target. Two walls to build on the flanks.
+LEVELS.append(layout("Level11", {}, [
+    hero(),
+    tree("Tree1", -3.8, -3.2), tree("Tree2", 3.8, -3.2, 40), tree("Tree3", -4.2, 1.2, 75),
+    cannon_tower("Level11", "CannonTower", (0, 0, -6.9)),
+    shield("Shield1", -2.8, -0.8), shield("Shield2", 2.8, -0.8),
+    enemy("Enemy1", (-2, 0, 4.5), canCatchThrownObjects=False, idleTimeRange={"min": 5, "max": 8}),
+    enemy("Enemy2", (2, 0, 5), catchReactTime={"min": 0.8, "max": 1.3}, idleTimeRange={"min": 5, "max": 8}),
+    throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5))]),
+]))
+
+# 12. A shield line: walls that grow out of the wood on the hero's back, against enemies that
+#     throw hard and catch; the trees give the wood.
+LEVELS.append(layout("Level12", {"throwPowerMultiplierEnemies": 1.8}, [
+    hero(),
+    tree("Tree1", -4, -4.5), tree("Tree2", 4, -4.5, 30),
+    shield("Shield1", -3, -1.5, 10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    shield("Shield2", 0, -2.2, 0, useActivationAnimFromHeroBack=True, numWoodsToActivate=3, lifes=4),
+    shield("Shield3", 3, -1.5, -10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    enemy("Enemy1", (-3, 0, 4), catchReactTime={"min": 0.6, "max": 1.0}),
+    enemy("Enemy2", (0, 0, 5.5), canCatchThrownObjects=False),
+    enemy("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
+    throwables([("Crate", (-2, -3)), ("Ball", (2, -3)), ("Ball", (0, -4)), ("Barrel", (-4.5, 0)),
+                ("Crate", (4.5, 0))]),
 ]))
 
 

@@ -13,6 +13,8 @@
 
 namespace tb {
 
+class FreeWood;
+
 class Hero : public Character {
 public:
     static Hero* current() { return s_current.get(); }
@@ -49,6 +51,7 @@ public:
     eng::Ref<ThrowObject> threatIsLookingAt;
     eng::Tween cutTreesTimerTween;
     bool isCutingTree = false;
+    std::vector<eng::Ref<FreeWood>> collectAnimWood; // wood pieces sliding to the hero
     std::vector<eng::Ref<eng::SceneObject>> woodsOnBackObjects;
     bool woodOnBackInited = false;
     eng::Ref<eng::SceneObject> woodOnBackCont;

@@ -137,6 +137,7 @@ void Autoplayer::act(eng::Engine& e) {
         m_level = gc;
         release(e);
         m_hasGoal = false;
+        m_woodGoal = nullptr;
     }
     if (m_touch == Touch::Tap) { // a tap lifts the frame after it went down
         release(e);
@@ -239,6 +240,8 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         walk(e, hero, Vec3::zero());
         return;
     }
+
+    if (woodwork(e, hero)) return;
 
     if (now >= m_nextGoalChoice || !m_hasGoal) {
         m_nextGoalChoice = now + kGoalEvery;

@@ -48,6 +48,10 @@ private:
     void play(eng::Engine& engine, Hero& hero);
     void walk(eng::Engine& engine, Hero& hero, eng::Vec3 worldDir);
     bool startSwipe(eng::Engine& engine, Hero& hero, eng::Vec3 worldDir);
+    // Wood work before throwing: walks to a tree to cut while something waits to be built, to loose
+    // wood, to a tower site the wood on the back pays for, then to the shields. False when there is
+    // nothing of that kind to do.
+    bool woodwork(eng::Engine& engine, Hero& hero);
 
     Touch m_touch = Touch::None;
     bool m_held = false;
@@ -67,6 +71,13 @@ private:
     eng::Vec3 m_goalPos;
     bool m_hasGoal = false;
     const void* m_level = nullptr; // the level controller seen last
+    // Wood work: the place walked to, how near counts as there, and a goal given up on for now.
+    const void* m_woodGoal = nullptr;
+    eng::Vec3 m_woodGoalPos;
+    float m_woodGoalReach = 0;
+    double m_woodGoalSince = 0, m_nextWoodChoice = 0;
+    const void* m_woodSkip = nullptr;
+    double m_woodSkipUntil = 0;
     Stats m_stats;
 };
 

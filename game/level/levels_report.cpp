@@ -1,6 +1,7 @@
 #include "game/level/levels_report.h"
 #include "engine/loop/engine.h"
 #include "game/level/game_settings.h"
+#include "game/objects/woodwork_report.h"
 
 namespace tb {
 
@@ -25,6 +26,7 @@ void LevelsReport::attach(eng::Engine& engine) {
     });
     engine.addReportSection("currentLevel",
                             [](nlohmann::ordered_json& out) { out = GameSettings::curLevel(); });
+    WoodworkReport::attach(engine);
 }
 
 void LevelsReport::levelBegan(int level, int layout) {
@@ -40,6 +42,9 @@ void LevelsReport::levelEnded(const char* result) {
 
 const std::vector<LevelsReport::Entry>& LevelsReport::entries() { return s_entries; }
 
-void LevelsReport::reset() { s_entries.clear(); }
+void LevelsReport::reset() {
+    s_entries.clear();
+    WoodworkReport::reset();
+}
 
 } // namespace tb

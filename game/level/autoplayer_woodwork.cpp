@@ -1,0 +1,83 @@
+// The autoplayer's wood work: trees, loose wood, tower sites and shields.
+#include "engine/loop/engine.h"
+#include "engine/scene/world.h"
+#include "game/characters/hero.h"
+#include "game/level/autoplayer.h"
+#include "game/objects/free_wood.h"
+#include "game/objects/shield_object.h"
+#include "game/objects/tower.h"
+#include "game/objects/tree.h"
+
+namespace tb {
+
+using eng::Vec3;
+
+namespace {
+
+Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
+
+constexpr double kWoodChoiceEvery = 0.25, kWoodGiveUp = 6, kWoodSkipFor = 5;
+// How near counts as there: inside the hero's cutting, collecting and building reach.
+constexpr float kTreeReach = 2.2f, kWoodReach = 1.2f, kShieldReach = 0.9f, kTowerReachShare = 0.6f;
+
+} // namespace
+
+bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
+    const double now = e.time.realtimeSinceStartup;
+    if (m_woodSkip && now >= m_woodSkipUntil) m_woodSkip = nullptr;
+    if (now >= m_nextWoodChoice) {
+        m_nextWoodChoice = now + kWoodChoiceEvery;
+        const Vec3 hp = flat(hero.transform().position());
+        const void* goal = nullptr;
+        Vec3 goalPos;
+        float reach = 0, best = 0;
+        auto consider = [&](const void* id, Vec3 p, float r) {
+            if (id == m_woodSkip) return;
+            const float d = flat(p - hp).length();
+            if (!goal || d < best) goal = id, goalPos = p, reach = r, best = d;
+        };
+        const int wood = hero.numWoodsOnBack;
+        Tower* site = nullptr;
+        for (Tower* t : e.world.findObjectsOfType<Tower>())
+            if (!t->wasBuilt() && (!site || t->numWoodToBuild < site->numWoodToBuild)) site = t;
+        bool wantsWood = site != nullptr;
+        if (site && wood >= site->numWoodToBuild) {
+            consider(site, site->transform().position(),
+                     site->heroBuildRadius * site->transform().lossyScale().x * kTowerReachShare);
+        } else {
+            // The tower comes first: shields only once no site waits for the wood.
+            for (const eng::Ref<ShieldObject>& ref : ShieldObject::allShieldObjects) {
+                const ShieldObject* s = ref.get();
+                if (!s || s->isActive) continue;
+                wantsWood = true;
+                if (!site && s->numWoodsToActivate <= wood) consider(s, s->transform().position(), kShieldReach);
+            }
+        }
+        if (!goal && wantsWood) {
+            for (const eng::Ref<FreeWood>& ref : FreeWood::allFreeWood)
+                if (const FreeWood* w = ref.get(); w && !w->collected && w->transform().position().y > -2)
+                    consider(w, w->transform().position(), kWoodReach);
+            if (!goal)
+                for (const eng::Ref<Tree>& ref : Tree::allTrees)
+                    if (const Tree* t = ref.get(); t && t->hasTrunks())
+                        consider(t, t->transform().position(), kTreeReach);
+        }
+        // Time runs while walking at a goal, not while standing at it (cutting a tree takes a while).
+        if (goal != m_woodGoal || (goal && best <= reach)) m_woodGoalSince = now;
+        if (goal && now - m_woodGoalSince > kWoodGiveUp) {
+            // Out of reach (behind a wall, say): leave it for a while.
+            m_woodSkip = goal;
+            m_woodSkipUntil = now + kWoodSkipFor;
+            goal = nullptr;
+        }
+        m_woodGoal = goal;
+        m_woodGoalPos = goalPos;
+        m_woodGoalReach = reach;
+    }
+    if (!m_woodGoal) return false;
+    const Vec3 to = flat(m_woodGoalPos - hero.transform().position());
+    walk(e, hero, to.length() > m_woodGoalReach ? to : Vec3::zero());
+    return true;
+}
+
+} // namespace tb

@@ -1,0 +1,24 @@
+#include "game/objects/woodwork_report.h"
+#include "engine/loop/engine.h"
+
+namespace tb {
+
+WoodworkReport& WoodworkReport::counts() {
+    static WoodworkReport s_counts;
+    return s_counts;
+}
+
+void WoodworkReport::attach(eng::Engine& engine) {
+    engine.addReportSection("woodwork", [](nlohmann::ordered_json& out) { counts().write(out); });
+}
+
+void WoodworkReport::write(nlohmann::ordered_json& out) const {
+    out["treeCuts"] = treeCuts;
+    out["woodCollected"] = woodCollected;
+    out["towersBuilt"] = towersBuilt;
+    out["cannonShots"] = cannonShots;
+    out["shieldsRaised"] = shieldsRaised;
+    out["shieldHits"] = shieldHits;
+}
+
+} // namespace tb
