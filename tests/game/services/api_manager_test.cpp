@@ -223,3 +223,98 @@ TEST_F(AdsTest, NoManagerAnswersFalseAndCallsNothing) {
     EXPECT_FALSE(APIManager::IsAdORRewardedActive());
     EXPECT_EQ(APIManager::getLastAdElapsedSec(), 0);
 }
+
+TEST_F(AdsTest, TheBannerShowsFromItsLevelOnAndHidesDuringFullScreenAdverts) {
+    struct Case {
+        int level;
+        bool phone;
+        std::vector<std::string> bannerCalls; // after set-up
+    };
+    const Case cases[] = {
+        {1, false, {}},
+        {1, true, {"showBanner BANNER_AD_UNIT_ID", "hideBanner BANNER_AD_UNIT_ID"}},
+        {2, false, {"showBanner BANNER_AD_UNIT_ID"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + (c.phone ? " phone" : ""));
+        fresh();
+        useFakeAds = true;
+        preset("Level", c.level);
+        bootWith();
+        auto app = std::make_unique<eng::FakeAppServices>();
+        app->phone = c.phone;
+        engine->services.install(std::move(app));
+        fakeAds->calls.clear();
+        fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
+        std::vector<std::string> banner;
+        for (const std::string& call : fakeAds->calls)
+            if (call.starts_with("showBanner") || call.starts_with("hideBanner")) banner.push_back(call);
+        EXPECT_EQ(banner, c.bannerCalls);
+        EXPECT_EQ(ads().isBanerActive, c.level >= 2);
+    }
+
+    // On level 2: hidden while a rewarded advert starts, back when it is displayed.
+    fakeAds->setReady(eng::AdKind::Rewarded, kRew, true);
+    ASSERT_TRUE(APIManager::ShowRewardedAd({}, {}, "get_shop_money"));
+    EXPECT_FALSE(fakeAds->bannerState->visible);
+    fakeAds->events().rewardedDisplayed.emit(kRewInfo);
+    EXPECT_TRUE(fakeAds->bannerState->visible);
+
+    // Assigning the level re-evaluates it, and so does every scene load.
+    APIManager::setBannerShowLevel(3);
+    EXPECT_FALSE(fakeAds->bannerState->visible);
+    GameSettings::setCurLevel(3);
+    ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
+    EXPECT_TRUE(fakeAds->bannerState->visible);
+
+    // Each banner load is reported on its own, leaving the remembered advert alone.
+    events().reported.clear();
+    fakeAds->events().bannerLoaded.emit({"BANNER_AD_UNIT_ID", eng::AdKind::Banner});
+    EXPECT_EQ(adEvents(), std::vector<eng::EventRecord>{adEvent("video_ads_watch", "banner", "banner", "watched")});
+}
+
+TEST_F(AdsTest, FailedLoadsRetryAfterADoublingDelayUpToAMinute) {
+    // Readiness reported as loaded keeps the periodic checks out of the count.
+    bootReady();
+    struct Kind {
+        const char* load;
+        eng::Signal<const std::string&, const eng::AdErrorInfo&>& failed;
+        int& attempts;
+    };
+    const Kind kinds[] = {
+        {"loadInterstitial INTERSTITIAL_AD_UNIT_ID", fakeAds->events().interstitialLoadFailed, ads().retryAttempt},
+        {"loadRewardedAd REWARDED_AD_UNIT_ID", fakeAds->events().rewardedLoadFailed, ads().retryAttemptRewAdd},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.load);
+        auto retriedAfter = [&](double wait) {
+            const size_t before = fakeAds->countCalls(k.load);
+            k.failed.emit("unit", {204, "no fill"});
+            seconds(wait - 0.1);
+            const bool early = fakeAds->countCalls(k.load) != before;
+            seconds(0.2);
+            return !early && fakeAds->countCalls(k.load) == before + 1;
+        };
+        EXPECT_TRUE(retriedAfter(2));
+        EXPECT_TRUE(retriedAfter(4));
+        EXPECT_TRUE(retriedAfter(8));
+        k.attempts = 30;
+        EXPECT_TRUE(retriedAfter(64)) << "the delay stops growing at 64 s";
+    }
+    fakeAds->events().interstitialLoaded.emit(kInterInfo);
+    fakeAds->events().rewardedLoaded.emit(kRewInfo);
+    EXPECT_EQ(ads().retryAttempt, 0);
+    EXPECT_EQ(ads().retryAttemptRewAdd, 0);
+}
+
+TEST_F(AdsTest, ReadinessIsCheckedEvery15SecondsForInterstitialsAnd5ForRewarded) {
+    bootWith();
+    fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
+    fakeAds->calls.clear();
+    seconds(15.1);
+    EXPECT_EQ(fakeAds->countCalls("loadInterstitial INTERSTITIAL_AD_UNIT_ID"), 1u);
+    EXPECT_EQ(fakeAds->countCalls("loadRewardedAd REWARDED_AD_UNIT_ID"), 3u);
+    fakeAds->setReady(eng::AdKind::Rewarded, kRew, true);
+    seconds(10);
+    EXPECT_EQ(fakeAds->countCalls("loadRewardedAd REWARDED_AD_UNIT_ID"), 3u) << "a ready advert is not reloaded";
+}
