@@ -30,19 +30,11 @@ Bounds SkinnedMeshRenderer::bounds() const {
     for (const auto& p : parts) {
         Renderer* r = p.get();
         if (!r || !r->enabled()) continue;
-        const Mat4& m = r->transform().localToWorld();
-        // Unit primitives fit in a 1 m box, the capsule in 1 x 2 x 1.
-        float hy = 0.5f;
-        if (auto* mr = dynamic_cast<MeshRenderer*>(r); mr && mr->mesh == PrimitiveMesh::Capsule) hy = 1.0f;
-        for (int i = 0; i < 8; ++i) {
-            Vec3 corner{(i & 1) ? 0.5f : -0.5f, (i & 2) ? hy : -hy, (i & 4) ? 0.5f : -0.5f};
-            Vec3 w = m.transformPoint(corner);
-            if (!any) {
-                b = Bounds(w, Vec3::zero());
-                any = true;
-            } else {
-                b.encapsulate(w);
-            }
+        if (any) {
+            b.encapsulate(r->worldBounds());
+        } else {
+            b = r->worldBounds();
+            any = true;
         }
     }
     if (!any) {

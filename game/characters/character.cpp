@@ -106,8 +106,10 @@ void Character::awake() {
     initAvatar();
 }
 
+// Only the live avatar counts: a switched-off one (a bot's "AvatarDead") lends neither its
+// animator, nor its bodies, nor its renderers.
 void Character::initAvatar() {
-    eng::Animator* anim = getComponentInChildren<eng::Animator>(true);
+    eng::Animator* anim = getComponentInChildren<eng::Animator>();
     animator = anim;
     if (!anim) {
         eng::log::warning("fighter '%s' has no animator below it", object()->name.c_str());
@@ -124,13 +126,13 @@ void Character::initAvatar() {
 
     allBodies.clear();
     const int noHit = layerIndex("NO_HIT_PHYS_LAYER");
-    for (eng::Rigidbody* b : object()->getComponentsInChildren<eng::Rigidbody>(true)) {
+    for (eng::Rigidbody* b : object()->getComponentsInChildren<eng::Rigidbody>()) {
         allBodies.emplace_back(b);
         b->object()->setLayer(noHit);
     }
 
     allSkinedMesheRender.clear();
-    for (eng::SkinnedMeshRenderer* r : object()->getComponentsInChildren<eng::SkinnedMeshRenderer>(true))
+    for (eng::SkinnedMeshRenderer* r : object()->getComponentsInChildren<eng::SkinnedMeshRenderer>())
         allSkinedMesheRender.emplace_back(r);
 
     anim->setBool("IsStrafeLeft", true);
@@ -253,7 +255,8 @@ Character* Character::getClosestCharacter(const Character* from, bool ignorePlay
     const Vec3 p = from->transform().position();
     for (const auto& ref : allCharacters) {
         Character* c = ref.get();
-        if (!c || c->isDead || c == from) continue;
+        // A fighter switched off (a wave that has not come in) is no target.
+        if (!c || c->isDead || c == from || !c->object()->activeInHierarchy()) continue;
         if (ignorePlayer && c->isPlayer) continue;
         if (ignoreBots && !c->isPlayer) continue;
         float d = horizontalSqrDistance(c->transform().position(), p);
@@ -296,7 +299,8 @@ void Character::OnThrow(ThrowObject* throwObject, Character* initiator, Characte
     // A copy: a notice may create or destroy fighters.
     std::vector<eng::Ref<Character>> list = allCharacters;
     for (const auto& ref : list)
-        if (Character* c = ref.get()) c->onOtherThrow(throwObject, initiator, target);
+        if (Character* c = ref.get(); c && c->object()->activeInHierarchy())
+            c->onOtherThrow(throwObject, initiator, target);
 }
 
 void Character::onOtherThrow(ThrowObject*, Character*, Character*) {}

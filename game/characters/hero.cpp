@@ -61,11 +61,15 @@ eng::Tween pulseTimeScale(float half) {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-void Hero::start() {
+void Hero::awake() {
+    Character::awake();
     s_current = this;
     CharacterLinks::hero = this;
     CharacterLinks::heroSize = [](const Character& h) { return static_cast<const Hero&>(h).size(); };
+    setIsPlayer();
+}
 
+void Hero::start() {
     swipeTestPlane = eng::Plane(Vec3::up(), Vec3::zero());
     camera = eng::Camera::main();
 
@@ -95,8 +99,6 @@ void Hero::start() {
         else
             a->setActive(false);
     }
-
-    setIsPlayer();
 }
 
 void Hero::onDestroy() {

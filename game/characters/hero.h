@@ -64,6 +64,9 @@ public:
     static void reflect(eng::ComponentReflector& r);
 
     // ---- Operations the hero adds; its control variants override them ----
+    // The hero is `current` and the player from its creation, so what starts before it (the level
+    // controller putting on the selected skin) already finds it.
+    void awake() override;
     void start() override; // when it first becomes active
     virtual void activateSuperMode(float speedMultiplier);
     virtual void deactivateSuperMode();

@@ -35,41 +35,13 @@ void SceneObjectHelper::SetLayerRecursively(SceneObject* obj, int layer) {
 }
 
 namespace {
-// Until renderers report their own boxes: the unit primitives' local boxes, hull of the corners.
-eng::Bounds rendererWorldBounds(const eng::Renderer& r) {
-    eng::Bounds local(eng::Vec3(), eng::Vec3(1, 1, 1));
-    if (auto* m = dynamic_cast<const eng::MeshRenderer*>(&r)) {
-        switch (m->mesh) {
-        case eng::PrimitiveMesh::Capsule:
-        case eng::PrimitiveMesh::Cylinder:
-            local = {eng::Vec3(), eng::Vec3(1, 2, 1)};
-            break;
-        case eng::PrimitiveMesh::Plane:
-            local = {eng::Vec3(), eng::Vec3(10, 0, 10)};
-            break;
-        case eng::PrimitiveMesh::Quad:
-            local = {eng::Vec3(), eng::Vec3(1, 1, 0)};
-            break;
-        default:
-            break;
-        }
-    }
-    const eng::Mat4& m = r.transform().localToWorld();
-    eng::Bounds out(m.transformPoint(local.min()), eng::Vec3());
-    for (int i = 0; i < 8; ++i) {
-        eng::Vec3 c((i & 1) ? local.max().x : local.min().x, (i & 2) ? local.max().y : local.min().y,
-                    (i & 4) ? local.max().z : local.min().z);
-        out.encapsulate(m.transformPoint(c));
-    }
-    return out;
-}
-
 void encapsulateRenderers(const SceneObject* obj, bool& found, eng::Bounds& out) {
     if (!obj->activeInHierarchy()) return;
     for (auto& c : obj->components()) {
         auto* r = dynamic_cast<const eng::Renderer*>(c.get());
         if (!r || !r->enabled()) continue;
-        eng::Bounds b = rendererWorldBounds(*r);
+        // Each renderer's own box: a primitive's mesh, a skinned body's parts where the bones put them.
+        eng::Bounds b = r->worldBounds();
         if (found) {
             out.encapsulate(b);
         } else {

@@ -28,7 +28,7 @@ GameController::RunState GameController::run;
 namespace {
 constexpr const char* kReplayPlacement = "ad_on_replay";
 
-// The live hero; before it has started (its first frame), the first player fighter.
+// The live hero; in a level without a Hero, the first player fighter.
 Character* hero() {
     if (Hero* h = Hero::current()) return h;
     for (const eng::Ref<Character>& c : Character::allCharacters)
@@ -286,7 +286,8 @@ bool GameController::showInterstitial(std::function<void()> endCallback) {
 }
 
 void GameController::onGiftWindowClosed() {
-    continueOnWin(APIManager::ShowInterstitial(kReplayPlacement, {}) ? 0.5f : 0.3f);
+    run.wasInterstitial = APIManager::ShowInterstitial(kReplayPlacement, {});
+    continueOnWin(run.wasInterstitial ? 0.5f : 0.3f);
 }
 
 void GameController::onFail() {

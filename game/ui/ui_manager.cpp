@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/characters/hero_links.h"
 #include "game/characters/joystick.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/interface_rect_helper.h"
@@ -79,6 +80,10 @@ void UIManager::start() {
 
     throwFadeEffectObj.reset(SceneObjectHelper::getChildByName(self, "ThrowFadeEffect"));
     if (throwFadeEffectObj) throwFadeEffectObj->setActive(false);
+    HeroLinks::throwFadeEffectObject = [] {
+        UIManager* ui = current();
+        return ui ? ui->throwFadeEffectObj.get() : nullptr;
+    };
 
     levelTF.reset(componentOf<eng::Text>(SceneObjectHelper::getChildByName(self, "LevelTF")));
     if (levelTF) levelTF->setText("LEVEL " + std::to_string(GameSettings::curLevel()));

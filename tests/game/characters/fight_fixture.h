@@ -21,7 +21,7 @@
 
 namespace tbtest {
 
-// A fighter that reports what the core asks of its overridable slots.
+// A fighter that reports what the core asks of its overridable operations.
 class TestFighter : public tb::Character {
 public:
     int gotToTarget = 0;

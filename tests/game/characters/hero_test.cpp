@@ -104,6 +104,33 @@ TEST_F(HeroTest, DirectControlsRunWhereTheStickPointsAtSpeedTimesItsMultiplier) 
     EXPECT_GT(d.x, 0.95f * walked);
 }
 
+// Stands in for the shop, which puts the selected skins on when the level controller first becomes
+// active, before the fighters do.
+struct SkinsAtControllerStart : eng::Component {
+    void start() override {
+        if (tb::GameController* gc = tb::GameController::current()) gc->applySelectedItems({"item2"});
+    }
+};
+ENG_COMPONENT(SkinsAtControllerStart, tb::GameController::kExecutionOrder);
+
+TEST_F(HeroTest, TheSelectedSkinGoesOnTheHeroTheLevelIsBuiltWith) {
+    content.write("templates/Skins.json", R"({"templates": [
+        {"name": "Skin1", "components": [{"type": "Animator", "controller": "Hero", "avatar": "hero_default"}]},
+        {"name": "Skin2", "components": [{"type": "Animator", "controller": "Hero", "avatar": "hero_ninja"}]}]})");
+    // The shipped hero as a child of the layout, as the levels hold it.
+    std::ifstream in(std::filesystem::path(TB_CONTENT_DIR) / "templates" / "Hero.json");
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string heroObject = file.substr(file.find('[') + 1, file.rfind(']') - file.find('[') - 1);
+    boot(R"("heroAvatarsTemplates": ["@Skin1", "@Skin2"])",
+         heroObject + R"(, {"name": "Shop", "components": [{"type": "SkinsAtControllerStart"}]})");
+    frames(1);
+    tb::Hero* h = tb::Hero::current();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(controller().initedHeroAvatarIdx, 1);
+    ASSERT_TRUE(h->animator);
+    EXPECT_EQ(h->animator->object()->name, "Skin2");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Swipes
 

@@ -1,6 +1,7 @@
 // Scene lookups and their search orders, layers of hierarchies, world bounds, list helpers and the
 // two small scene components.
 #include "../../support/temp_content.h"
+#include "engine/anim/skinned_mesh_renderer.h"
 #include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/render/renderer.h"
@@ -86,6 +87,21 @@ TEST_F(HelpersTest, WorldBoundsCoverOnlyEnabledRenderersOfTheActiveHierarchy) {
     eng::Bounds b = SceneObjectHelper::getWorldBounds(root);
     EXPECT_EQ(b.min(), eng::Vec3(-0.5f, -0.5f, -0.5f));
     EXPECT_EQ(b.max(), eng::Vec3(4.5f, 0.5f, 0.5f));
+}
+
+TEST_F(HelpersTest, WorldBoundsTakeEachRendererItsOwnBox) {
+    SceneObject* root = make("Root");
+    // A skinned body: its box is where its parts are, not a unit box around its own object.
+    auto* skin = root->addComponent<eng::SkinnedMeshRenderer>();
+    eng::MeshRenderer* part = cube("Part", root, eng::Vec3(0, 3, 0));
+    part->mesh = eng::PrimitiveMesh::Cylinder; // 1 x 2 x 1
+    part->transform().setLocalScale(eng::Vec3(0.5f, 0.5f, 0.5f));
+    skin->parts.emplace_back(part);
+    eng::Bounds b = SceneObjectHelper::getWorldBounds(root);
+    EXPECT_EQ(b.min(), eng::Vec3(-0.25f, 2.5f, -0.25f));
+    EXPECT_EQ(b.max(), eng::Vec3(0.25f, 3.5f, 0.25f));
+    EXPECT_EQ(skin->worldBounds().min(), b.min());
+    EXPECT_EQ(skin->worldBounds().max(), b.max());
 }
 
 TEST_F(HelpersTest, ListHelpers) {

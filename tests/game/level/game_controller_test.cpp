@@ -15,7 +15,7 @@ namespace {
 
 std::vector<std::string> g_avatarCalls;
 
-// The player's fighter as the hero will mark itself.
+// The player's fighter, marked as the hero marks itself on creation.
 struct TestHero : Character {
     void awake() override {
         Character::awake();
@@ -33,8 +33,14 @@ struct TestEnemy : Enemy {
         g_avatarCalls.push_back(object()->name + ":" + t->name);
     }
 };
+// Counts the throws it hears of.
+struct ListeningEnemy : Enemy {
+    int throwNotices = 0;
+    void onOtherThrow(ThrowObject*, Character*, Character*) override { ++throwNotices; }
+};
 ENG_COMPONENT(TestHero, 0);
 ENG_COMPONENT(TestEnemy, 0);
+ENG_COMPONENT(ListeningEnemy, 0);
 
 constexpr const char* kInterUnit = "INTERSTITIAL_AD_UNIT_ID";
 
@@ -145,6 +151,29 @@ TEST_F(ControllerTest, ThreeWavesSpawnAtThePointAndTheLastOneDecides) {
     frames(1);
     EXPECT_TRUE(gc().isWin);
     EXPECT_EQ(gc().curWave, 3);
+}
+
+TEST_F(ControllerTest, AWaveThatHasNotComeInIsNoTargetAndHearsNoThrow) {
+    writeLayout(R"("wavesConfig": [{"waveEnemies": ["Level1/Far"]}, {"waveEnemies": ["Level1/Near"]}])",
+                fighter("Hero", "TestHero", 0, 0) + "," + fighter("Far", "ListeningEnemy", 0, 20) + "," +
+                    fighter("Near", "ListeningEnemy", 0, 2));
+    boot();
+    frames(1);
+    Character* hero = fighterNamed("Hero");
+    auto* far = static_cast<ListeningEnemy*>(fighterNamed("Far"));
+    auto* near = static_cast<ListeningEnemy*>(fighterNamed("Near"));
+    ASSERT_FALSE(near->object()->activeSelf());
+    EXPECT_EQ(Character::getClosestCharacter(hero, true, false), far) << "the nearer one is not in yet";
+    Character::OnThrow(nullptr, hero, far);
+    EXPECT_EQ(far->throwNotices, 1);
+    EXPECT_EQ(near->throwNotices, 0);
+
+    far->kill();
+    frames(1);
+    ASSERT_TRUE(near->object()->activeSelf());
+    EXPECT_EQ(Character::getClosestCharacter(hero, true, false), near);
+    Character::OnThrow(nullptr, hero, near);
+    EXPECT_EQ(near->throwNotices, 1);
 }
 
 TEST_F(ControllerTest, HeroAndLastOpponentDownTogetherIsALoss) {
@@ -340,4 +369,18 @@ TEST_F(ControllerTest, InterstitialEndsWhenTheAdvertIsDisplayed) {
     fakeAds->events().interstitialDisplayed.emit({kInterUnit, eng::AdKind::Interstitial});
     EXPECT_TRUE(ended);
     EXPECT_EQ(interstitialRequests(events()), std::vector<std::string>{"ad_on_replay"});
+}
+
+TEST_F(ControllerTest, GiftWindowCloseRecordsWhetherTheInterstitialWasShown) {
+    useFakeAds = true;
+    writeContent(1, 1, "", tbtest::apiManagerObject(R"("minInterstititialTimeInterval": 0)"));
+    boot();
+    fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
+    for (bool ready : {false, true}) {
+        SCOPED_TRACE(ready);
+        fakeAds->setReady(eng::AdKind::Interstitial, kInterUnit, ready);
+        GameController::run.wasInterstitial = !ready;
+        gc().onGiftWindowClosed();
+        EXPECT_EQ(GameController::run.wasInterstitial, ready);
+    }
 }

@@ -18,9 +18,17 @@ namespace tbtest {
 
 struct OpponentTest : FightFixture {
     OpponentTest() {
-        // A bot whose dead body is a separate avatar.
-        content.write("templates/DeadBot.json", R"({"templates": [
-            {"name": "DeadBot", "layer": "Character",
+        // Bots whose dead body is a separate avatar, listed after or before the live one.
+        const std::string live =
+            R"({"name": "Avatar", "components": [{"type": "Animator", "controller": "Bot", "avatar": "bot"}]})";
+        const std::string dead =
+            R"({"name": "AvatarDead", "components": [{"type": "Animator", "controller": "Bot", "avatar": "bot"}]})";
+        writeBot("DeadBot", live + "," + dead);
+        writeBot("DeadFirstBot", dead + "," + live);
+    }
+    void writeBot(const std::string& name, const std::string& avatars) {
+        content.write("templates/" + name + ".json", R"({"templates": [
+            {"name": ")" + name + R"(", "layer": "Character",
              "components": [
                 {"type": "CharacterController", "center": [0, 0.8, 0], "radius": 0.35, "height": 1.6},
                 {"type": "Bot"}],
@@ -28,8 +36,7 @@ struct OpponentTest : FightFixture {
                 {"name": "LookAtPos", "position": [0, 1.1, 0]},
                 {"name": "HitColliders", "components": [{"type": "CapsuleCollider", "isTrigger": true,
                                                          "center": [0, 0.8, 0], "radius": 0.3, "height": 1.6}]},
-                {"name": "Avatar", "components": [{"type": "Animator", "controller": "Bot", "avatar": "bot"}]},
-                {"name": "AvatarDead", "components": [{"type": "Animator", "controller": "Bot", "avatar": "bot"}]}
+                )" + avatars + R"(
              ]}]})");
     }
     Enemy* enemy(Vec3 pos) { return spawn("Enemy", pos, 180)->getComponent<Enemy>(); }
@@ -199,6 +206,32 @@ TEST_F(OpponentTest, AKilledBotBecomesThrowableAndShowsItsDeadBody) {
     ASSERT_TRUE(swapping->animator);
     EXPECT_EQ(swapping->animator->object(), swapping->avatarDead.get());
     EXPECT_FALSE(swapping->animator->enabled());
+}
+
+TEST_F(OpponentTest, ABotWhoseDeadBodyComesFirstStillLivesInItsLiveAvatar) {
+    boot();
+    Bot* b = bot({0, 0, 2}, "DeadFirstBot");
+    frames(1);
+    ASSERT_TRUE(b->animator);
+    EXPECT_EQ(b->animator->object()->name, "Avatar");
+    ASSERT_TRUE(b->avatarDead);
+    auto inDeadBody = [&](const eng::SceneObject* o) {
+        for (const eng::Transform* t = &o->transform(); t; t = t->parent())
+            if (t->object() == b->avatarDead.get()) return true;
+        return false;
+    };
+    ASSERT_FALSE(b->allBodies.empty());
+    for (const auto& body : b->allBodies)
+        EXPECT_FALSE(inDeadBody(body->object())) << body->object()->name;
+    ASSERT_FALSE(b->allSkinedMesheRender.empty());
+    for (const auto& r : b->allSkinedMesheRender)
+        EXPECT_FALSE(inDeadBody(r->object()));
+
+    // Killed, it swaps to the dead body as a bot does.
+    b->kill(nullptr);
+    frames(1);
+    ASSERT_TRUE(b->animator);
+    EXPECT_EQ(b->animator->object(), b->avatarDead.get());
 }
 
 TEST_F(OpponentTest, ABotNeverCatchesAThrowAimedAtIt) {

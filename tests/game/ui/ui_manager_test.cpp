@@ -5,6 +5,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/characters/character.h"
+#include "game/characters/hero_links.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/interface_rect_helper.h"
 #include "game/ui/ui_manager.h"
@@ -37,7 +38,8 @@ const char* kHud =
         {"name": "ShopBtn", "components": [{"type": "RectTransform", "sizeDelta": [200, 200],
                                             "anchoredPosition": [300, 0]}, {"type": "Image"}, {"type": "Button"}]},
         {"name": "Decoration", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"}]}]},
-    {"name": "PlayBtn", "components": [{"type": "RectTransform", "sizeDelta": [300, 300]}, {"type": "Image"}]}]})";
+    {"name": "PlayBtn", "components": [{"type": "RectTransform", "sizeDelta": [300, 300]}, {"type": "Image"}]},
+    {"name": "ThrowFadeEffect", "components": [{"type": "RectTransform", "sizeDelta": [1080, 1920]}, {"type": "Image"}]}]})";
 
 struct HudTest : GameFixture {
     void SetUp() override {
@@ -182,4 +184,14 @@ TEST_F(HudTest, MenuPopsInAndOutAroundEachButtonsOwnScale) {
     EXPECT_FALSE(skip.object()->activeSelf());
     EXPECT_FALSE(shop.object()->activeSelf());
     EXPECT_EQ(skip.localScale(), eng::Vec3::one()) << "switched off at its own scale";
+}
+
+TEST_F(HudTest, TheHeroFindsTheThrowFadeEffectThroughItsLink) {
+    boot();
+    frames(1);
+    ASSERT_TRUE(HeroLinks::throwFadeEffectObject);
+    eng::SceneObject* fx = HeroLinks::throwFadeEffectObject();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->name, "ThrowFadeEffect");
+    EXPECT_FALSE(fx->activeSelf()) << "hidden until a throw";
 }
