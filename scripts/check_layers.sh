@@ -30,6 +30,7 @@ backend_of() { # header -> $backend
     epoxy/* | GL/* | GLES*/* | EGL/*) backend=gl ;;
     SDL.h | SDL2/* | SDL_*) backend=sdl ;;
     sqlite3.h) backend=sqlite ;;
+    ft2build.h | freetype/*) backend=freetype ;;
     *) backend="" ;;
     esac
 }
@@ -40,6 +41,7 @@ backend_allows() { # backend file
     gl:engine/render/gl_backend.cpp | gl:engine/render/egl_offscreen.cpp) return 0 ;;
     sdl:engine/render/window_sdl.cpp) return 0 ;;
     sqlite:engine/services/sqlite_store.cpp) return 0 ;;
+    freetype:engine/ui/font_freetype.cpp) return 0 ;;
     sqlite:tests/engine/services/store_test.cpp) return 0 ;; # holds the file as a second connection would
     esac
     return 1

@@ -1,5 +1,6 @@
 #include "engine/content/content.h"
 #include "engine/content/reflection.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include <algorithm>
 #include <filesystem>
@@ -33,14 +34,20 @@ bool Content::readJsonFile(const std::string& path, const std::string& shown, Js
     }
     std::stringstream ss;
     ss << in.rdbuf();
+    std::string why;
+    if (parseJsonText(ss.str(), out, why)) return true;
+    errors.push_back(shown + ": " + why);
+    return false;
+}
+
+// Loaders read only values whose type they checked; should one still make the JSON library throw,
+// that is an error in the content being loaded, never an abort.
+template <class F> static void guarded(LoadContext& ctx, F&& load) {
     try {
-        out = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        // The parser's own message carries the line and column.
-        errors.push_back(shown + ": invalid JSON: " + e.what());
-        return false;
+        load();
+    } catch (const nlohmann::json::exception& e) {
+        ctx.error(std::string("unreadable value: ") + e.what());
     }
-    return true;
 }
 
 static SceneObject* findRoot(const std::vector<SceneObject*>& roots, const std::string& path) {
@@ -60,7 +67,8 @@ SceneObject* buildObject(const Json& d, LoadContext& ctx, const std::string& par
     }
     std::string name = d["name"].get<std::string>();
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-    SceneObject* o = SceneObject::createDetached(name);
+    // Owned here until it is complete, so an error thrown part-way frees the part built.
+    std::unique_ptr<SceneObject> o(SceneObject::createDetached(name));
     auto at = [&](const std::string& field) {
         ctx.objectPath = path;
         ctx.field = field;
@@ -74,7 +82,7 @@ SceneObject* buildObject(const Json& d, LoadContext& ctx, const std::string& par
             o->setActive(a);
         } else if (key == "layer") {
             int layer = -1;
-            if (v.is_number_integer()) layer = v.get<int>();
+            if (v.is_number_integer()) jsonInt(v, layer);
             else if (v.is_string() && ctx.content) layer = ctx.content->layers().nameToLayer(v.get<std::string>());
             if (layer < 0 || layer > 31) ctx.error("unknown layer " + v.dump());
             else o->setLayer(layer);
@@ -129,7 +137,7 @@ SceneObject* buildObject(const Json& d, LoadContext& ctx, const std::string& par
         }
     }
     ctx.field.clear();
-    return o;
+    return o.release();
 }
 
 void Content::buildTemplateList(const Json& list, LoadContext& ctx, std::vector<SceneObject*>& out) {
@@ -197,7 +205,7 @@ bool Content::load(std::vector<std::string>& errors) {
         // Each file's references resolve among that file's templates; fixups run once every file is in.
         auto fileTemplates = std::make_shared<std::vector<SceneObject*>>();
         ctx.resolvePath = [fileTemplates](const std::string& path) { return findRoot(*fileTemplates, path); };
-        if (j.contains("templates")) buildTemplateList(j["templates"], ctx, *fileTemplates);
+        if (j.contains("templates")) guarded(ctx, [&] { buildTemplateList(j["templates"], ctx, *fileTemplates); });
         m_templates.insert(m_templates.end(), fileTemplates->begin(), fileTemplates->end());
     }
     auto fixups = std::move(ctx.fixups);
@@ -258,17 +266,18 @@ bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roo
         SceneObject* o = findRoot(roots, path);
         return o ? o : findRoot(m_sceneTemplates, path);
     };
-    if (j.contains("templates")) buildTemplateList(j["templates"], ctx, m_sceneTemplates);
-    if (j.contains("objects")) {
+    guarded(ctx, [&] {
+        if (j.contains("templates")) buildTemplateList(j["templates"], ctx, m_sceneTemplates);
+        if (!j.contains("objects")) return;
         if (!j["objects"].is_array()) {
             ctx.objectPath.clear();
             ctx.field = "objects";
             ctx.error("expected a list of objects");
-        } else {
-            for (const Json& o : j["objects"])
-                if (SceneObject* so = buildObject(o, ctx, "")) roots.push_back(so);
+            return;
         }
-    }
+        for (const Json& o : j["objects"])
+            if (SceneObject* so = buildObject(o, ctx, "")) roots.push_back(so);
+    });
     auto fixups = std::move(ctx.fixups);
     for (auto& f : fixups) f();
     if (errors.size() != before) {
@@ -308,7 +317,8 @@ std::shared_ptr<const void> Content::asset(const char* folder, const std::string
     actx.errors = ctx.errors;
     actx.content = this;
     actx.file = key + ".json";
-    std::shared_ptr<const void> a = loader(j, actx);
+    std::shared_ptr<const void> a;
+    guarded(actx, [&] { a = loader(j, actx); });
     for (auto& f : actx.fixups) f();
     if (!a || ctx.errors->size() != before) return nullptr;
     m_assets[key] = a;

@@ -56,16 +56,21 @@ template <> struct FieldCodec<bool> : PlainCopy<bool> {
         out = v.get<bool>();
     }
 };
+// Numbers as the engine holds them: false when the value is no integer that fits an int, or no
+// number that is finite as a float.
+bool jsonInt(const Json& v, int& out);
+bool jsonFloat(const Json& v, float& out);
+
 template <> struct FieldCodec<int> : PlainCopy<int> {
     static void load(const Json& v, int& out, LoadContext& ctx) {
         if (!v.is_number_integer()) return ctx.error("expected an integer");
-        out = v.get<int>();
+        if (!jsonInt(v, out)) ctx.error("integer out of range -2147483648..2147483647");
     }
 };
 template <> struct FieldCodec<float> : PlainCopy<float> {
     static void load(const Json& v, float& out, LoadContext& ctx) {
         if (!v.is_number()) return ctx.error("expected a number");
-        out = v.get<float>();
+        if (!jsonFloat(v, out)) ctx.error("number beyond the float range");
     }
 };
 template <> struct FieldCodec<std::string> : PlainCopy<std::string> {

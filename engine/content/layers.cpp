@@ -1,4 +1,5 @@
 #include "engine/content/layers.h"
+#include "engine/core/json_text.h"
 #include <charconv>
 #include <nlohmann/json.hpp>
 
@@ -37,8 +38,13 @@ uint32_t Layers::mask(std::initializer_list<const char*> layerNames) const {
 
 bool Layers::parse(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
     size_t before = errors.size();
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    nlohmann::ordered_json j;
+    std::string why;
+    if (!parseJsonText(text, j, why)) {
+        errors.push_back(file + ": " + why);
+        return false;
+    }
+    if (!j.is_object()) {
         errors.push_back(file + ": not a JSON object");
         return false;
     }

@@ -1,6 +1,8 @@
 #include "engine/content/reflection.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
+#include <cfloat>
+#include <cmath>
 #include "engine/scene/execution_order.h"
 #include <map>
 
@@ -69,17 +71,34 @@ void copyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src
     for (const FieldInfo& f : fields) f.copy(dst, src, ctx);
 }
 
-bool loadFloats(const Json& v, float* out, size_t n, LoadContext& ctx) {
-    if (!v.is_array() || v.size() != n) {
-        ctx.error("expected a list of " + std::to_string(n) + " numbers");
+bool jsonInt(const Json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > uint64_t(INT32_MAX)) return false;
+    } else if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
         return false;
     }
-    for (size_t i = 0; i < n; ++i)
-        if (!v[i].is_number()) {
-            ctx.error("expected a list of " + std::to_string(n) + " numbers");
-            return false;
-        }
-    for (size_t i = 0; i < n; ++i) out[i] = v[i].get<float>();
+    out = int(v.get<int64_t>());
+    return true;
+}
+
+bool jsonFloat(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    // Beyond the float range the conversion itself is undefined.
+    if (!(std::fabs(d) <= double(FLT_MAX))) return false;
+    out = float(d);
+    return true;
+}
+
+bool loadFloats(const Json& v, float* out, size_t n, LoadContext& ctx) {
+    float values[4];
+    bool ok = v.is_array() && v.size() == n && n <= 4;
+    for (size_t i = 0; ok && i < n; ++i) ok = jsonFloat(v[i], values[i]);
+    if (!ok) {
+        ctx.error("expected a list of " + std::to_string(n) + " numbers within the float range");
+        return false;
+    }
+    std::copy(values, values + n, out);
     return true;
 }
 

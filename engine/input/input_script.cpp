@@ -1,4 +1,5 @@
 #include "engine/input/input_script.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include <algorithm>
 
@@ -132,11 +133,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     m_fired.clear();
     m_firedCount = 0;
     m_pendingReleases.clear();
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
-        return false;
-    }
+    Json j;
+    if (!parseJsonText(text, j, error)) return false;
     if (!j.is_array()) {
         error = "expected a JSON list of actions";
         return false;

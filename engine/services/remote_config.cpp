@@ -1,4 +1,5 @@
 #include "engine/services/remote_config.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include <filesystem>
 #include <fstream>
@@ -33,8 +34,9 @@ static bool readObject(const std::string& path, nlohmann::ordered_json& out) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    auto j = nlohmann::ordered_json::parse(ss.str(), nullptr, false);
-    if (!in || j.is_discarded() || !j.is_object()) {
+    nlohmann::ordered_json j;
+    std::string why;
+    if (!in || !parseJsonText(ss.str(), j, why) || !j.is_object()) {
         log::warning("remote settings: %s is not a JSON object; ignored", path.c_str());
         return false;
     }

@@ -1,4 +1,5 @@
 #include "engine/services/service_settings.h"
+#include "engine/core/json_text.h"
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 #include "engine/services/services.h"
@@ -198,8 +199,9 @@ bool ServiceSettings::applyFile(const std::string& path, const std::string& show
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false);
-    if (!in || j.is_discarded() || !j.is_object()) {
+    Json j;
+    std::string why;
+    if (!in || !parseJsonText(ss.str(), j, why) || !j.is_object()) {
         errors.push_back(shownName + ": expected a JSON object of service setting names and values");
         return false;
     }

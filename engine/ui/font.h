@@ -31,8 +31,9 @@ public:
     // The engine's default font (fonts/DejaVuSans); null, with one logged error, when the
     // content directory does not ship it.
     static std::shared_ptr<const Font> defaultFont();
-    // From TrueType bytes; null when they are not a font.
-    static std::shared_ptr<Font> fromBytes(std::vector<uint8_t> bytes, std::string name);
+    // From TrueType or OpenType bytes; null, with the reason, when they are not a usable font (every
+    // glyph is read once here, so a damaged file is refused now rather than drawn wrong later).
+    static std::shared_ptr<Font> fromBytes(std::vector<uint8_t> bytes, std::string name, std::string& error);
 
     ~Font();
     const std::string& name() const { return m_name; }
@@ -47,10 +48,8 @@ public:
     GlyphMetrics glyph(uint32_t codepoint, float px) const;
     float kerning(uint32_t left, uint32_t right, float px) const;
 
+    // Coverage of one glyph at `px`; empty for a blank glyph or a size too large to draw.
     GlyphBitmap rasterize(int glyph, float px) const;
-    // A signed distance field: 128 on the outline, `padding` pixels of margin, `pixelDistScale`
-    // levels per pixel of distance (as the backend defines it).
-    GlyphBitmap signedDistance(int glyph, float px, int padding, float pixelDistScale) const;
 
 private:
     Font() = default;

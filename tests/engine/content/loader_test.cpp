@@ -104,6 +104,16 @@ TEST(ContentLoader, ReportsEveryErrorWithFileObjectAndField) {
         {R"({"objects": [{"name": "A", "layer": "Sky"}]})", "scenes/Bad.json: A: layer: unknown layer \"Sky\""},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "scenes/Bad.json: A: colour: unknown key"},
         {R"({"objects": [{"name": "A"},)", "scenes/Bad.json: invalid JSON"},
+        // Numbers the engine cannot hold are content errors, never an abort or a wrapped value.
+        {R"({"objects": [{"name": "A", "position": [-1e999, 0, 0]}]})", "scenes/Bad.json: invalid JSON"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
+         "scenes/Bad.json: A: Probe.speed: number beyond the float range"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "stats": {"lives": 4294967299}}]}]})",
+         "scenes/Bad.json: A: Probe.stats.lives: integer out of range"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "stats": {"lives": -9000000000}}]}]})",
+         "scenes/Bad.json: A: Probe.stats.lives: integer out of range"},
+        {R"({"objects": [{"name": "A", "layer": 4294967304}]})", "scenes/Bad.json: A: layer: unknown layer"},
+        {R"({"objects": [{"name": "A", "scale": [1, 1e39, 1]}]})", "scenes/Bad.json: A: scale: expected a list of 3 numbers"},
     };
     for (const Case& c : cases) {
         TempContent tc;
@@ -122,6 +132,25 @@ TEST(ContentLoader, ReportsEveryErrorWithFileObjectAndField) {
         EXPECT_TRUE(roots.empty()) << "nothing half-loaded is handed out";
         ASSERT_FALSE(errors.empty()) << c.scene;
         EXPECT_EQ(errors[0].rfind(c.expected, 0), 0u) << errors[0];
+    }
+}
+
+TEST(ContentLoader, DeepNestingIsRefusedWithoutRecursingIntoIt) {
+    // Ten thousand levels of children, and of plain lists in a field: either would overflow the
+    // stack of a recursive walk.
+    std::string children, lists;
+    for (int i = 0; i < 10000; ++i) children += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 10000; ++i) children += "]}";
+    lists = R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": )" + std::string(10000, '[') +
+            std::string(10000, ']') + "}]}]}";
+    for (const std::string& scene : {R"({"objects": [)" + children + "]}", lists}) {
+        TempContent tc;
+        tc.write("scenes/Deep.json", scene);
+        Content content(tc.path());
+        std::vector<std::string> errors;
+        EXPECT_FALSE(content.validateAll(errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0], "scenes/Deep.json: lists and objects nest deeper than 128 levels (line 1)");
     }
 }
 

@@ -11,7 +11,8 @@ TEST(InputScript, RejectsBadActionsWithTheirIndex) {
     };
     const Case cases[] = {
         {"{}", "expected a JSON list of actions"},
-        {"[1", "not valid JSON"},
+        {"[1", "invalid JSON: [json.exception.parse_error.101] parse error at line 1, column 3: syntax error while "
+               "parsing array - unexpected end of input; expected ']'"},
         {R"([{"tap": [1, 2]}])", "action 0: give exactly one of \"time\" (seconds) or \"frame\""},
         {R"([{"time": 1, "frame": 2, "tap": [1, 2]}])", "action 0: give exactly one of \"time\" (seconds) or \"frame\""},
         {R"([{"time": -1, "tap": [1, 2]}])", "action 0: \"time\" must be a number of seconds >= 0"},

@@ -1,5 +1,8 @@
+#include "../../support/temp_content.h"
 #include "engine/core/log.h"
 #include "ui_fixture.h"
+#include <fstream>
+#include <iterator>
 
 using namespace uitest;
 
@@ -186,4 +189,54 @@ TEST(TextWithoutFont, MissingDefaultFontIsReportedOnceAndLaysOutNothing) {
     t->text = "AGAIN";
     EXPECT_TRUE(t->layout().lines.empty());
     EXPECT_EQ(log::errors().size(), 1u);
+}
+
+TEST(FontLoading, BrokenFontFilesAreNamedContentErrors) {
+    std::ifstream in(std::string(TB_CONTENT_DIR) + "/fonts/DejaVuSans.ttf", std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(good.size(), 100000u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool refused; // false: FreeType may read what is left, and then every glyph must draw safely
+    };
+    std::string flipped = good;
+    for (size_t i = 12; i < 12 + 16 * 20; i += 16) flipped[i + 8] = '\x7f'; // table offsets far past the end
+    const Case cases[] = {
+        {"empty", "", true},
+        {"text", "not a font at all", true},
+        {"header only", good.substr(0, 200), true},
+        {"cut in half", good.substr(0, good.size() / 2), true},
+        {"table offsets past the end", flipped, true},
+        {"cut near the end", good.substr(0, good.size() - 4096), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempContent tc;
+        tc.write("fonts/Broken.json", R"({"file": "Broken.ttf"})");
+        tc.write("fonts/Broken.ttf", c.bytes);
+        Content content(tc.path());
+        std::vector<std::string> errors;
+        bool ok = content.validateAll(errors);
+        if (ok) {
+            EXPECT_FALSE(c.refused);
+            LoadContext ctx;
+            ctx.errors = &errors;
+            ctx.content = &content;
+            auto font = loadAssetByName<Font>("Broken", ctx);
+            ASSERT_NE(font, nullptr);
+            for (uint32_t cp = 32; cp < 0x2200; ++cp) {
+                GlyphMetrics g = font->glyph(cp, 40);
+                font->rasterize(g.glyph, 40);
+            }
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << errors[0];
+        EXPECT_EQ(errors[0].rfind("fonts/Broken.json: file: fonts/Broken.ttf is not a usable font: ", 0), 0u)
+            << errors[0];
+    }
+    // The shipped font loads.
+    std::string error;
+    EXPECT_NE(Font::fromBytes(std::vector<uint8_t>(good.begin(), good.end()), "DejaVuSans.ttf", error), nullptr)
+        << error;
 }
