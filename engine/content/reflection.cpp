@@ -1,9 +1,9 @@
 #include "engine/content/reflection.h"
 #include "engine/content/content.h"
 #include "engine/core/log.h"
+#include "engine/scene/execution_order.h"
 #include <cfloat>
 #include <cmath>
-#include "engine/scene/execution_order.h"
 #include <map>
 
 namespace eng {
