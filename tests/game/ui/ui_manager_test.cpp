@@ -195,3 +195,17 @@ TEST_F(HudTest, TheHeroFindsTheThrowFadeEffectThroughItsLink) {
     EXPECT_EQ(fx->name, "ThrowFadeEffect");
     EXPECT_FALSE(fx->activeSelf()) << "hidden until a throw";
 }
+
+TEST_F(HudTest, TheSkipButtonShowsOnlyWithARewardedAdvertReady) {
+    useFakeAds = true;
+    content.write("scenes/Level.json", tbtest::levelScene(1, "", std::string(kHud) + "," + tbtest::apiManagerObject()));
+    boot();
+    frames(1);
+    ASSERT_TRUE(ui().afterRestartMenuActive);
+    EXPECT_FALSE(active("SkipLevelBtn"));
+    EXPECT_TRUE(active("ShopBtn"));
+    fakeAds->setReady(eng::AdKind::Rewarded, "REWARDED_AD_UNIT_ID", true);
+    ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
+    frames(1);
+    EXPECT_TRUE(active("SkipLevelBtn"));
+}
