@@ -12,6 +12,10 @@ ENG_COMPONENT(SphereCollider, 0);
 ENG_COMPONENT(CapsuleCollider, 0);
 ENG_COMPONENT(MeshCollider, 0);
 
+SceneObject* Collision::object() const { return collider ? collider->object() : nullptr; }
+SceneObject* ControllerColliderHit::object() const { return collider ? collider->object() : nullptr; }
+SceneObject* RaycastHit::object() const { return collider ? collider->object() : nullptr; }
+
 namespace {
 Vec3 absScale(const Transform& t) {
     Vec3 s = t.lossyScale();

@@ -4,7 +4,8 @@
 // bodies follow their transform (or movePosition/moveRotation targets) in the next step, pushing
 // dynamic bodies without being pushed.
 //
-// Setters act at once on a body in the simulation and are kept for later otherwise.
+// Setters act at once on a body in the simulation and are kept for later otherwise. The members
+// that act on the simulated body belong to the physics backend (engine/physics/bullet/bodies.cpp).
 #include "engine/content/reflection.h"
 #include "engine/math/quat.h"
 #include "engine/physics/physics_types.h"

@@ -1,0 +1,239 @@
+// Contacts: which pairs may touch, their materials, the enter and exit pairs of each step, and the
+// delivery of the messages.
+#include "engine/physics/bullet/bullet_world.h"
+#include "engine/scene/scene_object.h"
+#include <algorithm>
+
+namespace eng {
+
+// Pair rules
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    // Proxies carry their layer bit and the layers they collide with (nothing when switched off).
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+    Actor* a = actorOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    Actor* b = actorOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return false;
+    if (a->attached && a->attached == b->attached) return false; // parts of one body
+    bool trigger = a->kind == ActorKind::Trigger || b->kind == ActorKind::Trigger;
+    auto moving = [](const Actor* x) { return x->attached != nullptr || x->kind == ActorKind::Controller; };
+    if (trigger) return moving(a) || moving(b);
+    return a->isDynamic() || b->isDynamic();
+}
+
+bool phys::contactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                        const btCollisionObjectWrapper* w1, int, int index1) {
+    ColliderEntry* e0 = entryOf(actorOf(w0->getCollisionObject()), index0);
+    ColliderEntry* e1 = entryOf(actorOf(w1->getCollisionObject()), index1);
+    if (!e0 || !e1) return false;
+    btVector3 v0(0, 0, 0), v1(0, 0, 0);
+    if (auto* r0 = btRigidBody::upcast(w0->getCollisionObject()))
+        v0 = r0->getVelocityInLocalPoint(cp.getPositionWorldOnA() - r0->getCenterOfMassPosition());
+    if (auto* r1 = btRigidBody::upcast(w1->getCollisionObject()))
+        v1 = r1->getVelocityInLocalPoint(cp.getPositionWorldOnB() - r1->getCenterOfMassPosition());
+    btVector3 rel = v0 - v1;
+    btVector3 tangential = rel - cp.m_normalWorldOnB * rel.dot(cp.m_normalWorldOnB);
+    bool resting = tangential.length2() < kStaticFrictionSpeed * kStaticFrictionSpeed;
+    float f0 = resting ? e0->staticFriction : e0->dynamicFriction;
+    float f1 = resting ? e1->staticFriction : e1->dynamicFriction;
+    cp.m_combinedFriction = PhysicMaterial::combine(f0, e0->frictionCombine, f1, e1->frictionCombine);
+    cp.m_combinedRestitution =
+        PhysicMaterial::combine(e0->bounce, e0->bounceCombine, e1->bounce, e1->bounceCombine);
+    return true;
+}
+
+
+static Vec3 velocityOf(const ColliderEntry* e, const Actor* a) {
+    if (e->body) return e->body->preStepVelocity;
+    if (a && a->kind == ActorKind::Controller) return static_cast<CharacterController*>(e->c)->velocity();
+    return Vec3::zero();
+}
+
+void PhysicsWorld::Impl::collectContacts() {
+    touches.clear();
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        int np = m->getNumContacts();
+        if (!np) continue;
+        Actor* a0 = actorOf(m->getBody0());
+        Actor* a1 = actorOf(m->getBody1());
+        if (!a0 || !a1) continue;
+        bool trigger = a0->kind == ActorKind::Trigger || a1->kind == ActorKind::Trigger;
+        bool perPoint = a0->isCompound || a1->isCompound;
+        for (int p = 0; p < np; ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() > kContactOffset) continue;
+            ColliderEntry* e0 = entryOf(a0, pt.m_index0);
+            ColliderEntry* e1 = entryOf(a1, pt.m_index1);
+            if (!e0 || !e1 || e0 == e1) continue;
+            bool aIs0 = e0->serial < e1->serial;
+            TouchRecord r{aIs0 ? e0->serial : e1->serial,
+                          aIs0 ? e1->serial : e0->serial,
+                          aIs0 ? e0 : e1,
+                          aIs0 ? e1 : e0,
+                          m,
+                          perPoint ? p : -1,
+                          aIs0,
+                          trigger};
+            touches.push_back(r);
+            if (!perPoint) break;
+        }
+    }
+    std::stable_sort(touches.begin(), touches.end());
+
+    nextPairs.clear();
+    size_t pi = 0;
+    auto exitFor = [&](const PairRecord& old) {
+        Collider* a = old.a.get();
+        Collider* b = old.b.get();
+        // A collider that left the simulation takes its pairs with it, silently.
+        ColliderEntry* ea = a ? Access::entry(a) : nullptr;
+        ColliderEntry* eb = b ? Access::entry(b) : nullptr;
+        if (!ea || !eb) return;
+        PhysicsEvent ev;
+        ev.type = old.trigger ? EventType::TriggerExit : EventType::CollisionExit;
+        ev.a = old.a;
+        ev.b = old.b;
+        ev.bodyA = ea->body ? ea->body->rb : nullptr;
+        ev.bodyB = eb->body ? eb->body->rb : nullptr;
+        events.push_back(std::move(ev));
+    };
+    for (size_t i = 0; i < touches.size();) {
+        size_t j = i + 1;
+        while (j < touches.size() && touches[j].lo == touches[i].lo && touches[j].hi == touches[i].hi)
+            ++j;
+        const TouchRecord& t = touches[i];
+        PairRecord rec;
+        rec.lo = t.lo;
+        rec.hi = t.hi;
+        rec.a = t.a->ref;
+        rec.b = t.b->ref;
+        rec.trigger = t.trigger;
+        while (pi < pairs.size() && pairs[pi] < rec)
+            exitFor(pairs[pi++]);
+        bool existed = pi < pairs.size() && pairs[pi].sameKey(rec);
+        if (existed) {
+            ++pi;
+        } else {
+            PhysicsEvent ev;
+            ev.type = t.trigger ? EventType::TriggerEnter : EventType::CollisionEnter;
+            ev.a = rec.a;
+            ev.b = rec.b;
+            ev.bodyA = t.a->body ? t.a->body->rb : nullptr;
+            ev.bodyB = t.b->body ? t.b->body->rb : nullptr;
+            if (!t.trigger) {
+                ev.velA = velocityOf(t.a, t.a->loose ? t.a->loose : static_cast<Actor*>(t.a->body));
+                ev.velB = velocityOf(t.b, t.b->loose ? t.b->loose : static_cast<Actor*>(t.b->body));
+                for (size_t k = i; k < j; ++k) {
+                    const TouchRecord& tk = touches[k];
+                    int from = tk.point < 0 ? 0 : tk.point;
+                    int to = tk.point < 0 ? tk.manifold->getNumContacts() : tk.point + 1;
+                    for (int p = from; p < to; ++p) {
+                        const btManifoldPoint& pt = tk.manifold->getContactPoint(p);
+                        if (pt.getDistance() > kContactOffset) continue;
+                        ContactPoint cp;
+                        cp.point = fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+                        // Bullet's normal points from body1 to body0.
+                        Vec3 n = fromBt(pt.m_normalWorldOnB);
+                        cp.normal = tk.aIsBody0 ? n : -n;
+                        cp.separation = float(pt.getDistance());
+                        cp.thisCollider = t.a->c;
+                        cp.otherCollider = t.b->c;
+                        ev.contacts.push_back(cp);
+                    }
+                }
+            }
+            events.push_back(std::move(ev));
+        }
+        nextPairs.push_back(std::move(rec));
+        i = j;
+    }
+    while (pi < pairs.size())
+        exitFor(pairs[pi++]);
+    pairs.swap(nextPairs);
+}
+
+
+namespace {
+// Calls fn on every awakened component of the object that is not going away.
+template <class Fn> void sendTo(SceneObject* obj, Fn&& fn) {
+    if (!obj || obj->isDestroying() || !obj->activeInHierarchy()) return;
+    Ref<SceneObject> keep(obj);
+    std::vector<Ref<Component>> targets;
+    targets.reserve(obj->components().size());
+    for (auto& c : obj->components())
+        targets.emplace_back(c.get());
+    for (Ref<Component>& r : targets) {
+        if (!keep || keep->isDestroying() || !keep->activeInHierarchy()) return;
+        Component* c = r.get();
+        if (c && c->awakened() && !c->isDestroying()) fn(*c);
+    }
+}
+
+// The objects a message for collider `c` goes to: its own and its body's.
+template <class Fn> void sendToSide(Collider* c, Rigidbody* body, Fn&& fn) {
+    Ref<SceneObject> bodyObj(body ? body->object() : nullptr);
+    SceneObject* own = c->object();
+    sendTo(own, fn);
+    if (SceneObject* bo = bodyObj.get(); bo && bo != own) sendTo(bo, fn);
+}
+} // namespace
+
+void PhysicsWorld::Impl::deliver() {
+    std::vector<PhysicsEvent> batch;
+    batch.swap(events);
+    for (PhysicsEvent& ev : batch) {
+        Collider* a = ev.a.get();
+        Collider* b = ev.b.get();
+        if (!a || !b) continue;
+        Rigidbody* ra = ev.bodyA.get();
+        Rigidbody* rb = ev.bodyB.get();
+        switch (ev.type) {
+        case EventType::TriggerEnter:
+        case EventType::TriggerExit: {
+            bool enter = ev.type == EventType::TriggerEnter;
+            sendToSide(a, ra, [&](Component& c) {
+                if (Collider* other = ev.b.get()) enter ? c.onTriggerEnter(*other) : c.onTriggerExit(*other);
+            });
+            if (!(a = ev.a.get()) || !(b = ev.b.get())) break;
+            sendToSide(b, ev.bodyB.get(), [&](Component& c) {
+                if (Collider* other = ev.a.get()) enter ? c.onTriggerEnter(*other) : c.onTriggerExit(*other);
+            });
+            break;
+        }
+        case EventType::CollisionEnter:
+        case EventType::CollisionExit: {
+            bool enter = ev.type == EventType::CollisionEnter;
+            Collision ca;
+            ca.collider = b;
+            ca.rigidbody = rb;
+            ca.relativeVelocity = ev.velB - ev.velA;
+            ca.contacts = ev.contacts;
+            sendToSide(a, ra, [&](Component& c) {
+                if (!ev.b.get()) return;
+                enter ? c.onCollisionEnter(ca) : c.onCollisionExit(ca);
+            });
+            if (!(a = ev.a.get()) || !(b = ev.b.get())) break;
+            Collision cb;
+            cb.collider = a;
+            cb.rigidbody = ev.bodyA.get();
+            cb.relativeVelocity = ev.velA - ev.velB;
+            cb.contacts = std::move(ev.contacts);
+            for (ContactPoint& p : cb.contacts) {
+                p.normal = -p.normal;
+                std::swap(p.thisCollider, p.otherCollider);
+            }
+            sendToSide(b, ev.bodyB.get(), [&](Component& c) {
+                if (!ev.a.get()) return;
+                enter ? c.onCollisionEnter(cb) : c.onCollisionExit(cb);
+            });
+            break;
+        }
+        }
+    }
+}
+
+} // namespace eng
