@@ -1,4 +1,5 @@
 #include "engine/scene/object.h"
+#include "engine/core/slot_pool.h"
 #include <vector>
 
 namespace eng {
@@ -6,12 +7,11 @@ namespace {
 struct Slot {
     Object* object = nullptr;
     uint32_t generation = 1;
-    uint32_t nextFree = 0;
 };
+// One slot per id; the slots stay in one array for the lookups of Ref::get().
 struct HandleTable {
     std::vector<Slot> slots = std::vector<Slot>(1); // slot 0 is null
-    uint32_t freeHead = 0;
-    size_t live = 0;
+    IdPool ids;
 };
 HandleTable& table() {
     static HandleTable t;
@@ -21,17 +21,11 @@ HandleTable& table() {
 
 Object::Object() {
     HandleTable& t = table();
-    uint32_t index = t.freeHead;
-    if (index) {
-        t.freeHead = t.slots[index].nextFree;
-    } else {
-        index = uint32_t(t.slots.size());
-        t.slots.emplace_back();
-    }
+    uint32_t index = t.ids.alloc();
+    if (index == t.slots.size()) t.slots.emplace_back();
     t.slots[index].object = this;
     m_handleIndex = index;
     m_handleGeneration = t.slots[index].generation;
-    ++t.live;
 }
 
 Object::~Object() {
@@ -39,9 +33,7 @@ Object::~Object() {
     Slot& s = t.slots[m_handleIndex];
     s.object = nullptr;
     ++s.generation;
-    s.nextFree = t.freeHead;
-    t.freeHead = m_handleIndex;
-    --t.live;
+    t.ids.release(m_handleIndex);
 }
 
 namespace detail {
@@ -51,6 +43,6 @@ Object* resolveHandle(uint32_t index, uint32_t generation) {
     const Slot& s = t.slots[index];
     return s.generation == generation ? s.object : nullptr;
 }
-size_t liveHandleCount() { return table().live; }
+size_t liveHandleCount() { return table().ids.liveCount(); }
 } // namespace detail
 } // namespace eng

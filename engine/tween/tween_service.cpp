@@ -126,79 +126,6 @@ struct TweenService::Links {
     int32_t loopsDone = 0;
 };
 
-// Nodes and their links in chunks that never move (a node stays put while callbacks create more).
-// Slot 0 is null.
-class TweenService::NodePool {
-public:
-    static constexpr uint32_t kShift = 8, kChunk = 1u << kShift, kMask = kChunk - 1;
-
-    Node& operator[](uint32_t i) { return m_chunks[i >> kShift]->nodes[i & kMask]; }
-    Links& links(uint32_t i) { return m_chunks[i >> kShift]->links[i & kMask]; }
-    uint32_t end() const { return uint32_t(m_chunks.size()) * kChunk; }
-    size_t capacity() const { return m_chunks.empty() ? 0 : m_chunks.size() * kChunk - 1; }
-    uint32_t alloc() {
-        if (m_free.empty()) grow();
-        uint32_t i = m_free.back();
-        m_free.pop_back();
-        return i;
-    }
-    void release(uint32_t i) { m_free.push_back(i); }
-    void reserve(size_t n) {
-        while (capacity() < n)
-            grow();
-    }
-
-private:
-    struct Chunk {
-        Node nodes[kChunk];
-        Links links[kChunk];
-    };
-    void grow() {
-        const uint32_t base = end();
-        m_chunks.push_back(std::make_unique<Chunk>());
-        m_free.reserve(end());
-        // Lowest index on top: fresh tweens sit next to each other.
-        for (uint32_t i = base + kChunk; i-- > base;)
-            if (i) m_free.push_back(i);
-    }
-    static_assert(sizeof(Node) == 128, "keep a tween's hot state in two cache lines");
-    std::vector<std::unique_ptr<Chunk>> m_chunks;
-    std::vector<uint32_t> m_free;
-};
-
-// Callback and path slots, in chunks that never move. Slot 0 is null.
-template <class T> class TweenService::Pool {
-public:
-    static constexpr uint32_t kShift = 8, kChunk = 1u << kShift, kMask = kChunk - 1;
-
-    T& operator[](uint32_t i) { return m_chunks[i >> kShift][i & kMask]; }
-    uint32_t end() const { return uint32_t(m_chunks.size()) * kChunk; }
-    size_t capacity() const { return m_chunks.empty() ? 0 : m_chunks.size() * kChunk - 1; }
-    uint32_t alloc() {
-        if (m_free.empty()) grow();
-        uint32_t i = m_free.back();
-        m_free.pop_back();
-        return i;
-    }
-    void release(uint32_t i) { m_free.push_back(i); }
-    void reserve(size_t n) {
-        while (capacity() < n)
-            grow();
-    }
-
-private:
-    void grow() {
-        const uint32_t base = end();
-        m_chunks.push_back(std::make_unique<T[]>(kChunk));
-        m_free.reserve(end());
-        // Lowest index on top: fresh tweens sit next to each other.
-        for (uint32_t i = base + kChunk; i-- > base;)
-            if (i) m_free.push_back(i);
-    }
-    std::vector<std::unique_ptr<T[]>> m_chunks;
-    std::vector<uint32_t> m_free;
-};
-
 // Defers freeing killed nodes until the outermost call returns, so a running callback's storage and a
 // node being stepped are never reused under it.
 struct TweenService::Busy {
@@ -216,8 +143,9 @@ static double fullDuration(int loops, float duration, float delay) {
 // --- Service -----------------------------------------------------------------------------------------
 
 TweenService::TweenService(Random& random)
-    : m_random(random), m_nodes(std::make_unique<NodePool>()),
-      m_callbacks(std::make_unique<Pool<CallbackSlot>>()), m_paths(std::make_unique<Pool<PathBlock>>()) {
+    : m_random(random), m_nodes(std::make_unique<SlotPool<Node, Links>>()),
+      m_callbacks(std::make_unique<SlotPool<CallbackSlot>>()), m_paths(std::make_unique<SlotPool<PathBlock>>()) {
+    static_assert(sizeof(Node) == 128, "keep a tween's hot state in two cache lines");
     ENG_ASSERT(!s_current, "one TweenService at a time: the Engine owns it");
     s_current = this;
 }
@@ -236,7 +164,7 @@ void TweenService::reserve(int tweens, int sequences) {
     const size_t n = size_t(std::max(0, tweens) + std::max(0, sequences));
     m_nodes->reserve(n);
     m_callbacks->reserve(n * 2);
-    m_paths->reserve(Pool<PathBlock>::kChunk - 1);
+    m_paths->reserve(SlotPool<PathBlock>::kChunk - 1);
     const size_t cap = m_nodes->capacity();
     for (auto& list : m_active)
         list.reserve(cap);
@@ -276,7 +204,7 @@ uint32_t TweenService::allocNode(uint8_t kind) {
     n.invDuration = 0;
     n.duration = n.delay = 0;
     n.elapsed = 0;
-    m_nodes->links(i) = Links{};
+    m_nodes->get<Links>(i) = Links{};
     n.targetIndex = n.targetGen = 0;
     std::memset(&n.pl, 0, sizeof n.pl);
     m_peakNodes = std::max(m_peakNodes, ++m_liveNodes);
@@ -312,7 +240,7 @@ void TweenService::compactList(int mode) {
 void TweenService::setCallback(TweenKey key, uint8_t kind, TweenCallback&& cb) {
     Node* n = live(key);
     if (!n) return;
-    Links& l = m_nodes->links(key.index);
+    Links& l = m_nodes->get<Links>(key.index);
     for (uint32_t s = l.callbacks; s; s = (*m_callbacks)[s].next) {
         CallbackSlot& slot = (*m_callbacks)[s];
         if (slot.kind == kind) {
@@ -333,7 +261,7 @@ bool TweenService::fire(uint32_t index, uint8_t kind) {
     Node& n = (*m_nodes)[index];
     if (!(n.callbackMask & (1u << kind))) return true;
     const uint32_t gen = n.generation;
-    for (uint32_t s = m_nodes->links(index).callbacks; s; s = (*m_callbacks)[s].next) {
+    for (uint32_t s = m_nodes->get<Links>(index).callbacks; s; s = (*m_callbacks)[s].next) {
         CallbackSlot& slot = (*m_callbacks)[s];
         if (slot.kind == kind) {
             if (slot.fn) slot.fn();
@@ -353,10 +281,10 @@ void TweenService::killNode(uint32_t index, bool runKillCallback) {
     m_pending.push_back(index);
     // A sequence's tweens die with it, quietly.
     if (n.kind == kSequence)
-        for (uint32_t c = n.pl.seq.first; c; c = m_nodes->links(c).next)
+        for (uint32_t c = n.pl.seq.first; c; c = m_nodes->get<Links>(c).next)
             killNode(c, false);
     if (runKillCallback && (n.callbackMask & (1u << kOnKill))) {
-        for (uint32_t s = m_nodes->links(index).callbacks; s; s = (*m_callbacks)[s].next) {
+        for (uint32_t s = m_nodes->get<Links>(index).callbacks; s; s = (*m_callbacks)[s].next) {
             CallbackSlot& slot = (*m_callbacks)[s];
             if (slot.kind == kOnKill) {
                 if (slot.fn) slot.fn();
@@ -369,7 +297,7 @@ void TweenService::killNode(uint32_t index, bool runKillCallback) {
 void TweenService::freeNode(uint32_t index) {
     Node& n = (*m_nodes)[index];
     n.acc.reset();
-    Links& l = m_nodes->links(index);
+    Links& l = m_nodes->get<Links>(index);
     for (uint32_t s = l.callbacks; s;) {
         CallbackSlot& slot = (*m_callbacks)[s];
         const uint32_t next = slot.next;
@@ -705,7 +633,7 @@ void TweenService::gotoTime(uint32_t index, double t) {
     if (n.kind == kValue) applyValue(n, loop, pos);
     if (!fire(index, kOnUpdate)) return;
     const int done = finished ? n.loops : loop;
-    int32_t& loopsDone = m_nodes->links(index).loopsDone;
+    int32_t& loopsDone = m_nodes->get<Links>(index).loopsDone;
     if (done != loopsDone) {
         const bool forward = done > loopsDone && t >= prev;
         loopsDone = done;
@@ -760,14 +688,14 @@ void TweenService::gotoSequence(uint32_t index, double t) {
     } else if (ln > lp) {
         if (!moveTimeline(index, tpp, loopEnd(lp))) return;
         for (int k = lp + 1; k <= ln; ++k) {
-            m_nodes->links(index).loopsDone = k;
+            m_nodes->get<Links>(index).loopsDone = k;
             if (!fire(index, kOnStepComplete)) return;
             if (!yoyo) rewindChildren(index);
             if (!moveTimeline(index, loopBegin(k), k == ln ? tpn : loopEnd(k))) return;
         }
     } else {
         rewindChildren(index);
-        m_nodes->links(index).loopsDone = ln;
+        m_nodes->get<Links>(index).loopsDone = ln;
         if (!moveTimeline(index, 0, tpn)) return;
     }
     if (!fire(index, kOnUpdate)) return;
@@ -776,7 +704,7 @@ void TweenService::gotoSequence(uint32_t index, double t) {
         return;
     }
     if (s.flags & kComplete) return;
-    m_nodes->links(index).loopsDone = s.loops;
+    m_nodes->get<Links>(index).loopsDone = s.loops;
     if (!fire(index, kOnStepComplete)) return;
     s.flags |= kComplete;
     if (!fire(index, kOnComplete)) return;
@@ -797,7 +725,7 @@ bool TweenService::moveTimeline(uint32_t seq, double from, double to) {
     if (to >= from) {
         for (uint32_t c = (*m_nodes)[seq].pl.seq.first; c;) {
             Node& ch = (*m_nodes)[c];
-            const Links& l = m_nodes->links(c);
+            const Links& l = m_nodes->get<Links>(c);
             const uint32_t next = l.next;
             if (l.seqStart > to + kEndSnap) break;
             if (!(ch.flags & kComplete) && childTargetAlive(ch)) {
@@ -809,7 +737,7 @@ bool TweenService::moveTimeline(uint32_t seq, double from, double to) {
     } else {
         for (uint32_t c = (*m_nodes)[seq].pl.seq.last; c;) {
             Node& ch = (*m_nodes)[c];
-            const Links& l = m_nodes->links(c);
+            const Links& l = m_nodes->get<Links>(c);
             const uint32_t prev = l.prev;
             if (l.seqStart <= from && childTargetAlive(ch)) {
                 const double local = to - l.seqStart;
@@ -827,7 +755,7 @@ bool TweenService::moveTimeline(uint32_t seq, double from, double to) {
 }
 
 void TweenService::rewindChildren(uint32_t seq) {
-    for (uint32_t c = (*m_nodes)[seq].pl.seq.last; c; c = m_nodes->links(c).prev)
+    for (uint32_t c = (*m_nodes)[seq].pl.seq.last; c; c = m_nodes->get<Links>(c).prev)
         rewindNode(c);
 }
 
@@ -838,7 +766,7 @@ void TweenService::rewindNode(uint32_t index) {
     else if (n.kind == kValue && (n.flags & kStarted) && !(n.flags & kTargetLost) &&
              (!n.targetIndex || detail::resolveHandle(n.targetIndex, n.targetGen)))
         applyValue(n, 0, 0);
-    m_nodes->links(index).loopsDone = 0;
+    m_nodes->get<Links>(index).loopsDone = 0;
     n.elapsed = 0;
     n.flags &= uint16_t(~kComplete);
 }
@@ -872,26 +800,26 @@ void TweenService::adopt(uint32_t seq, float atTime, TweenKey childKey) {
     ENG_ASSERT(!(s.flags & kStarted), "build the whole sequence before it first updates");
     ENG_ASSERT(!(c->flags & (kInSequence | kStarted)), "a tween joins one sequence, before it first updates");
     ENG_ASSERT(c->loops >= 0, "a tween that loops forever cannot go inside a sequence");
-    for (uint32_t p = seq; p; p = m_nodes->links(p).parent)
+    for (uint32_t p = seq; p; p = m_nodes->get<Links>(p).parent)
         ENG_ASSERT(p != childKey.index, "a sequence cannot contain itself");
     const uint32_t ci = childKey.index;
-    Links& cl = m_nodes->links(ci);
+    Links& cl = m_nodes->get<Links>(ci);
     c->flags |= kInSequence;
     ++c->stamp; // leaves the active list
     cl.parent = seq;
     cl.seqStart = std::max(0.0f, atTime);
     // Sorted by start time; equal starts keep the order they were added in.
     uint32_t after = s.pl.seq.last;
-    while (after && m_nodes->links(after).seqStart > cl.seqStart)
-        after = m_nodes->links(after).prev;
+    while (after && m_nodes->get<Links>(after).seqStart > cl.seqStart)
+        after = m_nodes->get<Links>(after).prev;
     cl.prev = after;
-    cl.next = after ? m_nodes->links(after).next : s.pl.seq.first;
+    cl.next = after ? m_nodes->get<Links>(after).next : s.pl.seq.first;
     if (cl.next)
-        m_nodes->links(cl.next).prev = ci;
+        m_nodes->get<Links>(cl.next).prev = ci;
     else
         s.pl.seq.last = ci;
     if (after)
-        m_nodes->links(after).next = ci;
+        m_nodes->get<Links>(after).next = ci;
     else
         s.pl.seq.first = ci;
     s.pl.seq.lastStart = cl.seqStart;
@@ -912,7 +840,7 @@ template <class Pred, class Fn> int TweenService::forEachTop(Pred pred, Fn fn) {
         for (size_t r = 0; r < size; ++r) {
             const Entry e = list[r];
             Node& n = *e.node;
-            if (n.stamp != e.stamp || !(n.flags & kLive) || !pred(n, m_nodes->links(e.index))) continue;
+            if (n.stamp != e.stamp || !(n.flags & kLive) || !pred(n, m_nodes->get<Links>(e.index))) continue;
             ++count;
             fn(e.index, n);
         }
@@ -926,7 +854,7 @@ template <class Pred> bool TweenService::anyTop(Pred pred) const {
     for (const auto& list : m_active)
         for (const Entry& e : list) {
             const Node& n = *e.node;
-            if (n.stamp == e.stamp && (n.flags & kLive) && pred(n, m_nodes->links(e.index))) return true;
+            if (n.stamp == e.stamp && (n.flags & kLive) && pred(n, m_nodes->get<Links>(e.index))) return true;
         }
     return false;
 }
@@ -1032,7 +960,7 @@ template <class Self> Self TweenHandle<Self>::setRelative(bool relative) const {
 template <class Self> Self TweenHandle<Self>::setId(TweenId id) const {
     if (!s_current) return Self(m_key);
     TweenService& s = *s_current;
-    if (s.live(m_key)) s.m_nodes->links(m_key.index).id = id;
+    if (s.live(m_key)) s.m_nodes->get<TweenService::Links>(m_key.index).id = id;
     return Self(m_key);
 }
 
@@ -1145,11 +1073,11 @@ template <class Self> float TweenHandle<Self>::duration(bool withLoops) const {
 }
 template <class Self> int TweenHandle<Self>::completedLoops() const {
     auto* n = s_current ? s_current->live(m_key) : nullptr;
-    return n ? s_current->m_nodes->links(m_key.index).loopsDone : 0;
+    return n ? s_current->m_nodes->get<TweenService::Links>(m_key.index).loopsDone : 0;
 }
 template <class Self> TweenId TweenHandle<Self>::id() const {
     auto* n = s_current ? s_current->live(m_key) : nullptr;
-    return n ? s_current->m_nodes->links(m_key.index).id : TweenId();
+    return n ? s_current->m_nodes->get<TweenService::Links>(m_key.index).id : TweenId();
 }
 
 template class TweenHandle<Tween>;
@@ -1221,8 +1149,8 @@ Sequence Sequence::prependInterval(float seconds) const {
     if (auto* n = s.live(m_key)) {
         ENG_ASSERT(!(n->flags & kStarted), "build the whole sequence before it first updates");
         seconds = std::max(0.0f, seconds);
-        for (uint32_t c = n->pl.seq.first; c; c = s.m_nodes->links(c).next)
-            s.m_nodes->links(c).seqStart += seconds;
+        for (uint32_t c = n->pl.seq.first; c; c = s.m_nodes->get<TweenService::Links>(c).next)
+            s.m_nodes->get<TweenService::Links>(c).seqStart += seconds;
         n->duration += seconds;
         n->pl.seq.lastStart += seconds;
     }

@@ -29,6 +29,7 @@
 // getter/setter pairs are stored inline: captures up to TweenCallback::kCapacity (48) bytes per
 // callback and detail::Accessor::kCapacity (32) bytes for a getter and setter together; bigger
 // captures fail to compile.
+#include "engine/core/slot_pool.h"
 #include "engine/math/color.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
@@ -363,10 +364,8 @@ private:
     friend class Sequence;
     struct Node;
     struct Links;
-    class NodePool;
     struct CallbackSlot;
     struct PathBlock;
-    template <class T> class Pool;
     struct Entry {
         Node* node; // nodes never move, so the update walk skips the chunk lookup
         uint32_t index;
@@ -410,9 +409,10 @@ private:
     template <class Pred> bool anyTop(Pred pred) const;
 
     Random& m_random;
-    std::unique_ptr<NodePool> m_nodes;
-    std::unique_ptr<Pool<CallbackSlot>> m_callbacks;
-    std::unique_ptr<Pool<PathBlock>> m_paths;
+    // Nodes with their links, callbacks and path points; slot 0 is null.
+    std::unique_ptr<SlotPool<Node, Links>> m_nodes;
+    std::unique_ptr<SlotPool<CallbackSlot>> m_callbacks;
+    std::unique_ptr<SlotPool<PathBlock>> m_paths;
     std::vector<Entry> m_active[3];
     int m_iterating[3] = {};         // walks under way per list: no compaction meanwhile
     std::vector<uint32_t> m_dead;    // list positions found stale during an update
