@@ -326,43 +326,34 @@ Vec3 Rigidbody::worldCenterOfMass() const {
     return m_actor ? fromBt(m_actor->body->getCenterOfMassPosition()) : transform().position();
 }
 
+// Puts the simulated body at the object pose (p, r) at once. The transform already shows the new
+// pose; the next step starts from it rather than taking it for a move by code.
+static void teleport(BodyActor* a, Vec3 p, Quat r, const Transform& t) {
+    btTransform pose = a->bodyPoseFor(p, r);
+    a->body->setWorldTransform(pose);
+    a->body->setInterpolationWorldTransform(pose);
+    a->teleported = true;
+    a->written = true;
+    a->writtenPos = t.position();
+    a->writtenRot = t.rotation();
+    touchBody(a);
+}
+
 void Rigidbody::setPosition(Vec3 p) {
     Transform& t = transform();
-    if (!m_actor) {
-        t.setPosition(p);
-        return;
-    }
-    Quat r = m_actor->objectRotation();
-    btTransform pose = m_actor->bodyPoseFor(p, r);
-    m_actor->body->setWorldTransform(pose);
-    m_actor->body->setInterpolationWorldTransform(pose);
-    m_actor->hasMovePos = false;
-    m_actor->teleported = true;
     t.setPosition(p);
-    m_actor->written = true;
-    m_actor->writtenPos = t.position();
-    m_actor->writtenRot = t.rotation();
+    if (!m_actor) return;
+    teleport(m_actor, p, m_actor->objectRotation(), t);
+    m_actor->hasMovePos = false;
     m_actor->prevPos = m_actor->curPos = m_actor->writtenPos;
-    touchBody(m_actor);
 }
 void Rigidbody::setRotation(Quat r) {
     Transform& t = transform();
-    if (!m_actor) {
-        t.setRotation(r);
-        return;
-    }
-    Vec3 p = m_actor->objectPosition();
-    btTransform pose = m_actor->bodyPoseFor(p, r.normalized());
-    m_actor->body->setWorldTransform(pose);
-    m_actor->body->setInterpolationWorldTransform(pose);
-    m_actor->hasMoveRot = false;
-    m_actor->teleported = true;
     t.setRotation(r);
-    m_actor->written = true;
-    m_actor->writtenPos = t.position();
-    m_actor->writtenRot = t.rotation();
+    if (!m_actor) return;
+    teleport(m_actor, m_actor->objectPosition(), r.normalized(), t);
+    m_actor->hasMoveRot = false;
     m_actor->prevRot = m_actor->curRot = m_actor->writtenRot;
-    touchBody(m_actor);
 }
 void Rigidbody::movePosition(Vec3 p) {
     if (!m_actor || !m_actor->kinematicInWorld) return setPosition(p);

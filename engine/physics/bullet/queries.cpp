@@ -16,12 +16,22 @@ struct QueryFilter {
     uint32_t mask = kAllLayers;
     bool triggers = true;
     const Actor* skip = nullptr;
+    const PhysicsWorld* world = nullptr; // with ownLayer
+    int ownLayer = -1;                   // >= 0: only colliders whose layers collide with it
+    bool blockingOnly = false;           // skip triggers and bodies that detect no collisions
     bool accepts(const Actor* a) const {
         if (!a || a == skip || a->noShape) return false;
         if (a->kind == ActorKind::Trigger && !triggers) return false;
         if (a->kind != ActorKind::Body && !((mask >> static_cast<const LooseActor*>(a)->entry->layer()) & 1u))
             return false;
         return true;
+    }
+    bool acceptsProxy(const btBroadphaseProxy* proxy) const {
+        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer)))
+            return false;
+        const Actor* a = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (!accepts(a)) return false;
+        return !blockingOnly || (a->kind != ActorKind::Trigger && a->detect);
     }
     bool acceptsEntry(const ColliderEntry* e) const { return e && ((mask >> e->layer()) & 1u); }
 };
@@ -34,9 +44,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     std::vector<RaycastHit>* out = nullptr;
     RaycastHit best;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.accepts(actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.acceptsProxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         Actor* a = actorOf(r.m_collisionObject);
         ColliderEntry* e = entryOf(a, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
@@ -64,22 +72,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 struct ContactCollector : btCollisionWorld::ContactResultCallback {
     QueryFilter filter;
     const btCollisionObject* query = nullptr;
-    const PhysicsWorld* world = nullptr;
-    int ownLayer = -1;         // >= 0: only colliders whose layers collide with it
-    bool blockingOnly = false; // skip triggers and bodies that detect no collisions
     std::vector<ColliderEntry*> found;
     // The deepest penetration and the push that resolves it.
     Vec3 push;
     float deepest = 0;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer)))
-            return false;
-        const Actor* a = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!filter.accepts(a)) return false;
-        if (blockingOnly && (a->kind == ActorKind::Trigger || !a->detect)) return false;
-        return true;
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.acceptsProxy(proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {
         if (cp.getDistance() > 0) return 0;
@@ -99,22 +97,12 @@ struct ContactCollector : btCollisionWorld::ContactResultCallback {
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     QueryFilter filter;
-    const PhysicsWorld* world = nullptr;
-    int ownLayer = -1; // >= 0: only colliders whose layers collide with it
-    Vec3 motionDir;    // set: ignore hits the motion leaves
-    bool blockingOnly = false;
+    Vec3 motionDir; // set: ignore hits the motion leaves
     bool hit = false;
     ColliderEntry* entry = nullptr;
     Vec3 point, normal;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer)))
-            return false;
-        const Actor* a = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!filter.accepts(a)) return false;
-        if (blockingOnly && (a->kind == ActorKind::Trigger || !a->detect)) return false;
-        return true;
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.acceptsProxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         ColliderEntry* e = entryOf(actorOf(r.m_hitCollisionObject),
                                    r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
@@ -202,7 +190,6 @@ bool PhysicsWorld::sphereCast(Vec3 origin, float radius, Vec3 direction, Raycast
     SweepCallback cb;
     cb.filter.mask = layerMask;
     cb.filter.triggers = hitsTriggers(*this, triggers);
-    cb.world = this;
     btTransform from(btQuaternion::getIdentity(), bt(origin)),
         to(btQuaternion::getIdentity(), bt(origin + dir * len));
     m_impl->world.convexSweepTest(&sphere, from, to, cb);
@@ -236,10 +223,10 @@ bool sweepController(CharacterController& cc, Vec3 from, Vec3 delta, SweepHit& h
     SweepCallback cb;
     cb.filter.triggers = false;
     cb.filter.skip = l;
-    cb.world = &w;
-    cb.ownLayer = cc.object()->layer();
+    cb.filter.world = &w;
+    cb.filter.ownLayer = cc.object()->layer();
+    cb.filter.blockingOnly = true;
     cb.motionDir = delta / len;
-    cb.blockingOnly = true;
     auto* shape = static_cast<btConvexShape*>(l->entry->shape.get());
     btTransform a(btQuaternion::getIdentity(), bt(from)), b(btQuaternion::getIdentity(), bt(from + delta));
     w.impl().world.convexSweepTest(shape, a, b, cb);
@@ -263,9 +250,9 @@ Vec3 depenetrateController(CharacterController& cc, Vec3 center) {
         cb.filter.triggers = false;
         cb.filter.skip = l;
         cb.query = &probe;
-        cb.world = &w;
-        cb.ownLayer = cc.object()->layer();
-        cb.blockingOnly = true;
+        cb.filter.world = &w;
+        cb.filter.ownLayer = cc.object()->layer();
+        cb.filter.blockingOnly = true;
         w.impl().world.contactTest(&probe, cb);
         if (cb.deepest > -1e-4f) break;
         center += cb.push;
