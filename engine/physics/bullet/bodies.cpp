@@ -191,7 +191,6 @@ void PhysicsWorld::Impl::destroyBody(BodyActor* b) {
             e->replace = true;
         }
     attachDirty = orderDirty = true;
-    Access::actor(b->rb) = nullptr;
     bodies.remove(b);
 }
 
@@ -199,31 +198,22 @@ void PhysicsWorld::Impl::destroyBody(BodyActor* b) {
 namespace phys {
 
 void bodyEnabled(Rigidbody& rb) {
-    PhysicsWorld* w = liveWorld();
-    if (!w || Access::actor(&rb)) return;
-    PhysicsWorld::Impl& I = w->impl();
-    auto b = std::make_unique<BodyActor>();
+    PhysicsWorld::Impl* I = joining(Access::actor(&rb));
+    if (!I) return;
+    BodyActor* b = Access::actor(&rb) = I->bodies.add(std::make_unique<BodyActor>());
     b->kind = ActorKind::Body;
     b->rb = &rb;
-    b->attached = b.get();
-    BodyActor* actor = Access::actor(&rb) = I.bodies.add(std::move(b));
-    I.orderDirty = true;
-    I.attachDirty = true;
+    b->attached = b;
+    I->orderDirty = true;
+    I->attachDirty = true;
     // Colliders below may have been static or parts of a body further up.
-    for (auto& e : I.colliders)
+    for (auto& e : I->colliders)
         e->replace = e->replace || e->c->transform().isChildOf(&rb.transform());
-    I.rebuildBody(actor);
+    I->rebuildBody(b);
 }
 
 void bodyDisabled(Rigidbody& rb) {
-    PhysicsWorld* w = liveWorld();
-    BodyActor* b = Access::actor(&rb);
-    if (!b) return;
-    if (!w) {
-        Access::actor(&rb) = nullptr;
-        return;
-    }
-    w->impl().destroyBody(b);
+    leaving(Access::actor(&rb), [](PhysicsWorld::Impl& I, BodyActor* b) { I.destroyBody(b); });
 }
 
 

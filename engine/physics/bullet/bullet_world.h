@@ -20,6 +20,7 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -293,7 +294,7 @@ struct PhysicsWorld::Impl {
     void applyDamping(BodyActor* b);
     void rebuildLoose(LooseActor* l);
     void looseWorldPose(LooseActor* l, Vec3 objPos, Quat objRot, btTransform& out) const;
-    void destroyBody(BodyActor* b);
+    void destroyBody(BodyActor* b); // its Rigidbody has let go of it already
     void removeJoint(JointEntry* j);
     void buildJoint(JointEntry* j);
     void sync();
@@ -310,6 +311,24 @@ struct PhysicsWorld::Impl {
     btTransform colliderWorldTransform(const ColliderEntry* e) const;
     bool layerAllows(const ColliderEntry* e, uint32_t mask) const { return (mask >> e->layer()) & 1u; }
 };
+
+namespace phys {
+
+// The live world's backend for a component entering the simulation (`link` is its entry or
+// actor), or null when no world runs or the component is in already.
+template <class T> PhysicsWorld::Impl* joining(const T* link) {
+    PhysicsWorld* w = liveWorld();
+    return w && !link ? &w->impl() : nullptr;
+}
+
+// A component leaving the simulation: it forgets its entry at once, and the live world's backend
+// drops the entry (without a world, its entries went with it).
+template <class T, class Drop> void leaving(T*& link, Drop&& drop) {
+    T* entry = std::exchange(link, nullptr);
+    if (PhysicsWorld* w = liveWorld(); w && entry) drop(w->impl(), entry);
+}
+
+} // namespace phys
 
 
 } // namespace eng

@@ -193,27 +193,21 @@ btTransform PhysicsWorld::Impl::colliderWorldTransform(const ColliderEntry* e) c
 namespace phys {
 
 void colliderEnabled(Collider& c) {
-    PhysicsWorld* w = liveWorld();
-    if (!w || Access::entry(&c)) return;
-    PhysicsWorld::Impl& I = w->impl();
-    auto e = std::make_unique<ColliderEntry>();
+    PhysicsWorld::Impl* I = joining(Access::entry(&c));
+    if (!I) return;
+    ColliderEntry* e = Access::entry(&c) = I->colliders.add(std::make_unique<ColliderEntry>());
     e->c = &c;
     e->ref = &c;
-    e->serial = I.nextSerial++;
-    Access::entry(&c) = I.colliders.add(std::move(e));
-    I.attachDirty = true;
+    e->serial = I->nextSerial++;
+    I->attachDirty = true;
 }
 
 void colliderDisabled(Collider& c) {
-    PhysicsWorld* w = liveWorld();
-    ColliderEntry* e = Access::entry(&c);
-    if (!e) return;
-    Access::entry(&c) = nullptr;
-    if (!w) return;
-    PhysicsWorld::Impl& I = w->impl();
-    I.unplace(e);
-    if (e->shape) I.retired.push_back(std::move(e->shape));
-    I.colliders.remove(e);
+    leaving(Access::entry(&c), [](PhysicsWorld::Impl& I, ColliderEntry* e) {
+        I.unplace(e);
+        if (e->shape) I.retired.push_back(std::move(e->shape));
+        I.colliders.remove(e);
+    });
 }
 
 void colliderChanged(Collider& c) {

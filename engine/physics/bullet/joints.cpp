@@ -59,24 +59,17 @@ void PhysicsWorld::Impl::buildJoint(JointEntry* j) {
 namespace phys {
 
 void jointEnabled(CharacterJoint& j) {
-    PhysicsWorld* w = liveWorld();
-    if (!w || Access::entry(&j)) return;
-    PhysicsWorld::Impl& I = w->impl();
-    auto e = std::make_unique<JointEntry>();
-    e->joint = &j;
-    Access::entry(&j) = I.joints.add(std::move(e));
-    I.jointsDirty = true;
+    PhysicsWorld::Impl* I = joining(Access::entry(&j));
+    if (!I) return;
+    (Access::entry(&j) = I->joints.add(std::make_unique<JointEntry>()))->joint = &j;
+    I->jointsDirty = true;
 }
 
 void jointDisabled(CharacterJoint& j) {
-    PhysicsWorld* w = liveWorld();
-    JointEntry* e = Access::entry(&j);
-    if (!e) return;
-    Access::entry(&j) = nullptr;
-    if (!w) return;
-    PhysicsWorld::Impl& I = w->impl();
-    I.removeJoint(e);
-    I.joints.remove(e);
+    leaving(Access::entry(&j), [](PhysicsWorld::Impl& I, JointEntry* e) {
+        I.removeJoint(e);
+        I.joints.remove(e);
+    });
 }
 
 void jointChanged(CharacterJoint& j) {
