@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/execution_order.h"
 #include <cfloat>
+#include <cstdio>
 #include <cmath>
 #include <map>
 
@@ -64,7 +65,34 @@ void loadFields(const std::vector<FieldInfo>& fields, void* self, const Json& ob
         else
             f->load(self, value, ctx);
     }
+    // Checked once everything is in, given or not: an empty default list must be filled by the file.
+    for (const FieldInfo& f : fields) {
+        std::string why = f.refusal(self);
+        if (why.empty()) continue;
+        ctx.field = base.empty() ? f.name : base + "." + f.name;
+        ctx.error(why);
+    }
     ctx.field = base;
+}
+
+// Numbers as a reader would write them: integers without a fraction.
+static std::string numberText(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.10g", v);
+    return buf;
+}
+
+std::string FieldInfo::refusal(const void* self) const {
+    if (nonEmpty && size(self) == 0) return "must not be empty";
+    if (!number) return {};
+    double v = number(self);
+    bool low = minExclusive ? !(v > min) : !(v >= min);
+    if (!low && v <= max) return {};
+    std::string accepted = minExclusive ? "greater than " + numberText(min) : "at least " + numberText(min);
+    if (max != HUGE_VAL) accepted = min == -HUGE_VAL ? "at most " + numberText(max)
+                                    : minExclusive    ? accepted + " and at most " + numberText(max)
+                                                      : "from " + numberText(min) + " to " + numberText(max);
+    return "must be " + accepted + " (is " + numberText(v) + ")";
 }
 
 void copyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src, CloneContext& ctx) {

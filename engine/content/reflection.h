@@ -9,7 +9,14 @@
 //   ENG_COMPONENT(Spinner, 0)   // in the .cpp; 0 is the execution order (lower first)
 //
 // Records (plain structs used as field values) give `static void reflect(eng::Reflector<R>&)`.
+//
+// A field can carry the values it accepts, written right after it:
+//   r.field("count", &Spawner::count).range(1, 100).field("names", &Spawner::names).nonEmpty();
+// Every load checks them (so `validate` and the player refuse the same content), whether or not the
+// file gives the field, and names the field in the error.
 #include "engine/content/field_codecs.h"
+#include "engine/core/log.h"
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +31,14 @@ struct FieldInfo {
     std::string name;
     std::function<void(void* self, const Json& value, LoadContext& ctx)> load;
     std::function<void(void* dst, const void* src, CloneContext& ctx)> copy;
+
+    // What the field accepts (see range(), above(), nonEmpty()).
+    double min = -HUGE_VAL, max = HUGE_VAL;
+    bool minExclusive = false, nonEmpty = false;
+    std::function<double(const void* self)> number; // numeric fields
+    std::function<size_t(const void* self)> size;   // lists and strings
+    // The error when the loaded value is outside what the field accepts; empty when it is fine.
+    std::string refusal(const void* self) const;
 };
 
 // Base is the type `self` points to in the erased calls: Component for components (so a base
@@ -45,11 +60,44 @@ public:
             const C* s = static_cast<const C*>(static_cast<const Base*>(src));
             FieldCodec<M>::copy(d->*member, s->*member, ctx);
         };
+        if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>)
+            f.number = [member](const void* self) {
+                return double(static_cast<const C*>(static_cast<const Base*>(self))->*member);
+            };
+        if constexpr (requires(const M& m) { m.size(); })
+            f.size = [member](const void* self) {
+                return size_t((static_cast<const C*>(static_cast<const Base*>(self))->*member).size());
+            };
         m_fields.push_back(std::move(f));
         return *this;
     }
 
+    // The last field accepts only values from lo to hi (both included).
+    Reflector& range(double lo, double hi) {
+        FieldInfo& f = numeric();
+        f.min = lo;
+        f.max = hi;
+        return *this;
+    }
+    Reflector& atLeast(double lo) { return range(lo, HUGE_VAL); }
+    // The last field accepts only values greater than lo (and at most hi).
+    Reflector& above(double lo, double hi = HUGE_VAL) {
+        range(lo, hi);
+        m_fields.back().minExclusive = true;
+        return *this;
+    }
+    // The last field (a list or a string) must hold something.
+    Reflector& nonEmpty() {
+        ENG_ASSERT(!m_fields.empty() && m_fields.back().size, "nonEmpty() follows a list or string field");
+        m_fields.back().nonEmpty = true;
+        return *this;
+    }
+
 private:
+    FieldInfo& numeric() {
+        ENG_ASSERT(!m_fields.empty() && m_fields.back().number, "a range follows a numeric field");
+        return m_fields.back();
+    }
     std::vector<FieldInfo>& m_fields;
 };
 using ComponentReflector = Reflector<Component>;

@@ -10,11 +10,11 @@ namespace eng {
 ENG_COMPONENT(ParticleSystem, 900); // after game lateUpdates, so effects follow this frame's poses
 
 void ParticleSystem::reflect(ComponentReflector& r) {
-    r.field("duration", &ParticleSystem::duration)
+    r.field("duration", &ParticleSystem::duration).atLeast(0)
         .field("looping", &ParticleSystem::looping)
         .field("playOnAwake", &ParticleSystem::playOnAwake)
-        .field("startDelay", &ParticleSystem::startDelay)
-        .field("simulationSpeed", &ParticleSystem::simulationSpeed)
+        .field("startDelay", &ParticleSystem::startDelay).atLeast(0)
+        .field("simulationSpeed", &ParticleSystem::simulationSpeed).atLeast(0)
         .field("startLifetime", &ParticleSystem::startLifetime)
         .field("startSpeed", &ParticleSystem::startSpeed)
         .field("startSize", &ParticleSystem::startSize)
@@ -23,15 +23,15 @@ void ParticleSystem::reflect(ComponentReflector& r) {
         .field("startColor", &ParticleSystem::startColor)
         .field("startColor2", &ParticleSystem::startColor2)
         .field("gravityModifier", &ParticleSystem::gravityModifier)
-        .field("drag", &ParticleSystem::drag)
+        .field("drag", &ParticleSystem::drag).atLeast(0)
         .field("simulationSpace", &ParticleSystem::simulationSpace)
-        .field("maxParticles", &ParticleSystem::maxParticles)
-        .field("rateOverTime", &ParticleSystem::rateOverTime)
-        .field("rateOverDistance", &ParticleSystem::rateOverDistance)
+        .field("maxParticles", &ParticleSystem::maxParticles).range(0, ParticleSystem::kMaxParticles)
+        .field("rateOverTime", &ParticleSystem::rateOverTime).range(0, ParticleSystem::kMaxParticles * 60.0)
+        .field("rateOverDistance", &ParticleSystem::rateOverDistance).range(0, ParticleSystem::kMaxParticles)
         .field("bursts", &ParticleSystem::bursts)
         .field("shape", &ParticleSystem::shape)
-        .field("radius", &ParticleSystem::radius)
-        .field("angle", &ParticleSystem::angle)
+        .field("radius", &ParticleSystem::radius).atLeast(0)
+        .field("angle", &ParticleSystem::angle).range(0, 90)
         .field("boxSize", &ParticleSystem::boxSize)
         .field("colorStart", &ParticleSystem::colorStart)
         .field("colorEnd", &ParticleSystem::colorEnd)
@@ -100,11 +100,24 @@ Vec3 ParticleSystem::worldPoint(Vec3 p) const {
 
 void ParticleSystem::emit(int count) { spawn(count); }
 
+// The whole particles owed so far, at most a full system's worth (no step spawns more than that);
+// what is owed beyond it is dropped rather than carried into every later step.
+static int takeWhole(float& carry) {
+    if (!(carry < float(ParticleSystem::kMaxParticles))) {
+        carry = 0;
+        return ParticleSystem::kMaxParticles;
+    }
+    int n = int(carry);
+    carry -= float(n);
+    return n;
+}
+
 void ParticleSystem::spawn(int count) {
     Random& rnd = effectsRandom();
     bool world = simulationSpace == ParticleSpace::World;
     const Mat4& toWorld = transform().localToWorld();
-    for (int i = 0; i < count && int(m_particles.size()) < maxParticles; ++i) {
+    const int cap = std::min(maxParticles, kMaxParticles);
+    for (int i = 0; i < count && int(m_particles.size()) < cap; ++i) {
         Vec3 pos, dir{0, 1, 0};
         switch (shape) {
         case ParticleEmitShape::Point:
@@ -188,10 +201,9 @@ void ParticleSystem::simulate(float rawDt) {
         float step = std::min(t, cycleLeft);
         float end = m_time + step;
         m_emitCarry += rateOverTime * step;
-        int n = int(m_emitCarry);
-        m_emitCarry -= float(n);
+        int n = takeWhole(m_emitCarry);
         while (m_nextBurst < sorted.size() && sorted[m_nextBurst].time <= end + 1e-6f)
-            n += sorted[m_nextBurst++].count;
+            n += std::clamp(sorted[m_nextBurst++].count, 0, kMaxParticles - n);
         spawn(n);
         m_time = end;
         t -= step;
@@ -206,8 +218,7 @@ void ParticleSystem::simulate(float rawDt) {
         Vec3 pos = transform().position();
         if (m_havePrevPos && isEmitting()) {
             m_distanceCarry += Vec3::distance(pos, m_prevPos) * rateOverDistance;
-            int n = int(m_distanceCarry);
-            m_distanceCarry -= float(n);
+            int n = takeWhole(m_distanceCarry);
             // Spread them along the path so a fast throw leaves an even trail.
             size_t first = m_particles.size();
             spawn(n);

@@ -52,7 +52,9 @@ struct FloatRange {
 template <> struct FieldCodec<FloatRange> : PlainCopy<FloatRange> {
     static void load(const Json& v, FloatRange& out, LoadContext& ctx) {
         if (v.is_number()) {
-            out = FloatRange(v.get<float>());
+            float both = 0;
+            if (!jsonFloat(v, both)) return ctx.error("number beyond the float range");
+            out = FloatRange(both);
             return;
         }
         if (!v.is_object()) return ctx.error("expected a number or {\"min\", \"max\"}");
@@ -64,12 +66,16 @@ struct ParticleBurst {
     float time = 0; // seconds into the cycle
     int count = 10;
     static void reflect(Reflector<ParticleBurst>& r) {
-        r.field("time", &ParticleBurst::time).field("count", &ParticleBurst::count);
+        r.field("time", &ParticleBurst::time).atLeast(0).field("count", &ParticleBurst::count).range(0, 10000);
     }
 };
 
 class ParticleSystem : public Component {
 public:
+    // No system holds more live particles than this, whatever it is asked for: content is refused
+    // beyond it at load, and the engine keeps to it for systems set up in code.
+    static constexpr int kMaxParticles = 10000;
+
     // Main.
     float duration = 5;
     bool looping = true;

@@ -232,7 +232,9 @@ void GameController::onWin() {
 
     GameSettings* settings = GameSettings::config();
     const int diamonds = settings ? int(std::floor(settings->LEVELS_NUM_DIAMONDS.getRandValue())) : 0;
-    const int score = numEnemyHits * (settings ? settings->scorePerEnemyHit : 0);
+    // Saturates: a long level of hits at a large score per hit must not wrap around.
+    const int score = int(std::min<int64_t>(int64_t(numEnemyHits) * (settings ? settings->scorePerEnemyHit : 0),
+                                            INT32_MAX));
     // Seam (reward screens): the item progress screen gets both (addColectedDiamonds,
     // addLevelScore), the level complete screen both, the level complete screen with multiplier
     // the diamonds.

@@ -154,6 +154,61 @@ TEST(ContentLoader, DeepNestingIsRefusedWithoutRecursingIntoIt) {
     }
 }
 
+namespace {
+struct Bounded : Component {
+    int count = 1;
+    float mass = 1;
+    float share = 0.5f;
+    std::vector<int> layouts{1};
+    std::string label = "x";
+    static void reflect(ComponentReflector& r) {
+        r.field("count", &Bounded::count)
+            .range(1, 100)
+            .field("mass", &Bounded::mass)
+            .above(0)
+            .field("share", &Bounded::share)
+            .above(0, 1)
+            .field("layouts", &Bounded::layouts)
+            .nonEmpty()
+            .field("label", &Bounded::label)
+            .nonEmpty();
+    }
+};
+ENG_COMPONENT(Bounded, 0);
+} // namespace
+
+TEST(ContentLoader, FieldsRefuseValuesOutsideTheirRanges) {
+    struct Case {
+        const char* fields;
+        const char* expected; // null: accepted
+    };
+    const Case cases[] = {
+        {R"("count": 1, "mass": 0.001, "share": 1, "layouts": [3])", nullptr},
+        {R"("count": 100)", nullptr},
+        {R"("count": 0)", "A: Bounded.count: must be from 1 to 100 (is 0)"},
+        {R"("count": 2147483647)", "A: Bounded.count: must be from 1 to 100 (is 2147483647)"},
+        {R"("mass": 0)", "A: Bounded.mass: must be greater than 0 (is 0)"},
+        {R"("mass": -1)", "A: Bounded.mass: must be greater than 0 (is -1)"},
+        {R"("share": 1.5)", "A: Bounded.share: must be greater than 0 and at most 1 (is 1.5)"},
+        {R"("layouts": [])", "A: Bounded.layouts: must not be empty"},
+        {R"("label": "")", "A: Bounded.label: must not be empty"},
+    };
+    for (const Case& c : cases) {
+        TempContent tc;
+        tc.write("scenes/S.json",
+                 std::string(R"({"objects": [{"name": "A", "components": [{"type": "Bounded", )") + c.fields + "}]}]}");
+        Content content(tc.path());
+        std::vector<std::string> errors;
+        bool ok = content.validateAll(errors);
+        if (!c.expected) {
+            EXPECT_TRUE(ok) << c.fields << ": " << (errors.empty() ? "" : errors[0]);
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << c.fields;
+        EXPECT_EQ(errors[0], std::string("scenes/S.json: ") + c.expected);
+    }
+}
+
 TEST(ContentLoader, ValidateCollectsErrorsAcrossFiles) {
     TempContent tc;
     tc.write("scenes/One.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": true}]}]})");

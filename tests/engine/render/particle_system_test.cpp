@@ -215,3 +215,27 @@ TEST_F(ParticleTest, LoadsFromContentFields) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("startSpeed"), std::string::npos) << errors[0];
 }
+
+TEST_F(ParticleTest, NoSystemOutgrowsTheEngineCapWhateverItIsAskedFor) {
+    struct Case {
+        int maxParticles;
+        float rate;
+        int burst;
+    };
+    const Case cases[] = {
+        {2147483647, 0, 2000000000},
+        {2147483647, 1e9f, 0},
+        {2147483647, 1e38f, 2147483647},
+    };
+    for (const Case& c : cases) {
+        ParticleSystem* ps = make();
+        ps->maxParticles = c.maxParticles;
+        ps->rateOverTime = c.rate;
+        ps->bursts = {{0, c.burst}, {0, c.burst}};
+        ps->startLifetime = 100;
+        ps->play();
+        run(0.5f);
+        EXPECT_EQ(ps->particleCount(), ParticleSystem::kMaxParticles) << c.rate << " " << c.burst;
+        destroyImmediate(ps->object());
+    }
+}

@@ -1,4 +1,5 @@
 // Settings start-up, saved progress, the layout and level data record choice, level arithmetic.
+#include "../../support/temp_content.h"
 #include "../support/game_fixture.h"
 #include "engine/content/reflection.h"
 #include "engine/core/log.h"
@@ -207,4 +208,43 @@ TEST_F(SettingsTest, UnreadableRecentRecordEntriesAreSkipped) {
     EXPECT_EQ(GameSettings::config()->lastUsedLevelsDatas(), (std::vector<int>{4, 7}));
     EXPECT_EQ(GameSettings::CurLevelData()->tilesIndexes, "r7");
     EXPECT_EQ(eng::log::warnings().size(), 2u);
+}
+
+TEST(SettingsContent, ValuesTheGameCannotTakeAreRefusedAtLoad) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* field;
+        nlohmann::ordered_json value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"levelsTemplates", nlohmann::ordered_json::array(), "must not be empty"},
+        {"throwObjMassMulOnThrow", 0, "must be greater than 0 (is 0)"},
+        {"throwObjMassMulOnThrow", -1, "must be greater than 0 (is -1)"},
+        {"scorePerEnemyHit", 1000000000, "must be from 0 to 1000000 (is 1000000000)"},
+        {"fatalityEveryLevel", 0, "must be at least 1 (is 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TempContent tc;
+        fs::copy(TB_CONTENT_DIR, tc.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::ifstream in(tc.dir / "scenes/Level.json");
+        auto scene = nlohmann::ordered_json::parse(in);
+        bool edited = false;
+        for (auto& o : scene["objects"]) {
+            if (!o.contains("components")) continue;
+            for (auto& comp : o["components"])
+                if (comp["type"] == "GameSettings") {
+                    comp[c.field] = c.value;
+                    edited = true;
+                }
+        }
+        ASSERT_TRUE(edited);
+        tc.write("scenes/Level.json", scene.dump());
+        eng::Content content(tc.path());
+        std::vector<std::string> errors;
+        EXPECT_FALSE(content.validateAll(errors));
+        ASSERT_EQ(errors.size(), 1u) << errors.back();
+        EXPECT_EQ(errors[0], std::string("scenes/Level.json: GameSettings: GameSettings.") + c.field + ": " + c.expected);
+    }
 }
