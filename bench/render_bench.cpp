@@ -1,7 +1,11 @@
-// Cost of a rendered frame of a busy arena: the shipped level scene, six humanoid fighters, trees,
-// crates, two particle effects and a heads-up display, drawn offscreen by the software renderer at
-// a phone's full resolution and at the window's default size. Set TB_BENCH_SHOT=dir to also write
-// the last frame of each size as a PNG.
+// Cost of a rendered frame, drawn offscreen by the software renderer at a phone's full resolution
+// and at the window's default size, with and without multisampling:
+//  - a busy arena: the shipped level scene, six humanoid fighters, trees, crates, two particle
+//    effects and a heads-up display;
+//  - the heaviest shipped layout (the finale) played by the built-in player.
+// The time is the whole frame (game, physics, animation, gathering and drawing, GPU finish); the
+// CPU column is the main thread's. Counters: draw calls and triangles of the last frame. Set
+// TB_BENCH_SHOT=dir to also write the last frame of each case as a PNG.
 #include "engine/anim/animator.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/png_write.h"
@@ -9,6 +13,11 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/characters/hero.h"
+#include "game/level/autoplayer.h"
+#include "game/level/game_controller.h"
+#include "game/level/game_settings.h"
+#include "game/level/run_state.h"
 #include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -158,27 +167,22 @@ void buildArena(Engine& engine) {
     }
 }
 
-void BM_RenderArena(benchmark::State& state) {
-    ShippedEngine shipped("Level");
-    if (!shipped.ready(state)) return;
-    Engine& engine = shipped.engine;
-    const int w = int(state.range(0)), h = int(state.range(1));
+// The size and multisampling of the case; false (the case skipped) without an offscreen context.
+bool startRendering(Engine& engine, benchmark::State& state) {
     engine.renderer.setSamples(int(state.range(2)));
-    engine.input.setScreen(w, h, 420);
-    buildArena(engine);
+    engine.input.setScreen(int(state.range(0)), int(state.range(1)), 420);
     std::string why;
     if (!engine.renderer.startOffscreen(why)) {
         state.SkipWithError(("no offscreen GL: " + why).c_str());
-        return;
+        return false;
     }
-    for (int i = 0; i < 30; ++i)
-        engine.frame(1.0 / 60); // effects fill up, shaders are compiled
-    engine.renderer.finish();
-    for (auto _ : state) {
-        engine.frame(1.0 / 60);
-        engine.renderer.finish();
-    }
+    return true;
+}
+
+void report(Engine& engine, benchmark::State& state, const char* name) {
     const RenderStats& s = engine.renderer.stats();
+    state.counters["draws"] = s.drawCalls;
+    state.counters["triangles"] = double(s.triangles);
     state.counters["meshes"] = s.meshes;
     state.counters["particles"] = s.particles;
     state.counters["ui_quads"] = s.uiQuads;
@@ -186,13 +190,78 @@ void BM_RenderArena(benchmark::State& state) {
         std::vector<uint8_t> rgba;
         int pw = 0, ph = 0;
         if (engine.renderer.readPixels(rgba, pw, ph))
-            writePng(std::string(dir) + "/arena_" + std::to_string(w) + "x" + std::to_string(h) + "_" +
-                         std::to_string(state.range(2)) + ".png",
+            writePng(std::string(dir) + "/" + name + "_" + std::to_string(state.range(0)) + "x" +
+                         std::to_string(state.range(1)) + "_" + std::to_string(state.range(2)) + ".png",
                      pw, ph, rgba);
     }
 }
+
+void BM_RenderArena(benchmark::State& state) {
+    ShippedEngine shipped("Level");
+    if (!shipped.ready(state)) return;
+    Engine& engine = shipped.engine;
+    if (!startRendering(engine, state)) return;
+    buildArena(engine);
+    for (int i = 0; i < 30; ++i)
+        engine.frame(1.0 / 60); // effects fill up, shaders are compiled
+    engine.renderer.finish();
+    for (auto _ : state) {
+        engine.frame(1.0 / 60);
+        engine.renderer.finish();
+    }
+    report(engine, state, "arena");
+}
 // Arguments: width, height, multisamples (4 as the window draws, 1 without antialiasing).
 BENCHMARK(BM_RenderArena)
+    ->Args({1080, 2340, 4})
+    ->Args({1080, 2340, 1})
+    ->Args({540, 1170, 4})
+    ->Args({540, 1170, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+constexpr int kHeaviestLevel = 10;
+
+void startHeaviestLayout(Engine& engine) {
+    tb::GameSettings::setCurLevel(kHeaviestLevel);
+    engine.scenes.loadSceneNow("Level");
+    engine.frame(1.0 / 60);
+}
+
+// The finale played by the built-in player; the hero is kept in super mode so that it cannot lose,
+// and a won level starts over outside the timing.
+void BM_RenderHeaviestLayout(benchmark::State& state) {
+    tb::resetRunState();
+    {
+        ShippedEngine shipped;
+        if (!shipped.ready(state)) return;
+        Engine& engine = shipped.engine;
+        if (!startRendering(engine, state)) return;
+        startHeaviestLayout(engine);
+        tb::Autoplayer player;
+        auto step = [&] {
+            if (tb::Hero* hero = tb::Hero::current(); hero && !hero->isSuperMode) hero->activateSuperMode(1);
+            player.act(engine);
+            engine.frame(1.0 / 60);
+            engine.renderer.finish();
+        };
+        for (int i = 0; i < 90; ++i)
+            step(); // the level starts, shaders are compiled
+        for (auto _ : state) {
+            tb::GameController* gc = tb::GameController::current();
+            if (!gc || gc->gameFinished) {
+                state.PauseTiming();
+                startHeaviestLayout(engine);
+                state.ResumeTiming();
+                continue;
+            }
+            step();
+        }
+        report(engine, state, "heaviest");
+    }
+    tb::resetRunState();
+}
+BENCHMARK(BM_RenderHeaviestLayout)
     ->Args({1080, 2340, 4})
     ->Args({1080, 2340, 1})
     ->Args({540, 1170, 4})

@@ -383,6 +383,7 @@ struct GlBackend::Impl {
     std::unordered_map<uint64_t, GpuTexture> textures;
     uint64_t frame = 0;
     bool haveFrame = false;
+    DrawCounts counts; // of the frame being drawn
 
     // Uniform locations.
     struct {
@@ -668,6 +669,12 @@ struct GlBackend::Impl {
         glFrontFace(mirrored(d.model) ? GL_CCW : GL_CW);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        count(g.count / 3);
+    }
+
+    void count(long long triangles) {
+        ++counts.drawCalls;
+        counts.triangles += triangles;
     }
 
     void shadowPass(const DrawList& l, const Mat4& lvp) {
@@ -701,6 +708,7 @@ struct GlBackend::Impl {
         setColor3(su.ground, l.skyGround);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        count(1);
     }
 
     void meshPass(const DrawList& l, const Mat4& lvp, bool shadows) {
@@ -799,6 +807,7 @@ struct GlBackend::Impl {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_INT, nullptr);
+        count((long long)(n * 2));
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
@@ -860,10 +869,11 @@ struct GlBackend::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, samplerClamp);
         size_t first = 0;
-        for (auto& [img, count] : runs) {
+        for (auto& [img, vertices] : runs) {
             glBindTexture(GL_TEXTURE_2D, texture(img));
-            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(count));
-            first += count;
+            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(vertices));
+            count((long long)(vertices / 3));
+            first += vertices;
         }
         glBindSampler(0, 0);
         glDisable(GL_BLEND);
@@ -872,6 +882,7 @@ struct GlBackend::Impl {
 
     void draw(const DrawList& l, int samples) {
         ++frame;
+        counts = {};
         if (l.width <= 0 || l.height <= 0 || !ensureTarget(l.width, l.height, samples)) return;
         bool shadows = l.hasCamera && l.hasLight && l.shadowStrength > 0;
         Mat4 lvp = shadows ? lightViewProj(l) : Mat4();
@@ -918,7 +929,10 @@ std::unique_ptr<GlBackend> GlBackend::create(std::string& error) {
     return std::unique_ptr<GlBackend>(new GlBackend(std::move(impl)));
 }
 
-void GlBackend::draw(const DrawList& list, int samples) { m->draw(list, samples); }
+DrawCounts GlBackend::draw(const DrawList& list, int samples) {
+    m->draw(list, samples);
+    return m->counts;
+}
 
 void GlBackend::finish() { glFinish(); }
 

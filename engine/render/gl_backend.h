@@ -8,6 +8,12 @@
 
 namespace eng {
 
+// What one frame asked of the GPU.
+struct DrawCounts {
+    int drawCalls = 0;
+    long long triangles = 0;
+};
+
 class GlBackend {
 public:
     // Needs a current GL 3.3 core context; null with the reason when it is missing or too old.
@@ -16,7 +22,7 @@ public:
 
     // Draws the frame into the backend's own framebuffer of the list's size: shadow map, sky,
     // meshes, particles, then the 2D quads.
-    void draw(const DrawList& list, int samples);
+    DrawCounts draw(const DrawList& list, int samples);
     // Copies the last frame to a framebuffer of the same size (0: the window).
     void present(int framebuffer);
     // The last frame, rows top to bottom.

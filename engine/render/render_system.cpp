@@ -131,12 +131,15 @@ void RenderSystem::drawNow(int w, int h) {
     gather(m_list, w, h);
     m_stats.gatherMs = msSince(t0);
     auto t1 = Clock::now();
+    DrawCounts counts;
     if (m_stats.frames == 0) {
         DriverAllocationScope driverStartup; // the driver finishes starting up on its first frame
-        m_backend->draw(m_list, m_samples);
+        counts = m_backend->draw(m_list, m_samples);
     } else {
-        m_backend->draw(m_list, m_samples);
+        counts = m_backend->draw(m_list, m_samples);
     }
+    m_stats.drawCalls = counts.drawCalls;
+    m_stats.triangles = counts.triangles;
     m_stats.drawMs = msSince(t1);
     ++m_stats.frames;
     m_stats.meshes = int(m_list.meshes.size());

@@ -24,6 +24,8 @@ struct Time;
 struct RenderStats {
     int frames = 0;                             // frames drawn
     int meshes = 0, particles = 0, uiQuads = 0; // in the last frame
+    int drawCalls = 0;                          // in the last frame, every pass
+    long long triangles = 0;                    // in the last frame, every pass
     double gatherMs = 0,
            drawMs = 0; // CPU time of the last frame (draw includes the GPU finish when read back)
 };
