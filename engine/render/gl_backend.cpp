@@ -13,24 +13,31 @@
 namespace eng {
 namespace {
 
+// Meshes are drawn instanced: each instance brings its pose, normal matrix and tint.
 const char* kMeshVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in mat3 iNormalMat;
+layout(location = 10) in vec4 iColor;
+layout(location = 11) in vec3 iEmission;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vLightPos;
+flat out vec4 vColor;
+flat out vec3 vEmission;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = iModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = iNormalMat * aNormal;
     vUv = aUv;
     vLightPos = uLightViewProj * w;
+    vColor = iColor;
+    vEmission = iEmission;
     gl_Position = uViewProj * w;
 }
 )";
@@ -40,9 +47,9 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightPos;
+flat in vec4 vColor;
+flat in vec3 vEmission;
 out vec4 oColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
 uniform sampler2D uTex;
 uniform sampler2DShadow uShadowMap;
 uniform vec3 uLightDir;
@@ -66,7 +73,7 @@ float shadowAt(vec4 lp, float ndl) {
 }
 
 void main() {
-    vec4 albedo = uColor * texture(uTex, vUv);
+    vec4 albedo = vColor * texture(uTex, vUv);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, -uLightDir), 0.0);
@@ -76,7 +83,7 @@ void main() {
     vec3 light = ambient + uLightColor * (ndl * sh * 0.62);
     vec3 v = normalize(uCamPos - vWorld);
     float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
-    vec3 c = albedo.rgb * light + rim * uHorizon + uEmission;
+    vec3 c = albedo.rgb * light + rim * uHorizon + vEmission;
     float fog = clamp((length(vWorld - uCamPos) - 45.0) / 120.0, 0.0, 0.6);
     oColor = vec4(mix(c, uHorizon, fog), albedo.a);
 }
@@ -84,9 +91,9 @@ void main() {
 
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in mat4 iModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
 )";
 const char* kDepthFS = R"(#version 330 core
 void main() {}
@@ -331,10 +338,31 @@ GLuint link(const std::string& vs, const std::string& fs, std::string& error) {
     return p;
 }
 
+// A primitive at one level of detail, with one vertex array for each pass: the colour pass reads
+// every instance attribute, the shadow pass only the pose.
 struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint colourVao = 0, depthVao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
 };
+
+// What one instance of a mesh brings to the colour pass (attributes 3 to 11).
+struct MeshInstance {
+    float model[16];
+    float normal[9];
+    float color[4];
+    float emission[3];
+};
+
+// Consecutive instances drawn with one call: the same mesh, texture and winding.
+struct InstanceRun {
+    int mesh = 0; // primitive * kMeshDetails + detail
+    GLuint texture = 0;
+    bool mirrored = false;
+    uint32_t first = 0, count = 0;
+};
+
+// Instance attribute locations of the colour pass, and how many vec4-or-smaller columns each takes.
+constexpr GLuint kModelAttr = 3, kNormalAttr = 7, kColorAttr = 10, kEmissionAttr = 11;
 
 struct GpuTexture {
     GLuint tex = 0;
@@ -367,7 +395,17 @@ void setColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 
 struct GlBackend::Impl {
     GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, uiProg = 0;
-    std::array<GpuMesh, 7> meshes{};
+    std::array<GpuMesh, kPrimitiveMeshes * kMeshDetails> meshes{};
+    // Per-frame instance data, kept between frames so that a steady scene allocates nothing.
+    GLuint instanceVbo = 0, shadowVbo = 0;
+    std::vector<MeshInstance> instances;
+    std::vector<Mat4> shadowInstances;
+    std::vector<InstanceRun> colourRuns, shadowRuns;
+    uint32_t opaqueInstances = 0; // colour instances before the see-through ones
+    std::vector<std::pair<uint64_t, uint32_t>> sortKeys;
+    std::vector<ParticleVertex> particleVerts;
+    std::vector<UiVertex> uiVerts;
+    std::vector<std::pair<const Bitmap*, size_t>> uiRuns;
     GLuint emptyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
     size_t particleCapacity = 0;
@@ -387,11 +425,11 @@ struct GlBackend::Impl {
 
     // Uniform locations.
     struct {
-        GLint model, normalMat, viewProj, lightViewProj, color, emission, tex, shadowMap, lightDir,
-            lightColor, ambient, shadowStrength, shadowTexel, camPos, horizon;
+        GLint viewProj, lightViewProj, tex, shadowMap, lightDir, lightColor, ambient, shadowStrength, shadowTexel,
+            camPos, horizon;
     } mu{};
     struct {
-        GLint model, lightViewProj;
+        GLint lightViewProj;
     } du{};
     struct {
         GLint invViewProj, camPos, top, horizon, ground;
@@ -405,10 +443,13 @@ struct GlBackend::Impl {
 
     ~Impl() {
         for (auto& m : meshes) {
-            glDeleteVertexArrays(1, &m.vao);
+            glDeleteVertexArrays(1, &m.colourVao);
+            glDeleteVertexArrays(1, &m.depthVao);
             glDeleteBuffers(1, &m.vbo);
             glDeleteBuffers(1, &m.ibo);
         }
+        glDeleteBuffers(1, &instanceVbo);
+        glDeleteBuffers(1, &shadowVbo);
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.tex);
         GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, uiProg};
@@ -450,40 +491,55 @@ struct GlBackend::Impl {
         if (!uiProg) return false;
 
         auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-        mu = {u(meshProg, "uModel"),         u(meshProg, "uNormalMat"), u(meshProg, "uViewProj"),
-              u(meshProg, "uLightViewProj"), u(meshProg, "uColor"),     u(meshProg, "uEmission"),
-              u(meshProg, "uTex"),           u(meshProg, "uShadowMap"), u(meshProg, "uLightDir"),
-              u(meshProg, "uLightColor"),    u(meshProg, "uAmbient"),   u(meshProg, "uShadowStrength"),
-              u(meshProg, "uShadowTexel"),   u(meshProg, "uCamPos"),    u(meshProg, "uHorizon")};
-        du = {u(depthProg, "uModel"), u(depthProg, "uLightViewProj")};
+        mu = {u(meshProg, "uViewProj"),    u(meshProg, "uLightViewProj"),  u(meshProg, "uTex"),
+              u(meshProg, "uShadowMap"),   u(meshProg, "uLightDir"),       u(meshProg, "uLightColor"),
+              u(meshProg, "uAmbient"),     u(meshProg, "uShadowStrength"), u(meshProg, "uShadowTexel"),
+              u(meshProg, "uCamPos"),      u(meshProg, "uHorizon")};
+        du = {u(depthProg, "uLightViewProj")};
         su = {u(skyProg, "uInvViewProj"), u(skyProg, "uCamPos"), u(skyProg, "uTop"), u(skyProg, "uHorizon"),
               u(skyProg, "uGround")};
         pu = {u(particleProg, "uViewProj"), u(particleProg, "uCamRight"), u(particleProg, "uCamUp")};
         uu = {u(uiProg, "uScreen"), u(uiProg, "uTex")};
 
-        for (int i = 0; i < 7; ++i) {
-            const MeshData& d = primitiveMesh(PrimitiveMesh(i));
+        glGenBuffers(1, &instanceVbo);
+        glGenBuffers(1, &shadowVbo);
+        for (int i = 0; i < kPrimitiveMeshes * kMeshDetails; ++i) {
+            const MeshData& d = primitiveMesh(PrimitiveMesh(i / kMeshDetails), i % kMeshDetails);
             GpuMesh& g = meshes[size_t(i)];
-            glGenVertexArrays(1, &g.vao);
-            glBindVertexArray(g.vao);
             glGenBuffers(1, &g.vbo);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)),
                          d.vertices.data(), GL_STATIC_DRAW);
             glGenBuffers(1, &g.ibo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint32_t)),
-                         d.indices.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  (void*)offsetof(MeshVertex, position));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  (void*)offsetof(MeshVertex, normal));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                  (void*)offsetof(MeshVertex, uv));
             g.count = GLsizei(d.indices.size());
+            for (GLuint* vao : {&g.colourVao, &g.depthVao}) {
+                glGenVertexArrays(1, vao);
+                glBindVertexArray(*vao);
+                glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+                if (vao == &g.colourVao) {
+                    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+                    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint32_t)),
+                                 d.indices.data(), GL_STATIC_DRAW);
+                } else {
+                    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+                }
+                glEnableVertexAttribArray(0);
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                      (void*)offsetof(MeshVertex, position));
+                if (vao == &g.colourVao) {
+                    glEnableVertexAttribArray(1);
+                    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                          (void*)offsetof(MeshVertex, normal));
+                    glEnableVertexAttribArray(2);
+                    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                          (void*)offsetof(MeshVertex, uv));
+                }
+                GLuint last = vao == &g.colourVao ? kEmissionAttr : kModelAttr + 3;
+                for (GLuint a = kModelAttr; a <= last; ++a) {
+                    glEnableVertexAttribArray(a);
+                    glVertexAttribDivisor(a, 1);
+                }
+            }
         }
         glGenVertexArrays(1, &emptyVao);
 
@@ -664,20 +720,122 @@ struct GlBackend::Impl {
         return Vec3::dot(Vec3::cross(x, y), z) < 0;
     }
 
-    void drawMesh(const MeshDraw& d) {
-        const GpuMesh& g = meshes[size_t(d.mesh)];
-        glFrontFace(mirrored(d.model) ? GL_CCW : GL_CW);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-        count(g.count / 3);
-    }
-
     void count(long long triangles) {
         ++counts.drawCalls;
         counts.triangles += triangles;
     }
 
-    void shadowPass(const DrawList& l, const Mat4& lvp) {
+    // The level of detail of a mesh on a target with `pixelsPerUnit` pixels per world unit at unit
+    // depth, seen `depth` away: by the radius of its round part (the larger of its x and z axes).
+    static int detailOf(const MeshDraw& d, float pixelsPerUnit, float depth) {
+        const Mat4& m = d.model;
+        float radius = 0.5f * std::max(Vec3(m.m[0], m.m[1], m.m[2]).length(), Vec3(m.m[8], m.m[9], m.m[10]).length());
+        if (depth < 0.05f) return 0;
+        return meshDetail(d.mesh, radius * pixelsPerUnit / depth);
+    }
+
+    static void writeInstance(MeshInstance& out, const MeshDraw& d) {
+        std::memcpy(out.model, d.model.m, sizeof out.model);
+        Mat4 n = d.model.inverse().transposed();
+        const float nm[9] = {n.m[0], n.m[1], n.m[2], n.m[4], n.m[5], n.m[6], n.m[8], n.m[9], n.m[10]};
+        std::memcpy(out.normal, nm, sizeof nm);
+        const float c[4] = {d.color.r, d.color.g, d.color.b, d.color.a};
+        std::memcpy(out.color, c, sizeof c);
+        const float e[3] = {d.emission.r, d.emission.g, d.emission.b};
+        std::memcpy(out.emission, e, sizeof e);
+    }
+
+    static void upload(GLuint vbo, const void* data, size_t bytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+    }
+
+    // Groups the frame's meshes into instanced runs. Opaque meshes are sorted by mesh, texture and
+    // winding so that each group is one call; see-through ones keep their far-to-near order and
+    // only neighbours that match share a call. Shadow casters are grouped by mesh alone.
+    void buildRuns(const DrawList& l, const Mat4& lvp, bool shadows) {
+        instances.clear();
+        shadowInstances.clear();
+        colourRuns.clear();
+        shadowRuns.clear();
+        const float pixelsPerUnit = l.projection.at(1, 1) * 0.5f * float(l.height);
+        auto depthOf = [&](const MeshDraw& d) { return l.view.transformPoint(d.model.translation()).z; };
+        auto colourKey = [&](const MeshDraw& d) {
+            int mesh = int(d.mesh) * kMeshDetails + detailOf(d, pixelsPerUnit, depthOf(d));
+            return (uint64_t(mesh) << 40) | (uint64_t(texture(d.texture)) << 1) | uint64_t(mirrored(d.model));
+        };
+        auto addRuns = [&](std::vector<InstanceRun>& runs, uint64_t key, uint32_t index) {
+            if (runs.empty() || runs.back().first + runs.back().count != index ||
+                runs.back().mesh != int(key >> 40) || runs.back().texture != GLuint((key >> 1) & 0xffffffffu) ||
+                runs.back().mirrored != bool(key & 1))
+                runs.push_back({int(key >> 40), GLuint((key >> 1) & 0xffffffffu), bool(key & 1), index, 0});
+            ++runs.back().count;
+        };
+
+        sortKeys.clear();
+        for (uint32_t i = 0; i < l.meshes.size(); ++i)
+            if (!l.meshes[i].transparent) sortKeys.push_back({colourKey(l.meshes[i]), i});
+        std::sort(sortKeys.begin(), sortKeys.end());
+        opaqueInstances = uint32_t(sortKeys.size());
+        for (uint32_t i = 0; i < l.meshes.size(); ++i)
+            if (l.meshes[i].transparent) sortKeys.push_back({colourKey(l.meshes[i]), i});
+        instances.resize(sortKeys.size());
+        for (uint32_t k = 0; k < sortKeys.size(); ++k) {
+            writeInstance(instances[k], l.meshes[sortKeys[k].second]);
+            addRuns(colourRuns, sortKeys[k].first, k);
+        }
+
+        if (shadows) {
+            // Shadow map pixels per world unit: the light's orthographic scale across the map.
+            const float shadowPixelsPerUnit =
+                Vec3(lvp.at(0, 0), lvp.at(0, 1), lvp.at(0, 2)).length() * 0.5f * float(shadowSize);
+            sortKeys.clear();
+            for (uint32_t i = 0; i < l.meshes.size(); ++i) {
+                const MeshDraw& d = l.meshes[i];
+                if (!d.castShadows || d.transparent) continue;
+                int mesh = int(d.mesh) * kMeshDetails + detailOf(d, shadowPixelsPerUnit, 1.0f);
+                sortKeys.push_back({uint64_t(mesh) << 40, i});
+            }
+            std::sort(sortKeys.begin(), sortKeys.end());
+            shadowInstances.resize(sortKeys.size());
+            for (uint32_t k = 0; k < sortKeys.size(); ++k) {
+                shadowInstances[k] = l.meshes[sortKeys[k].second].model;
+                addRuns(shadowRuns, sortKeys[k].first, k);
+            }
+        }
+        upload(instanceVbo, instances.data(), instances.size() * sizeof(MeshInstance));
+        if (shadows) upload(shadowVbo, shadowInstances.data(), shadowInstances.size() * sizeof(Mat4));
+    }
+
+    // Points a mesh's instance attributes at a run's first instance and draws the run.
+    void drawRun(const InstanceRun& r, bool colourPass) {
+        const GpuMesh& g = meshes[size_t(r.mesh)];
+        glBindVertexArray(colourPass ? g.colourVao : g.depthVao);
+        if (colourPass) {
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+            const size_t base = size_t(r.first) * sizeof(MeshInstance);
+            for (GLuint c = 0; c < 4; ++c)
+                glVertexAttribPointer(kModelAttr + c, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                      (void*)(base + offsetof(MeshInstance, model) + c * 16));
+            for (GLuint c = 0; c < 3; ++c)
+                glVertexAttribPointer(kNormalAttr + c, 3, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                      (void*)(base + offsetof(MeshInstance, normal) + c * 12));
+            glVertexAttribPointer(kColorAttr, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  (void*)(base + offsetof(MeshInstance, color)));
+            glVertexAttribPointer(kEmissionAttr, 3, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                                  (void*)(base + offsetof(MeshInstance, emission)));
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, shadowVbo);
+            const size_t base = size_t(r.first) * sizeof(Mat4);
+            for (GLuint c = 0; c < 4; ++c)
+                glVertexAttribPointer(kModelAttr + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                                      (void*)(base + c * 16));
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, GLsizei(r.count));
+        count((long long)(g.count / 3) * r.count);
+    }
+
+    void shadowPass(const Mat4& lvp) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -688,11 +846,8 @@ struct GlBackend::Impl {
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depthProg);
         setMat4(du.lightViewProj, lvp);
-        for (const MeshDraw& d : l.meshes) {
-            if (!d.castShadows || d.transparent) continue;
-            setMat4(du.model, d.model);
-            drawMesh(d);
-        }
+        for (const InstanceRun& r : shadowRuns)
+            drawRun(r, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -713,6 +868,7 @@ struct GlBackend::Impl {
 
     void meshPass(const DrawList& l, const Mat4& lvp, bool shadows) {
         glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE); // the sky pass turned depth writes off; opaque meshes need them
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -735,30 +891,23 @@ struct GlBackend::Impl {
         glBindSampler(0, samplerRepeat);
         bool blending = false;
         GLuint boundTex = 0;
-        for (const MeshDraw& d : l.meshes) {
-            if (d.transparent != blending) {
-                blending = d.transparent;
-                if (blending) {
-                    glEnable(GL_BLEND);
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                    glDepthMask(GL_FALSE);
-                } else {
-                    glDisable(GL_BLEND);
-                    glDepthMask(GL_TRUE);
-                }
+        int frontFace = -1;
+        for (const InstanceRun& r : colourRuns) {
+            if ((r.first >= opaqueInstances) != blending) {
+                blending = !blending;
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
             }
-            GLuint tex = texture(d.texture);
-            if (tex != boundTex) {
-                glBindTexture(GL_TEXTURE_2D, tex);
-                boundTex = tex;
+            if (r.texture != boundTex) {
+                glBindTexture(GL_TEXTURE_2D, r.texture);
+                boundTex = r.texture;
             }
-            setMat4(mu.model, d.model);
-            Mat4 n = d.model.inverse().transposed();
-            float nm[9] = {n.m[0], n.m[1], n.m[2], n.m[4], n.m[5], n.m[6], n.m[8], n.m[9], n.m[10]};
-            glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, nm);
-            glUniform4f(mu.color, d.color.r, d.color.g, d.color.b, d.color.a);
-            setColor3(mu.emission, d.emission);
-            drawMesh(d);
+            if (int(r.mirrored) != frontFace) {
+                frontFace = int(r.mirrored);
+                glFrontFace(r.mirrored ? GL_CCW : GL_CW);
+            }
+            drawRun(r, true);
         }
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
@@ -769,7 +918,8 @@ struct GlBackend::Impl {
     void particlePass(const DrawList& l) {
         if (l.particles.empty()) return;
         size_t n = l.particles.size();
-        std::vector<ParticleVertex> verts(n * 4);
+        std::vector<ParticleVertex>& verts = particleVerts;
+        verts.resize(n * 4);
         static const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
         for (size_t i = 0; i < n; ++i) {
             const ParticleSprite& s = l.particles[i];
@@ -814,12 +964,17 @@ struct GlBackend::Impl {
 
     void uiPass(const DrawList& l) {
         if (l.ui.empty()) return;
-        std::vector<UiVertex> verts;
-        verts.reserve(l.ui.size() * 6);
-        // Runs of quads sharing a texture go in one draw call.
-        std::vector<std::pair<const Bitmap*, size_t>> runs;
+        std::vector<UiVertex>& verts = uiVerts;
+        verts.clear();
+        // Runs of quads sharing a texture go in one draw call. Shapes read no texture, so they join
+        // whatever run they fall in: the interface and its glyph atlas take a single call.
+        std::vector<std::pair<const Bitmap*, size_t>>& runs = uiRuns;
+        runs.clear();
         for (const UiQuad& q : l.ui) {
-            if (runs.empty() || runs.back().first != q.texture) runs.push_back({q.texture, 0});
+            if (runs.empty() || (q.texture && runs.back().first && runs.back().first != q.texture))
+                runs.push_back({q.texture, 0});
+            else if (q.texture)
+                runs.back().first = q.texture;
             runs.back().second += 6;
             float w = Vec2::distance(q.corners[0], q.corners[3]),
                   h = Vec2::distance(q.corners[0], q.corners[1]);
@@ -886,7 +1041,8 @@ struct GlBackend::Impl {
         if (l.width <= 0 || l.height <= 0 || !ensureTarget(l.width, l.height, samples)) return;
         bool shadows = l.hasCamera && l.hasLight && l.shadowStrength > 0;
         Mat4 lvp = shadows ? lightViewProj(l) : Mat4();
-        if (shadows) shadowPass(l, lvp);
+        if (l.hasCamera) buildRuns(l, lvp, shadows);
+        if (shadows) shadowPass(lvp);
 
         glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : resolveFbo);
         glViewport(0, 0, l.width, l.height);

@@ -1,4 +1,5 @@
 #include "engine/render/mesh_primitives.h"
+#include <algorithm>
 #include <array>
 
 namespace eng {
@@ -95,9 +96,9 @@ void addHemisphereProfile(std::vector<ProfilePoint>& out, float radius, float ce
     }
 }
 
-MeshData build(PrimitiveMesh kind) {
+MeshData build(PrimitiveMesh kind, int detail) {
     MeshData m;
-    const int seg = 32;
+    const int seg = 32 >> detail;
     switch (kind) {
     case PrimitiveMesh::Cube:
         addQuadFace(m, {0, 0, -0.5f}, Vec3::right(), Vec3::up(), Vec3::back());
@@ -110,17 +111,19 @@ MeshData build(PrimitiveMesh kind) {
         break;
     case PrimitiveMesh::Sphere: {
         std::vector<ProfilePoint> p;
-        addHemisphereProfile(p, 0.5f, 0, false, 12, 0, 0.5f);
+        const int rings = 12 >> detail;
+        addHemisphereProfile(p, 0.5f, 0, false, rings, 0, 0.5f);
         p.pop_back();
-        addHemisphereProfile(p, 0.5f, 0, true, 12, 0.5f, 1);
+        addHemisphereProfile(p, 0.5f, 0, true, rings, 0.5f, 1);
         addRevolution(m, p, seg);
         m.bounds = Bounds({0, 0, 0}, {1, 1, 1});
         break;
     }
     case PrimitiveMesh::Capsule: {
         std::vector<ProfilePoint> p;
-        addHemisphereProfile(p, 0.5f, -0.5f, false, 8, 0, 0.25f);
-        addHemisphereProfile(p, 0.5f, 0.5f, true, 8, 0.75f, 1);
+        const int rings = 8 >> detail;
+        addHemisphereProfile(p, 0.5f, -0.5f, false, rings, 0, 0.25f);
+        addHemisphereProfile(p, 0.5f, 0.5f, true, rings, 0.75f, 1);
         addRevolution(m, p, seg);
         m.bounds = Bounds({0, 0, 0}, {1, 2, 1});
         break;
@@ -151,17 +154,33 @@ MeshData build(PrimitiveMesh kind) {
     return m;
 }
 
-const std::array<MeshData, 7>& meshes() {
-    static const std::array<MeshData, 7> all = {build(PrimitiveMesh::Cube),    build(PrimitiveMesh::Sphere),
-                                                build(PrimitiveMesh::Capsule), build(PrimitiveMesh::Cylinder),
-                                                build(PrimitiveMesh::Cone),    build(PrimitiveMesh::Plane),
-                                                build(PrimitiveMesh::Quad)};
+using MeshTable = std::array<std::array<MeshData, kMeshDetails>, kPrimitiveMeshes>;
+
+const MeshTable& meshes() {
+    static const MeshTable all = [] {
+        MeshTable t;
+        for (int k = 0; k < kPrimitiveMeshes; ++k)
+            for (int d = 0; d < kMeshDetails; ++d)
+                t[size_t(k)][size_t(d)] = build(PrimitiveMesh(k), d);
+        return t;
+    }();
     return all;
 }
 
 } // namespace
 
-const MeshData& primitiveMesh(PrimitiveMesh mesh) { return meshes()[size_t(mesh)]; }
-const Bounds& primitiveBounds(PrimitiveMesh mesh) { return meshes()[size_t(mesh)].bounds; }
+const MeshData& primitiveMesh(PrimitiveMesh mesh, int detail) {
+    return meshes()[size_t(mesh)][size_t(std::clamp(detail, 0, kMeshDetails - 1))];
+}
+const Bounds& primitiveBounds(PrimitiveMesh mesh) { return meshes()[size_t(mesh)][0].bounds; }
+
+int meshDetail(PrimitiveMesh mesh, float radiusPixels) {
+    if (mesh == PrimitiveMesh::Cube || mesh == PrimitiveMesh::Plane || mesh == PrimitiveMesh::Quad) return 0;
+    // A chord over 2*pi/n strays r * (1 - cos(pi/n)) from the circle: 8 segments hold a third of a
+    // pixel up to a radius of about 4.5 pixels, 16 up to about 18.
+    if (radiusPixels < 4.5f) return 2;
+    if (radiusPixels < 18.0f) return 1;
+    return 0;
+}
 
 } // namespace eng

@@ -19,7 +19,14 @@ struct MeshData {
     Bounds bounds;                 // local space
 };
 
-const MeshData& primitiveMesh(PrimitiveMesh mesh);
+constexpr int kMeshDetails = 3;
+constexpr int kPrimitiveMeshes = 7;
+
+const MeshData& primitiveMesh(PrimitiveMesh mesh, int detail = 0);
 const Bounds& primitiveBounds(PrimitiveMesh mesh);
+// The coarsest level whose outline strays from the true curve by at most about a third of a pixel,
+// for a primitive whose round part is `radiusPixels` in radius on the target; 0 for the flat ones,
+// which have a single level.
+int meshDetail(PrimitiveMesh mesh, float radiusPixels);
 
 } // namespace eng

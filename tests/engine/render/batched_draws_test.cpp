@@ -1,0 +1,113 @@
+// Instanced and batched drawing: many meshes in a few calls, each instance with its own pose and
+// tint, depth deciding what is in front whatever the order of submission, the interface in one call.
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "render_fixture.h"
+#include <gtest/gtest.h>
+
+using namespace eng;
+using namespace rendertest;
+
+namespace {
+
+#define REQUIRE_OFFSCREEN(engine)                                                                            \
+    do {                                                                                                     \
+        std::string why_;                                                                                    \
+        if (!startOffscreen(engine, why_)) GTEST_SKIP() << "no offscreen GL: " << why_;                      \
+    } while (0)
+
+Vec2 projected(Camera* cam, Vec3 world) {
+    Vec3 s = cam->worldToScreenPoint(world);
+    return {s.x, s.y};
+}
+
+MeshRenderer* cube(const char* name, Vec3 pos, float size, std::shared_ptr<Material> m) {
+    auto* r = SceneObject::create(name)->addComponent<MeshRenderer>();
+    r->transform().setPosition(pos);
+    r->transform().setLocalScale({size, size, size});
+    r->sharedMaterial = std::move(m);
+    return r;
+}
+
+TEST(BatchedDraws, ManyMeshesTakeAFewCallsAndKeepTheirOwnTints) {
+    Engine engine(EngineConfig{});
+    Fixture f(engine);
+    f.cube->setEnabled(false);
+    f.light->shadowStrength = 0;
+    auto shared = colorMaterial(Color::white());
+    // A row of cubes on one shared material, each tinted through its own copy.
+    const Color tints[] = {Color(0.9f, 0.1f, 0.1f), Color(0.1f, 0.9f, 0.1f), Color(0.1f, 0.1f, 0.9f),
+                           Color(0.9f, 0.9f, 0.1f)};
+    std::vector<MeshRenderer*> row;
+    for (int i = 0; i < 40; ++i) {
+        auto* r = cube("Cube", {float(i % 4) * 1.6f - 2.4f, 0.5f + float(i / 4) * 0.01f, float(i / 4) * 2.0f}, 0.6f,
+                       shared);
+        r->material().color = tints[i % 4];
+        r->material().emission = tints[i % 4]; // flat colour, so the pixel test reads the tint
+        row.push_back(r);
+    }
+    REQUIRE_OFFSCREEN(engine);
+    Pixels p = grab(engine);
+    // Sky, the floor and one call for every cube: nowhere near one call per cube.
+    EXPECT_LE(engine.renderer.stats().drawCalls, 4);
+    for (int i = 0; i < 4; ++i) {
+        Vec2 c = projected(f.camera, row[size_t(i)]->transform().position() + Vec3(0, 0, -0.3f));
+        Color k = p.at(int(c.x), int(c.y));
+        EXPECT_EQ(k.r > 0.6f, tints[i].r > 0.5f) << i;
+        EXPECT_EQ(k.g > 0.6f, tints[i].g > 0.5f) << i;
+        EXPECT_EQ(k.b > 0.6f, tints[i].b > 0.5f) << i;
+    }
+}
+
+TEST(BatchedDraws, TheNearerMeshHidesTheFartherWhateverTheirOrder) {
+    Engine engine(EngineConfig{});
+    Fixture f(engine);
+    f.cube->setEnabled(false);
+    // Same mesh, same material: one call, the near cube first in it and the big far one after.
+    auto m = colorMaterial(Color::white());
+    auto* nearCube = cube("Near", {0, 1, -3}, 0.8f, m);
+    auto* farCube = cube("Far", {0, 1, 2}, 3.0f, m);
+    nearCube->material().color = Color(0.9f, 0.1f, 0.1f);
+    farCube->material().color = Color(0.1f, 0.1f, 0.9f);
+    REQUIRE_OFFSCREEN(engine);
+    Pixels p = grab(engine);
+    Vec2 c = projected(f.camera, {0, 1, -3.4f});
+    Color k = p.at(int(c.x), int(c.y));
+    EXPECT_GT(k.r, k.b + 0.3f) << k.r << " " << k.g << " " << k.b;
+}
+
+TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
+    EngineConfig config;
+    config.contentDir = TB_CONTENT_DIR; // the shipped font
+    Engine engine(config);
+    engine.input.setScreen(360, 640, 0);
+    auto* canvas = SceneObject::create("Canvas")->addComponent<Canvas>();
+    canvas->referenceResolution = {360, 640};
+    canvas->refresh();
+    // Shapes and texts interleaved, as a heads-up display has them.
+    for (int i = 0; i < 6; ++i) {
+        auto* o = SceneObject::create("Badge", &canvas->transform());
+        auto* rt = o->addComponent<RectTransform>();
+        rt->setSizeDelta({120, 40});
+        o->transform().setLocalPosition({0, float(i) * 90 - 250, 0});
+        auto* image = o->addComponent<Image>();
+        image->shape = i % 2 ? ImageShape::RoundedRectangle : ImageShape::Circle;
+        image->color = Color::rgb8(255, 200, 0);
+        auto* label = SceneObject::create("Label", &o->transform());
+        label->addComponent<RectTransform>()->setSizeDelta({120, 40});
+        auto* text = label->addComponent<Text>();
+        text->text = "Go " + std::to_string(i);
+        text->fontSize = 24;
+    }
+    REQUIRE_OFFSCREEN(engine);
+    Pixels p = grab(engine);
+    EXPECT_GE(engine.renderer.stats().uiQuads, 6 + 6 * 3);
+    EXPECT_EQ(engine.renderer.stats().drawCalls, 1); // no camera: the interface alone
+    Color badge = p.at(180 - 50, 320 - 250 + 90); // beside the label of the second badge
+    EXPECT_NEAR(badge.g, 200 / 255.0f, 2 / 255.0f);
+    EXPECT_NEAR(badge.b, 0.0f, 2 / 255.0f);
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// Levels of detail of the built-in primitives: coarser levels are cheaper, keep the shape's size,
+// and are chosen only where the outline stays within about a third of a pixel.
+#include "engine/render/mesh_primitives.h"
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace eng;
+
+namespace {
+
+const PrimitiveMesh kRound[] = {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder,
+                                PrimitiveMesh::Cone};
+
+TEST(MeshPrimitivesTest, CoarserLevelsOfRoundMeshesHaveFewerTrianglesAndTheSameExtent) {
+    for (PrimitiveMesh mesh : kRound) {
+        const Bounds& box = primitiveBounds(mesh);
+        size_t previous = SIZE_MAX;
+        for (int detail = 0; detail < kMeshDetails; ++detail) {
+            const MeshData& m = primitiveMesh(mesh, detail);
+            ASSERT_FALSE(m.indices.empty());
+            EXPECT_LT(m.indices.size(), previous) << int(mesh) << " at " << detail;
+            previous = m.indices.size();
+            Vec3 mn(1e9f, 1e9f, 1e9f), mx(-1e9f, -1e9f, -1e9f);
+            for (const MeshVertex& v : m.vertices) {
+                mn = Vec3::min(mn, v.position);
+                mx = Vec3::max(mx, v.position);
+                EXPECT_NEAR(v.normal.length(), 1.0f, 1e-4f);
+            }
+            // Every level reaches the same top, bottom and widest radius.
+            EXPECT_NEAR(mx.y, box.max().y, 1e-4f);
+            EXPECT_NEAR(mn.y, box.min().y, 1e-4f);
+            EXPECT_NEAR(mx.x, box.max().x, 1e-4f);
+        }
+    }
+}
+
+TEST(MeshPrimitivesTest, DetailFollowsTheOnScreenRadius) {
+    struct Case {
+        PrimitiveMesh mesh;
+        float radiusPixels;
+        int detail;
+    };
+    const Case cases[] = {
+        {PrimitiveMesh::Sphere, 2, 2},    {PrimitiveMesh::Sphere, 10, 1}, {PrimitiveMesh::Sphere, 40, 0},
+        {PrimitiveMesh::Capsule, 4, 2},   {PrimitiveMesh::Capsule, 5, 1}, {PrimitiveMesh::Capsule, 18, 0},
+        {PrimitiveMesh::Cube, 2, 0},      {PrimitiveMesh::Plane, 1, 0},   {PrimitiveMesh::Cone, 1e6f, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(meshDetail(c.mesh, c.radiusPixels), c.detail) << int(c.mesh) << " at " << c.radiusPixels;
+    // The chosen level's outline error: r * (1 - cos(pi / segments)) within a third of a pixel.
+    for (float r = 0.5f; r < 70; r += 0.5f) {
+        int segments = 32 >> meshDetail(PrimitiveMesh::Sphere, r);
+        EXPECT_LT(r * (1 - std::cos(3.14159265f / float(segments))), 0.35f) << r;
+    }
+}
+
+} // namespace
