@@ -82,7 +82,9 @@ TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
     EngineConfig config;
     config.contentDir = TB_CONTENT_DIR; // the shipped font
     Engine engine(config);
-    engine.input.setScreen(360, 640, 0);
+    Fixture f(engine);
+    f.cube->setEnabled(false);
+    f.floor->setEnabled(false);
     auto* canvas = SceneObject::create("Canvas")->addComponent<Canvas>();
     canvas->referenceResolution = {360, 640};
     canvas->refresh();
@@ -104,7 +106,7 @@ TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
     REQUIRE_OFFSCREEN(engine);
     Pixels p = grab(engine);
     EXPECT_GE(engine.renderer.stats().uiQuads, 6 + 6 * 3);
-    EXPECT_EQ(engine.renderer.stats().drawCalls, 1); // no camera: the interface alone
+    EXPECT_EQ(engine.renderer.stats().drawCalls, 2); // the sky, then the whole interface
     Color badge = p.at(180 - 50, 320 - 250 + 90); // beside the label of the second badge
     EXPECT_NEAR(badge.g, 200 / 255.0f, 2 / 255.0f);
     EXPECT_NEAR(badge.b, 0.0f, 2 / 255.0f);
