@@ -2,6 +2,7 @@
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "game/characters/hero.h"
+#include "game/core/horizontal.h"
 #include "game/level/autoplayer.h"
 #include "game/objects/free_wood.h"
 #include "game/objects/shield_object.h"
@@ -13,8 +14,6 @@ namespace tb {
 using eng::Vec3;
 
 namespace {
-
-Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
 constexpr double kWoodChoiceEvery = 0.25, kWoodGiveUp = 6, kWoodSkipFor = 5;
 // How near counts as there: inside the hero's cutting, collecting and building reach.

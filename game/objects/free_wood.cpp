@@ -7,6 +7,7 @@
 #include "engine/tween/tween_service.h"
 #include "game/characters/hero.h"
 #include "game/characters/hero_links.h"
+#include "game/core/horizontal.h"
 #include "game/objects/woodwork_report.h"
 #include <algorithm>
 
@@ -19,8 +20,6 @@ ENG_COMPONENT(FreeWood, 0);
 std::vector<eng::Ref<FreeWood>> FreeWood::allFreeWood;
 
 namespace {
-
-Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
 // Slot `slot` of the back takes over the pose of `piece` (moved under the slot's parent) and flies
 // back to its own place from there.
@@ -66,7 +65,7 @@ void FreeWood::updateHeroCollect(Hero& hero) {
     for (size_t i = allFreeWood.size(); i-- > 0;) {
         FreeWood* w = allFreeWood[i].get();
         if (!w || w->collected || w->object()->isDestroying()) continue;
-        if (flat(w->transform().position() - heroPos).length() >= kCollectDistance) continue;
+        if (horizontalDistance(w->transform().position(), heroPos) >= kCollectDistance) continue;
         const size_t k = size_t(std::max(hero.numWoodsOnBack, 0));
         eng::SceneObject* slot = k < hero.woodsOnBackObjects.size() ? hero.woodsOnBackObjects[k].get() : nullptr;
         if (slot) {

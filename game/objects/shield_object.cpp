@@ -4,6 +4,7 @@
 #include "engine/tween/tween_service.h"
 #include "game/characters/hero.h"
 #include "game/characters/hero_links.h"
+#include "game/core/horizontal.h"
 #include "game/core/scene_object_helper.h"
 #include "game/objects/throw_object.h"
 #include "game/objects/woodwork_report.h"
@@ -112,8 +113,7 @@ void ShieldObject::updateHeroShields(Hero& hero) {
     for (size_t i = allShieldObjects.size(); i-- > 0;) {
         ShieldObject* s = allShieldObjects[i].get();
         if (!s || s->isActive || s->numWoodsToActivate > wood) continue;
-        const Vec3 d = s->transform().position() - heroPos;
-        if (Vec3(d.x, 0, d.z).length() >= kBuildDistance) continue;
+        if (horizontalDistance(s->transform().position(), heroPos) >= kBuildDistance) continue;
         s->activate(hero.getTopBackWoodObject());
         wood -= s->numWoodsToActivate;
     }

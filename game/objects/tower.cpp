@@ -1,5 +1,6 @@
 #include "game/objects/tower.h"
 #include "game/characters/hero.h"
+#include "game/core/horizontal.h"
 #include "game/objects/woodwork_report.h"
 
 namespace tb {
@@ -33,8 +34,9 @@ void Tower::buildThisTower() {
 void Tower::checkCanBuild() {
     Hero* hero = Hero::current();
     if (!hero || hero->numWoodsOnBack < numWoodToBuild) return;
-    const Vec3 d = hero->transform().position() - transform().position();
-    if (Vec3(d.x, 0, d.z).length() >= heroBuildRadius * transform().lossyScale().x) return;
+    if (horizontalDistance(hero->transform().position(), transform().position()) >=
+        heroBuildRadius * transform().lossyScale().x)
+        return;
     hero->removeWoodOnBack(numWoodToBuild);
     buildThisTower();
 }

@@ -4,6 +4,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/characters/hero.h"
+#include "game/core/horizontal.h"
 #include "game/objects/throw_object.h"
 #include "game/objects/woodwork_report.h"
 #include <cmath>
@@ -69,15 +70,15 @@ void TowerCannon::shoot() {
 
 std::optional<Vec3> TowerCannon::calcBallisticVelocityVector(Vec3 source, Vec3 target, float angle) {
     const float g = eng::Physics::gravity().y;
-    const Vec3 flat(target.x - source.x, 0, target.z - source.z);
-    const float d = flat.length();
+    const Vec3 across = flat(target - source);
+    const float d = across.length();
     const float h = target.y - source.y;
     const float theta = angle * eng::kDeg2Rad;
     const float c = std::cos(theta);
     const float radicand = g * d * d / (2 * c * c * (h - d * std::tan(theta)));
     if (!(radicand > 0) || !std::isfinite(radicand)) return std::nullopt;
     const float speed = std::sqrt(radicand);
-    return (flat.normalized() * c + Vec3::up() * std::sin(theta)) * speed;
+    return (across.normalized() * c + Vec3::up() * std::sin(theta)) * speed;
 }
 
 } // namespace tb

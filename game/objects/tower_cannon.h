@@ -17,11 +17,6 @@ public:
     // Run-time.
     float timeToNextShoot = 0;
 
-    TowerCannon() {
-        heroBuildRadius = 5.8f;
-        numWoodToBuild = 10;
-    }
-
     static void reflect(eng::ComponentReflector& r);
 
     void start() override;

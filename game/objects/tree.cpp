@@ -7,6 +7,7 @@
 #include "engine/scene/world.h"
 #include "game/characters/hero_links.h"
 #include "game/core/array_tools.h"
+#include "game/core/horizontal.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_settings.h"
 #include "game/objects/throw_object.h"
@@ -30,8 +31,6 @@ int layerIndex(const char* name) {
     int l = eng::Engine::current().content.layers().nameToLayer(name);
     return l < 0 ? 0 : l;
 }
-
-float horizontalDistance(Vec3 a, Vec3 b) { return Vec3(a.x - b.x, 0, a.z - b.z).length(); }
 
 } // namespace
 
