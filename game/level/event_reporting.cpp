@@ -39,7 +39,10 @@ void levelFinish(const LevelDescriptors& level, const char* result) {
 namespace {
 void adEvent(const char* name, const std::string& adType, const std::string& placement, const char* result) {
     eng::EventParams p;
-    p.add("ad_type", adType).add("placement", placement).add("result", result).add("connection", connectionFlag());
+    p.add("ad_type", adType)
+        .add("placement", placement)
+        .add("result", result)
+        .add("connection", connectionFlag());
     eng::eventAnalytics().reportEvent(name, p);
 }
 } // namespace

@@ -17,7 +17,9 @@ constexpr const char* kConsentKey = "GDPRSET";
 constexpr const char* kInterstitial = "interstitial";
 constexpr const char* kRewarded = "rewarded";
 
-float retryDelay(int attempt) { return std::pow(2.0f, float(std::min(attempt, APIManager::kMaxRetryExponent))); }
+float retryDelay(int attempt) {
+    return std::pow(2.0f, float(std::min(attempt, APIManager::kMaxRetryExponent)));
+}
 } // namespace
 
 // --- class-wide operations ---
@@ -68,7 +70,8 @@ void APIManager::awake() {
         m.onInitialized(c.consentDialogState == eng::ConsentDialogState::Applies);
     });
     if (USE_MEDIATION_DEBUGGER)
-        on(ev.initialized, [](APIManager& m, const eng::AdSdkConfiguration&) { m.m_ads->showMediationDebugger(); });
+        on(ev.initialized,
+           [](APIManager& m, const eng::AdSdkConfiguration&) { m.m_ads->showMediationDebugger(); });
     m_ads->setSdkKey(SDKKey);
     m_ads->initialize();
 }
@@ -114,7 +117,8 @@ void APIManager::setUpAdverts() {
     m_sceneListener = eng::Engine::current().scenes.addSceneLoadedListener([self](eng::Scene&) {
         if (APIManager* m = self.get()) m->updateBannerState();
     });
-    on(ev.bannerLoaded, [](APIManager&, const eng::AdInfo&) { events::videoAdsWatch("banner", "banner", "watched"); });
+    on(ev.bannerLoaded,
+       [](APIManager&, const eng::AdInfo&) { events::videoAdsWatch("banner", "banner", "watched"); });
     m_ads->createBanner(bannerAdUnitId, eng::BannerPosition::BottomCenter);
     m_ads->setBannerBackgroundColor(bannerAdUnitId, bannerBackgroundColor);
     banerInited = true;
@@ -150,7 +154,9 @@ void APIManager::update() {
 
 // --- requests ---
 
-bool APIManager::isInterstitialReady() const { return m_ads && m_ads->isInterstitialReady(interstitialAdUnitId); }
+bool APIManager::isInterstitialReady() const {
+    return m_ads && m_ads->isInterstitialReady(interstitialAdUnitId);
+}
 bool APIManager::isRewardedAdReady() const { return m_ads && m_ads->isRewardedAdReady(rewardedAdUnitId); }
 void APIManager::loadInterstitial() { m_ads->loadInterstitial(interstitialAdUnitId); }
 void APIManager::loadRewardedAd() { m_ads->loadRewardedAd(rewardedAdUnitId); }
@@ -328,7 +334,8 @@ void APIManager::resetClassState() {
 void APIManager::reflect(eng::ComponentReflector& r) {
     r.field("USE_MEDIATION_DEBUGGER", &APIManager::USE_MEDIATION_DEBUGGER)
         .field("minInterstititialTimeInterval", &APIManager::minInterstititialTimeInterval)
-        .field("resetInterstitialTimeIntervalByRewardedAd", &APIManager::resetInterstitialTimeIntervalByRewardedAd)
+        .field("resetInterstitialTimeIntervalByRewardedAd",
+               &APIManager::resetInterstitialTimeIntervalByRewardedAd)
         .field("resetTimerOnAdEndCallback", &APIManager::resetTimerOnAdEndCallback)
         .field("SDKKey", &APIManager::SDKKey)
         .field("interstitialAdUnitIdAndroid", &APIManager::interstitialAdUnitIdAndroid)

@@ -69,7 +69,8 @@ public:
     static bool active() { return instance() != nullptr; }
     static bool IsInterstitialReady();
     static bool IsRewardedAdReady();
-    static bool ShowInterstitial(const std::string& trackPlacement, std::function<void()> interstitialEndCalback);
+    static bool ShowInterstitial(const std::string& trackPlacement,
+                                 std::function<void()> interstitialEndCalback);
     static bool ShowRewardedAd(std::function<void()> onSuccess, std::function<void()> onFail,
                                const std::string& trackPlacement);
     static void ShowBanner();

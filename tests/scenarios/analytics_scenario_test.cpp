@@ -33,17 +33,19 @@ Json eventLine(int seq, const char* event, Json params) {
     return Json{{"seq", seq}, {"launch", 1}, {"build", ""}, {"event", event}, {"params", std::move(params)}};
 }
 Json progressionLine(int seq, const char* status, const char* level) {
-    return Json{{"seq", seq}, {"launch", 1}, {"build", ""}, {"type", "progression"}, {"status", status},
-                {"level", level}};
+    return Json{{"seq", seq},       {"launch", 1},   {"build", ""}, {"type", "progression"},
+                {"status", status}, {"level", level}};
 }
 Json initializeLine() { return Json{{"seq", 1}, {"launch", 1}, {"build", ""}, {"type", "initialize"}}; }
 Json adParams(const char* type, const char* placement, const char* result) {
     return Json{{"ad_type", type}, {"placement", placement}, {"result", result}, {"connection", 1}};
 }
-Json startParams() { return Json{{"level_number", 1}, {"level_name", "level_1"}, {"level_count", 1}, {"level_loop", 1}}; }
+Json startParams() {
+    return Json{{"level_number", 1}, {"level_name", "level_1"}, {"level_count", 1}, {"level_loop", 1}};
+}
 Json finishParams(const char* result, int time, int progress) {
     return Json{{"level_number", 1}, {"result", result}, {"level_name", "level_1"}, {"level_count", 1},
-                {"level_loop", 1}, {"time", time}, {"progress", progress}, {"continue", 0}};
+                {"level_loop", 1},   {"time", time},     {"progress", progress},    {"continue", 0}};
 }
 
 void expectLines(const std::vector<Json>& got, const std::vector<Json>& want) {
@@ -56,7 +58,8 @@ TEST(AnalyticsScenario, AWonLevelWritesItsStartTheBannerAndItsFinish) {
     TempContent dir;
     const std::string data = dir.path() + "/data";
     const std::string report = dir.path() + "/r.json";
-    runPlayer("--headless --autoplay --levels 1 --seed 2 --data-dir '" + data + "' --report '" + report + "'");
+    runPlayer("--headless --autoplay --levels 1 --seed 2 --data-dir '" + data + "' --report '" + report +
+              "'");
     auto r = nlohmann::json::parse(std::ifstream(report));
     ASSERT_EQ(r["levels"].size(), 1u);
     ASSERT_EQ(r["levels"][0]["result"], "win");
@@ -68,8 +71,9 @@ TEST(AnalyticsScenario, AWonLevelWritesItsStartTheBannerAndItsFinish) {
     expectLines(events, {eventLine(1, "level_start", startParams()),
                          eventLine(2, "video_ads_watch", adParams("banner", "banner", "watched")),
                          eventLine(3, "level_finish", finishParams("win", played, 100))});
-    expectLines(readLines(data + "/analytics/progression.ndjson"),
-                {initializeLine(), progressionLine(2, "start", "LEVEL1"), progressionLine(3, "complete", "LEVEL1")});
+    expectLines(
+        readLines(data + "/analytics/progression.ndjson"),
+        {initializeLine(), progressionLine(2, "start", "LEVEL1"), progressionLine(3, "complete", "LEVEL1")});
 }
 
 // In process, so the hero can fall at a chosen moment: 40 s into the level, after the first
@@ -107,8 +111,9 @@ TEST(AnalyticsScenario, ALostLevelWritesItsFinishAndTheInterstitialThatFollows) 
                  eventLine(4, "video_ads_available", adParams("interstitial", "ad_on_replay", "success")),
                  eventLine(5, "video_ads_started", adParams("interstitial", "ad_on_replay", "start")),
                  eventLine(6, "video_ads_watch", adParams("interstitial", "ad_on_replay", "watched"))});
-    expectLines(readLines(data + "/analytics/progression.ndjson"),
-                {initializeLine(), progressionLine(2, "start", "LEVEL1"), progressionLine(3, "fail", "LEVEL1")});
+    expectLines(
+        readLines(data + "/analytics/progression.ndjson"),
+        {initializeLine(), progressionLine(2, "start", "LEVEL1"), progressionLine(3, "fail", "LEVEL1")});
 }
 
 } // namespace

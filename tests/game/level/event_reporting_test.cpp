@@ -30,8 +30,8 @@ eng::EventParams levelStartParams(int number, const std::string& name, int count
     return p;
 }
 
-eng::EventParams levelFinishParams(int number, const char* result, const std::string& name, int count, int loop,
-                                   int time, int progress, int revives) {
+eng::EventParams levelFinishParams(int number, const char* result, const std::string& name, int count,
+                                   int loop, int time, int progress, int revives) {
     eng::EventParams p;
     p.add("level_number", number)
         .add("result", result)
@@ -54,9 +54,10 @@ struct LevelEventsTest : GameFixture {
         std::string children = fighterAt("Hero", "ReportHero", 0);
         for (int i = 0; i < enemies; ++i)
             children += "," + fighterAt("Enemy" + std::to_string(i), "Enemy", 2 * i + 2);
-        content.write("templates/Levels.json",
-                      tbtest::layoutTemplates(layouts, R"("components": [{"type": "LevelObject"}], "children": [)" +
-                                                           children + "]"));
+        content.write(
+            "templates/Levels.json",
+            tbtest::layoutTemplates(layouts, R"("components": [{"type": "LevelObject"}], "children": [)" +
+                                                 children + "]"));
         content.write("levels/Config.json", tbtest::levelsConfig(1));
         content.write("scenes/Level.json",
                       tbtest::levelScene(layouts, "", tbtest::apiManagerObject(managerFields)));
@@ -92,8 +93,8 @@ TEST_F(LevelEventsTest, DescriptorsNameTheLevelItsLayoutAndTheShareOfHits) {
     struct Case {
         int enemies, hits, progress;
     };
-    for (const Case c : {Case{4, 3, 75}, Case{4, 0, 0}, Case{4, 6, 100}, Case{3, 2, 66}, Case{0, 5, 100},
-                         Case{0, 0, 0}}) {
+    for (const Case c :
+         {Case{4, 3, 75}, Case{4, 0, 0}, Case{4, 6, 100}, Case{3, 2, 66}, Case{0, 5, 100}, Case{0, 0, 0}}) {
         gc().levelNumEnemies = c.enemies;
         gc().numEnemyHits = c.hits;
         EXPECT_EQ(gc().getLevelProgress(), c.progress) << c.hits << " hits on " << c.enemies << " enemies";
@@ -235,8 +236,8 @@ TEST_F(LevelEventsTest, ShopRateUsAndBuildReports) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         events::skinUnlock(c.item, c.unlockType);
-        EXPECT_EQ(progression().records.back(), (eng::ProgressionRecord{"design", eng::ProgressionStatus::Start,
-                                                                        c.design, "8.8.2"}));
+        EXPECT_EQ(progression().records.back(),
+                  (eng::ProgressionRecord{"design", eng::ProgressionStatus::Start, c.design, "8.8.2"}));
         eng::EventParams p;
         p.add("skin_name", c.item)
             .add("skin_type", c.skinType)

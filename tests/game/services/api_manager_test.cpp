@@ -29,8 +29,10 @@ struct AdsTest : GameFixture {
         content.write("levels/Config.json", tbtest::levelsConfig(1));
         content.write("scenes/Level.json", R"({"objects": [
             {"name": "GameSettings", "components": [{"type": "GameSettings", "CLEAR_SAVES": false,
-                "levelsConfig": "Config", "levelsTemplates": )" + tbtest::levelRefs(3) + R"(}]},
-            )" + tbtest::apiManagerObject(managerFields) + "]}");
+                "levelsConfig": "Config", "levelsTemplates": )" +
+                                               tbtest::levelRefs(3) + R"(}]},
+            )" + tbtest::apiManagerObject(managerFields) +
+                                               "]}");
         boot();
     }
     // Start-up completes and both advert kinds are loaded.
@@ -47,9 +49,7 @@ struct AdsTest : GameFixture {
             if (e.name.starts_with("video_ads")) out.push_back(e);
         return out;
     }
-    size_t apiManagers() {
-        return engine->world.findObjectsOfType<APIManager>(true).size();
-    }
+    size_t apiManagers() { return engine->world.findObjectsOfType<APIManager>(true).size(); }
 };
 
 } // namespace
@@ -59,9 +59,9 @@ TEST_F(AdsTest, OneManagerSurvivesSceneLoadsAndSetsTheServiceUpAfterInitialising
                 "bannerAdUnitIdAndroid": "b-1")");
     EXPECT_EQ(fakeAds->calls, (std::vector<std::string>{"setSdkKey key-1", "initialize"}));
     fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
-    EXPECT_EQ(fakeAds->calls, (std::vector<std::string>{"setSdkKey key-1", "initialize", "loadInterstitial i-1",
-                                                        "loadRewardedAd r-1", "createBanner b-1",
-                                                        "setBannerBackgroundColor b-1"}));
+    EXPECT_EQ(fakeAds->calls, (std::vector<std::string>{"setSdkKey key-1", "initialize",
+                                                        "loadInterstitial i-1", "loadRewardedAd r-1",
+                                                        "createBanner b-1", "setBannerBackgroundColor b-1"}));
     APIManager* first = APIManager::instance();
     ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
     frames(1);
@@ -202,7 +202,8 @@ TEST_F(AdsTest, DisplayFailuresEndTheAdvertAndLoadAnother) {
     fakeAds->events().interstitialDisplayFailed.emit(kInterInfo, {-1, "x"});
     EXPECT_TRUE(ended);
     EXPECT_FALSE(APIManager::IsAdORRewardedActive());
-    ASSERT_TRUE(APIManager::ShowRewardedAd({}, [&] { failed = true; }, "get_fatality"));
+    ASSERT_TRUE(APIManager::ShowRewardedAd(
+        {}, [&] { failed = true; }, "get_fatality"));
     fakeAds->events().rewardedDisplayFailed.emit(kRewInfo, {-1, "x"});
     EXPECT_TRUE(failed);
     EXPECT_FALSE(APIManager::IsAdORRewardedActive());
@@ -270,7 +271,8 @@ TEST_F(AdsTest, TheBannerShowsFromItsLevelOnAndHidesDuringFullScreenAdverts) {
     // Each banner load is reported on its own, leaving the remembered advert alone.
     events().reported.clear();
     fakeAds->events().bannerLoaded.emit({"BANNER_AD_UNIT_ID", eng::AdKind::Banner});
-    EXPECT_EQ(adEvents(), std::vector<eng::EventRecord>{adEvent("video_ads_watch", "banner", "banner", "watched")});
+    EXPECT_EQ(adEvents(),
+              std::vector<eng::EventRecord>{adEvent("video_ads_watch", "banner", "banner", "watched")});
 }
 
 TEST_F(AdsTest, FailedLoadsRetryAfterADoublingDelayUpToAMinute) {
@@ -282,8 +284,10 @@ TEST_F(AdsTest, FailedLoadsRetryAfterADoublingDelayUpToAMinute) {
         int& attempts;
     };
     const Kind kinds[] = {
-        {"loadInterstitial INTERSTITIAL_AD_UNIT_ID", fakeAds->events().interstitialLoadFailed, ads().retryAttempt},
-        {"loadRewardedAd REWARDED_AD_UNIT_ID", fakeAds->events().rewardedLoadFailed, ads().retryAttemptRewAdd},
+        {"loadInterstitial INTERSTITIAL_AD_UNIT_ID", fakeAds->events().interstitialLoadFailed,
+         ads().retryAttempt},
+        {"loadRewardedAd REWARDED_AD_UNIT_ID", fakeAds->events().rewardedLoadFailed,
+         ads().retryAttemptRewAdd},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.load);
@@ -316,5 +320,6 @@ TEST_F(AdsTest, ReadinessIsCheckedEvery15SecondsForInterstitialsAnd5ForRewarded)
     EXPECT_EQ(fakeAds->countCalls("loadRewardedAd REWARDED_AD_UNIT_ID"), 3u);
     fakeAds->setReady(eng::AdKind::Rewarded, kRew, true);
     seconds(10);
-    EXPECT_EQ(fakeAds->countCalls("loadRewardedAd REWARDED_AD_UNIT_ID"), 3u) << "a ready advert is not reloaded";
+    EXPECT_EQ(fakeAds->countCalls("loadRewardedAd REWARDED_AD_UNIT_ID"), 3u)
+        << "a ready advert is not reloaded";
 }
