@@ -1,7 +1,6 @@
 // tossbrawl: the player (window or headless) and its tools.
 #include "command_line.h"
-#include "engine/content/content.h"
-#include "engine/services/service_settings.h"
+#include "content_check.h"
 #include "player.h"
 #include "store_tool.h"
 #include <cstdio>
@@ -9,11 +8,8 @@
 #include <vector>
 
 static int runValidate(const std::string& dir) {
-    eng::Content content(dir);
     std::vector<std::string> errors;
-    content.validateAll(errors);
-    eng::ServiceSettings settings;
-    settings.applyFile(dir + "/services.json", "services.json", errors);
+    checkContent(dir, PlayerOptions().scene, errors);
     for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "tossbrawl validate: %zu error(s) in %s\n", errors.size(), dir.c_str());

@@ -1,4 +1,5 @@
 #include "player.h"
+#include "content_check.h"
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
@@ -23,6 +24,32 @@ static bool readFile(const std::string& path, std::string& out) {
     std::stringstream ss;
     ss << in.rdbuf();
     out = ss.str();
+    return true;
+}
+
+// Whether the report can be written at `path`, found out before the run writes anything: the file is
+// opened for writing (and removed again when it was not there before), which also catches what
+// permission bits do not tell root, such as a read-only or special file system.
+static bool reportWritable(const std::string& path, std::string& why) {
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (fs::is_directory(path, ec)) {
+        why = "is a directory";
+        return false;
+    }
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        why = "its folder " + parent.string() + " does not exist";
+        return false;
+    }
+    const bool existed = fs::exists(path, ec);
+    {
+        std::ofstream probe(path, std::ios::app);
+        if (!probe) {
+            why = "cannot be written";
+            return false;
+        }
+    }
+    if (!existed) fs::remove(path, ec);
     return true;
 }
 
@@ -56,22 +83,13 @@ int runPlayer(const PlayerOptions& o) {
     cfg.headless = o.headless;
     eng::Engine engine(cfg);
 
-    // Everything that can be wrong with the input is checked before the data directory is touched.
+    // Everything that can be wrong with the input is checked before the data directory is touched:
+    // all of the content, not only the start scene's part, so no broken file turns up mid-run.
     std::vector<std::string> errors;
-    if (!engine.loadContent(errors)) {
+    if (!checkContent(o.contentDir, o.scene, errors) || !engine.loadContent(errors)) {
         for (const std::string& e : errors)
             std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
         return 2;
-    }
-    {
-        std::vector<eng::SceneObject*> roots;
-        if (!engine.content.buildScene(o.scene, roots, errors)) {
-            for (const std::string& e : errors)
-                std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
-            return 2;
-        }
-        for (eng::SceneObject* r : roots)
-            delete r; // a dry build; the real load runs the lifecycle
     }
     eng::InputScript script;
     if (!o.scriptFile.empty()) {
@@ -98,6 +116,11 @@ int runPlayer(const PlayerOptions& o) {
                              shot.seconds, shot.file.c_str(), runSeconds);
                 return 2;
             }
+
+    if (std::string why; !o.reportFile.empty() && !reportWritable(o.reportFile, why)) {
+        std::fprintf(stderr, "tossbrawl: --report %s: %s\n", o.reportFile.c_str(), why.c_str());
+        return 2;
+    }
 
     std::unique_ptr<eng::Window> window;
     if (!o.headless) {
@@ -197,7 +220,9 @@ int runPlayer(const PlayerOptions& o) {
         // Wall-clock fields are the only ones that differ between identical runs.
         r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
         std::ofstream out(o.reportFile);
-        out << r.dump(2) << "\n";
+        // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
+        // written as U+FFFD rather than costing the whole report.
+        out << r.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
         if (!out) {
             std::fprintf(stderr, "tossbrawl: report %s: cannot be written\n", o.reportFile.c_str());
             status = 1;

@@ -62,8 +62,16 @@ static void valueFlag(CLI::App& cli, const std::string& name, std::function<bool
         ->trigger_on_parse();
 }
 
-static void textFlag(CLI::App& cli, const std::string& name, std::string& out) {
-    cli.add_option(name, out)->trigger_on_parse();
+// A flag naming a file, folder or scene: an empty value is a mistake (an unset shell variable),
+// never a request for the default.
+static void textFlag(CLI::App& cli, const std::string& name, std::string& out, const char* what) {
+    valueFlag(
+        cli, name,
+        [&out](const std::string& v) {
+            out = v;
+            return !v.empty();
+        },
+        [name, what](const std::string&) { return name + " needs " + what + ", not an empty value"; });
 }
 
 static auto notThis(std::string rule) {
@@ -75,11 +83,11 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
     cli.add_flag("--headless", o.headless);
     cli.add_flag("--autoplay", o.autoplay);
     cli.add_flag_callback("--no-vsync", [&o] { o.vsync = false; });
-    textFlag(cli, "--content", o.contentDir);
-    textFlag(cli, "--data-dir", o.dataDir);
-    textFlag(cli, "--scene", o.scene);
-    textFlag(cli, "--script", o.scriptFile);
-    textFlag(cli, "--report", o.reportFile);
+    textFlag(cli, "--content", o.contentDir, "a directory");
+    textFlag(cli, "--data-dir", o.dataDir, "a directory");
+    textFlag(cli, "--scene", o.scene, "a scene name");
+    textFlag(cli, "--script", o.scriptFile, "a file");
+    textFlag(cli, "--report", o.reportFile, "a file");
     valueFlag(
         cli, "--screenshot",
         [&o](const std::string& v) {
@@ -121,8 +129,9 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
         cli, "--seed", [&o](const std::string& v) { return parseInt(v, o.seed); },
         notThis("--seed takes a whole number >= 0"));
     valueFlag(
-        cli, "--dt", [&o](const std::string& v) { return parseDouble(v, o.dt) && o.dt > 0 && o.dt <= 1; },
-        notThis("--dt takes seconds in (0, 1]"));
+        // Below a ten-thousandth of a second a run's frame count stops meaning anything.
+        cli, "--dt", [&o](const std::string& v) { return parseDouble(v, o.dt) && o.dt >= 1e-4 && o.dt <= 1; },
+        notThis("--dt takes seconds in [0.0001, 1]"));
     valueFlag(
         cli, "--frames", [&o](const std::string& v) { return parseInt(v, o.frames) && o.frames >= 0; },
         notThis("--frames takes a whole number >= 0"));

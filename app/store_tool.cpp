@@ -1,4 +1,5 @@
 #include "store_tool.h"
+#include "engine/core/utf8.h"
 #include "engine/services/sqlite_store.h"
 #include "player_options.h"
 #include <cstdio>
@@ -23,10 +24,14 @@ static int bad(const std::string& why) {
     return 2;
 }
 
-// Keys are any text without control characters (they would break the list's lines).
+// Keys are any UTF-8 text without control characters (they would break the list's lines).
 static bool validKey(const std::string& key, std::string& why) {
     if (key.empty()) {
         why = "a key cannot be empty";
+        return false;
+    }
+    if (!eng::isValidUtf8(key)) {
+        why = "a key must be valid UTF-8 text";
         return false;
     }
     for (unsigned char c : key)
@@ -63,6 +68,7 @@ int runStoreTool(std::string dataDir, const std::vector<std::string>& words) {
 
     std::string path = dataDir + "/store.sqlite";
     std::error_code ec;
+    if (fs::exists(dataDir, ec) && !fs::is_directory(dataDir, ec)) return bad(dataDir + " is not a directory");
     SqliteKeyValueStore store;
     // Only `set` creates a store; the other commands read a missing one as empty.
     bool exists = fs::exists(path, ec);

@@ -1,4 +1,5 @@
 #include "engine/services/key_value_store.h"
+#include "engine/core/utf8.h"
 #include "engine/core/log.h"
 #include <charconv>
 #include <cmath>
@@ -108,6 +109,11 @@ bool parseStoreValue(KeyValueStore::Type type, const std::string& text, KeyValue
         return true;
     }
     case KeyValueStore::Type::String:
+        // Saved text is shown and reported as text: bytes that are not UTF-8 would break both.
+        if (!isValidUtf8(text)) {
+            error = "the text is not valid UTF-8";
+            return false;
+        }
         out = text;
         return true;
     }

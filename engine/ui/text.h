@@ -5,6 +5,7 @@
 // longer than the width keeps a line of its own). Lines are aligned inside the rectangle by
 // `alignment`. With `bestFit` the size drops from `fontSize` towards `bestFitMinSize` until the
 // text fits the rectangle. The outline is drawn by the renderer around every glyph.
+#include "engine/core/utf8.h"
 #include "engine/math/geometry.h"
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
@@ -99,8 +100,6 @@ private:
     mutable bool m_valid = false;
 };
 
-// Decodes UTF-8; malformed bytes read as U+FFFD.
-std::vector<uint32_t> decodeUtf8(const std::string& s);
 // Lays `text` out in `rect` at exactly `px` (no fitting).
 TextLayout layoutText(const Font& font, const std::string& text, float px, const Rect& rect,
                       TextAlignment alignment, float lineSpacing, bool wrap);

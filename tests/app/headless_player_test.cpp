@@ -61,13 +61,29 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
     write(dir / "broken/layers.json", R"({"layers": {}})");
     write(dir / "broken/scenes/Level.json",
           R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    // A start scene that loads, beside an asset nothing in it uses: still refused.
+    fs::create_directories(dir / "unused/scenes");
+    fs::create_directories(dir / "unused/materials");
+    write(dir / "unused/layers.json", R"({"layers": {}})");
+    write(dir / "unused/scenes/Level.json", R"({"objects": [{"name": "A"}]})");
+    write(dir / "unused/materials/spare.json", R"({"color": "red"})");
+
     struct Case {
         std::string args, message;
     };
     const Case cases[] = {
         {"--headless --frames x", "--frames takes a whole number >= 0, not 'x'"},
         {"--headless --frobnicate", "unknown option '--frobnicate'"},
-        {"--headless --dt 0", "--dt takes seconds in (0, 1], not '0'"},
+        {"--headless --dt 0", "--dt takes seconds in [0.0001, 1], not '0'"},
+        {"--headless --dt 1e-300 --seconds 10", "--dt takes seconds in [0.0001, 1], not '1e-300'"},
+        {"--headless --script ''", "--script needs a file, not an empty value"},
+        {"--headless --report ''", "--report needs a file, not an empty value"},
+        {"--headless --content ''", "--content needs a directory, not an empty value"},
+        {"--headless --report " + (dir / "no/such/folder/r.json").string(), "does not exist"},
+        {"--headless --report " + dir.string(), "is a directory"},
+        {"--headless --report /proc/tb-report.json", "cannot be written"},
+        {"--headless --content " + (dir / "unused").string(), "materials/spare.json: color: expected a colour"},
+        {"--headless --content " + (dir / "nowhere").string(), "no such content directory"},
         {"--headless --frames 1 --seconds 1", "give --frames or --seconds, not both"},
         {"--headless --script " + (dir / "missing.json").string(), "cannot be read"},
         {"--headless --script " + (dir / "bad_script.json").string(),
@@ -115,6 +131,12 @@ TEST_F(PlayerTest, ValidateNamesTheBrokenField) {
         << bad.err;
     Outcome good = run("validate");
     EXPECT_EQ(good.status, 0) << good.err;
+    // Loading cleanly is not enough: the player has to find its start scene.
+    fs::rename(dir / "c/scenes/Level.json", dir / "c/scenes/Other.json");
+    write(dir / "c/scenes/Other.json", R"({"objects": []})");
+    Outcome noStart = run("validate --content " + (dir / "c").string());
+    EXPECT_EQ(noStart.status, 2);
+    EXPECT_NE(noStart.err.find("scenes/Level.json: no such scene"), std::string::npos) << noStart.err;
 }
 
 TEST_F(PlayerTest, HeadlessScreenshotsAreWrittenOffscreen) {

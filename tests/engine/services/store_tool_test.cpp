@@ -1,4 +1,5 @@
 #include "temp_dir.h"
+#include "engine/services/sqlite_store.h"
 #include "../../support/player_process.h"
 #include <algorithm>
 #include <cstdio>
@@ -41,6 +42,8 @@ TEST(StoreTool, BadInputExitsTwoWithOneLine) {
         {"store delete Missing", "no key 'Missing'"},
         {"store rename a b", "unknown command 'rename'"},
         {"store", "give a command"},
+        {"store set Name string \"$(printf 'ab\\377cd')\"", "not valid UTF-8"},
+        {"store set \"$(printf 'k\\300\\200')\" int 1", "a key must be valid UTF-8 text"},
     };
     for (auto& [args, message] : cases) {
         PlayerRun r = runPlayer(args + dd);
@@ -49,6 +52,33 @@ TEST(StoreTool, BadInputExitsTwoWithOneLine) {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << args << ": " << r.out;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "store.sqlite")) << "nothing written on bad input";
+    writeText(dir / "plain", "a file, not a data directory");
+    for (const char* cmd : {"list", "set Level int 1", "clear"}) {
+        PlayerRun r = runPlayer(std::string("store ") + cmd + " --data-dir '" + (dir / "plain") + "'");
+        EXPECT_EQ(r.status, 2) << cmd;
+        EXPECT_NE(r.out.find("is not a directory"), std::string::npos) << cmd << ": " << r.out;
+    }
+    EXPECT_EQ(readText(dir / "plain"), "a file, not a data directory");
+}
+
+TEST(StoreTool, ReportIsWrittenWhateverBytesTheStoreHolds) {
+    TempDir dir;
+    {
+        // Written past the tool's checks, as an older build or another program could have.
+        eng::SqliteKeyValueStore s;
+        std::string error;
+        ASSERT_EQ(s.open(dir / "store.sqlite", eng::SqliteKeyValueStore::OpenMode::Tool, error),
+                  eng::SqliteKeyValueStore::OpenResult::Opened);
+        s.setString("Name", "ab\xff" "cd");
+        s.setString("bad\xc3", "x");
+        ASSERT_TRUE(s.save());
+    }
+    std::string report = dir / "r.json";
+    PlayerRun run = runPlayer("--headless --frames 5 --report '" + report + "' --data-dir '" + dir.path + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    auto r = nlohmann::ordered_json::parse(readText(report));
+    EXPECT_EQ(r["store"]["Name"], "ab\xef\xbf\xbd" "cd");
+    EXPECT_EQ(r["store"]["bad\xef\xbf\xbd"], "x");
 }
 
 TEST(StoreTool, HeadlessReportShowsWhatTheToolSaved) {

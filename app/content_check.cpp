@@ -1,0 +1,20 @@
+#include "content_check.h"
+#include "engine/content/content.h"
+#include "engine/services/service_settings.h"
+#include <filesystem>
+
+bool checkContent(const std::string& dir, const std::string& startScene, std::vector<std::string>& errors) {
+    const size_t before = errors.size();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+        // One line, not one per file that could not be found in it.
+        errors.push_back(dir + ": no such content directory");
+        return false;
+    }
+    eng::Content content(dir);
+    content.validateAll(errors);
+    eng::ServiceSettings settings;
+    settings.applyFile(dir + "/services.json", "services.json", errors);
+    if (!content.hasScene(startScene)) errors.push_back("scenes/" + startScene + ".json: no such scene (the player starts in it)");
+    return errors.size() == before;
+}
