@@ -1,6 +1,7 @@
 #include "engine/anim/animation_clip.h"
 #include "engine/content/reflection.h"
 #include <algorithm>
+#include <optional>
 
 namespace eng {
 
@@ -81,123 +82,137 @@ void AnimationClip::addEvent(const AnimationEvent& e) const {
     m_events.insert(it, e);
 }
 
-template <class Key, class Value>
-static void loadKeys(const Json& v, std::vector<Key>& out, LoadContext& ctx, Value (*convert)(Vec3)) {
-    if (!v.is_array()) return ctx.error("expected a list of [time, [x, y, z]] keys");
-    std::string base = ctx.field;
-    float last = -1e30f;
-    for (size_t i = 0; i < v.size(); ++i) {
-        ctx.field = base + "[" + std::to_string(i) + "]";
-        const Json& k = v[i];
-        if (!k.is_array() || k.size() != 2 || !k[0].is_number()) {
-            ctx.error("expected [time, [x, y, z]]");
-            continue;
-        }
-        float t = k[0].get<float>();
-        Vec3 xyz;
-        if (!loadFloats(k[1], &xyz.x, 3, ctx)) continue;
-        if (t < last) {
-            ctx.error("keys must be in time order");
-            continue;
-        }
-        last = t;
-        out.push_back({t, convert(xyz)});
+namespace {
+
+// What a clip file says, as the reflection layer reads it; the keys' order is checked afterwards.
+
+// [time, [x, y, z]]: seconds, then Euler degrees or metres.
+struct KeyRecord {
+    float time = 0;
+    Vec3 value;
+    bool read = false; // false when the key was malformed (its error is reported)
+    static constexpr const char* kListOf = "[time, [x, y, z]] keys";
+};
+
+struct CurveRecord {
+    std::vector<KeyRecord> rotation, position;
+    static constexpr const char* kExpected = "expected {\"rotation\": [...], \"position\": [...]}";
+    static void reflect(Reflector<CurveRecord>& r) {
+        r.field("rotation", &CurveRecord::rotation).field("position", &CurveRecord::position);
     }
-    ctx.field = base;
-}
+};
+
+// {"<bone name>": curve, ...}, in the file's order.
+struct BoneCurves {
+    std::vector<std::pair<HumanBone, CurveRecord>> curves;
+};
+
+struct EventRecord : AnimationEvent {
+    static constexpr const char* kExpected = "expected an event object";
+    static constexpr const char* kListOf = "events";
+    static void reflect(Reflector<EventRecord>& r) {
+        r.field("time", &AnimationEvent::time)
+            .field("function", &AnimationEvent::functionName)
+            .field("int", &AnimationEvent::intParameter)
+            .field("float", &AnimationEvent::floatParameter)
+            .field("string", &AnimationEvent::stringParameter);
+    }
+};
+
+struct ClipRecord {
+    float frameRate = AnimationClip{}.frameRate;
+    std::optional<float> length; // the last key's time when left out
+    bool loop = AnimationClip{}.loop;
+    BoneCurves bones;
+    std::vector<EventRecord> events;
+    static void reflect(Reflector<ClipRecord>& r) {
+        r.field("frameRate", &ClipRecord::frameRate)
+            .field("length", &ClipRecord::length)
+            .field("loop", &ClipRecord::loop)
+            .field("bones", &ClipRecord::bones)
+            .field("events", &ClipRecord::events);
+    }
+};
+
+} // namespace
+
+template <> struct FieldCodec<KeyRecord> : PlainCopy<KeyRecord> {
+    static void load(const Json& v, KeyRecord& out, LoadContext& ctx) {
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number())
+            return ctx.error("expected [time, [x, y, z]]");
+        out.time = v[0].get<float>();
+        out.read = loadFloats(v[1], &out.value.x, 3, ctx);
+    }
+};
+
+template <> struct FieldCodec<BoneCurves> : PlainCopy<BoneCurves> {
+    static void load(const Json& v, BoneCurves& out, LoadContext& ctx) {
+        if (!v.is_object()) return ctx.error("expected an object of bone names");
+        std::string base = ctx.field;
+        for (auto& [name, curve] : v.items()) {
+            ctx.field = base + "." + name;
+            HumanBone b;
+            if (!humanBoneFromName(name, b)) {
+                ctx.error("unknown bone");
+                continue;
+            }
+            out.curves.emplace_back(b, CurveRecord{});
+            FieldCodec<CurveRecord>::load(curve, out.curves.back().second, ctx);
+        }
+        ctx.field = base;
+    }
+};
 
 std::shared_ptr<AnimationClip> AnimationClip::loadAsset(const Json& j, LoadContext& ctx) {
     if (!j.is_object()) {
         ctx.error("expected a clip object");
         return nullptr;
     }
+    ClipRecord d;
+    loadFields(recordFields<ClipRecord>(), &d, j, ctx);
     auto clip = std::make_shared<AnimationClip>();
     std::string file = ctx.file; // "clips/giant/Idle.json" -> "Idle"
     size_t slash = file.find_last_of('/');
     clip->name = file.substr(slash == std::string::npos ? 0 : slash + 1);
     if (clip->name.size() > 5 && clip->name.ends_with(".json")) clip->name.resize(clip->name.size() - 5);
-    bool hasLength = false;
-    float lastKey = 0;
-    for (auto& [key, v] : j.items()) {
-        ctx.field = key;
-        if (key == "frameRate") {
-            FieldCodec<float>::load(v, clip->frameRate, ctx);
-            if (clip->frameRate <= 0) ctx.error("must be above 0");
-        } else if (key == "length") {
-            FieldCodec<float>::load(v, clip->length, ctx);
-            hasLength = true;
-            if (clip->length <= 0) ctx.error("must be above 0");
-        } else if (key == "loop") {
-            FieldCodec<bool>::load(v, clip->loop, ctx);
-        } else if (key == "bones") {
-            if (!v.is_object()) {
-                ctx.error("expected an object of bone names");
-                continue;
-            }
-            for (auto& [boneName, curve] : v.items()) {
-                ctx.field = "bones." + boneName;
-                HumanBone b;
-                if (!humanBoneFromName(boneName, b)) {
-                    ctx.error("unknown bone");
-                    continue;
-                }
-                if (!curve.is_object()) {
-                    ctx.error("expected {\"rotation\": [...], \"position\": [...]}");
-                    continue;
-                }
-                for (auto& [channel, keys] : curve.items()) {
-                    ctx.field = "bones." + boneName + "." + channel;
-                    if (channel == "rotation") {
-                        std::vector<RotationKey> ks;
-                        loadKeys<RotationKey, Quat>(keys, ks, ctx, [](Vec3 e) { return Quat::euler(e); });
-                        for (auto& k : ks)
-                            clip->addRotationKey(b, k.time, k.value), lastKey = std::max(lastKey, k.time);
-                    } else if (channel == "position") {
-                        std::vector<PositionKey> ks;
-                        loadKeys<PositionKey, Vec3>(keys, ks, ctx, [](Vec3 p) { return p; });
-                        for (auto& k : ks)
-                            clip->addPositionKey(b, k.time, k.value), lastKey = std::max(lastKey, k.time);
-                    } else {
-                        ctx.error("unknown channel (rotation or position)");
-                    }
-                }
-            }
-        } else if (key == "events") {
-            if (!v.is_array()) {
-                ctx.error("expected a list of events");
-                continue;
-            }
-            for (size_t i = 0; i < v.size(); ++i) {
-                ctx.field = "events[" + std::to_string(i) + "]";
-                const Json& e = v[i];
-                if (!e.is_object()) {
-                    ctx.error("expected an event object");
-                    continue;
-                }
-                AnimationEvent ev;
-                for (auto& [ek, ev_] : e.items()) {
-                    ctx.field = "events[" + std::to_string(i) + "]." + ek;
-                    if (ek == "time")
-                        FieldCodec<float>::load(ev_, ev.time, ctx);
-                    else if (ek == "function")
-                        FieldCodec<std::string>::load(ev_, ev.functionName, ctx);
-                    else if (ek == "int")
-                        FieldCodec<int>::load(ev_, ev.intParameter, ctx);
-                    else if (ek == "float")
-                        FieldCodec<float>::load(ev_, ev.floatParameter, ctx);
-                    else if (ek == "string")
-                        FieldCodec<std::string>::load(ev_, ev.stringParameter, ctx);
-                    else
-                        ctx.error("unknown field");
-                }
-                clip->addEvent(ev);
-            }
-        } else {
-            ctx.error("unknown field");
-        }
+    clip->frameRate = d.frameRate;
+    clip->loop = d.loop;
+    if (d.frameRate <= 0) {
+        ctx.field = "frameRate";
+        ctx.error("must be above 0");
     }
+    if (d.length && *d.length <= 0) {
+        ctx.field = "length";
+        ctx.error("must be above 0");
+    }
+    float lastKey = 0;
+    // Keys in time order; one that goes back is reported and left out.
+    auto keys = [&](const std::vector<KeyRecord>& ks, const std::string& field, auto add) {
+        float last = -1e30f;
+        for (size_t i = 0; i < ks.size(); ++i) {
+            if (!ks[i].read) continue;
+            if (ks[i].time < last) {
+                ctx.field = field + "[" + std::to_string(i) + "]";
+                ctx.error("keys must be in time order");
+                continue;
+            }
+            last = ks[i].time;
+            add(ks[i]);
+            lastKey = std::max(lastKey, ks[i].time);
+        }
+    };
+    for (auto& [bone, curve] : d.bones.curves) {
+        std::string field = std::string("bones.") + humanBoneName(bone);
+        HumanBone b = bone;
+        keys(curve.rotation, field + ".rotation",
+             [&](const KeyRecord& k) { clip->addRotationKey(b, k.time, Quat::euler(k.value)); });
+        keys(curve.position, field + ".position",
+             [&](const KeyRecord& k) { clip->addPositionKey(b, k.time, k.value); });
+    }
+    for (const EventRecord& e : d.events)
+        clip->addEvent(e);
     ctx.field.clear();
-    if (!hasLength) clip->length = lastKey > 0 ? lastKey : 1.0f;
+    clip->length = d.length ? *d.length : lastKey > 0 ? lastKey : 1.0f;
     return clip;
 }
 

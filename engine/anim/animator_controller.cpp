@@ -1,6 +1,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/content/reflection.h"
 #include <algorithm>
+#include <optional>
 
 namespace eng {
 
@@ -105,284 +106,289 @@ void AnimatorController::finish() {
     }
 }
 
-static bool loadMask(const Json& v, BoneMask& mask, LoadContext& ctx) {
-    mask.fill(0);
-    auto set = [&](std::initializer_list<HumanBone> bones) {
-        for (HumanBone b : bones)
-            mask[size_t(b)] = 1;
-    };
-    if (v.is_string()) {
-        std::string s = v.get<std::string>();
-        if (s == "UpperBody")
-            set({HumanBone::Spine, HumanBone::Chest, HumanBone::Neck, HumanBone::Head,
-                 HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand,
-                 HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand});
-        else if (s == "LowerBody")
-            set({HumanBone::Hips, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot,
-                 HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot});
-        else {
-            ctx.error("expected \"UpperBody\", \"LowerBody\" or a list of bone names");
-            return false;
-        }
-        return true;
-    }
-    if (!v.is_array()) {
-        ctx.error("expected \"UpperBody\", \"LowerBody\" or a list of bone names");
-        return false;
-    }
-    for (const Json& b : v) {
-        HumanBone bone;
-        if (!b.is_string() || !humanBoneFromName(b.get<std::string>(), bone)) {
-            ctx.error("unknown bone " + b.dump());
-            return false;
-        }
-        mask[size_t(bone)] = 1;
-    }
-    return true;
-}
-
 namespace {
-// Reads one object's keys with a per-key handler; unknown keys are errors.
-template <class F> void eachKey(const Json& obj, LoadContext& ctx, const std::string& base, F&& f) {
-    for (auto& [key, v] : obj.items()) {
-        ctx.field = base + "." + key;
-        if (!f(key, v)) ctx.error("unknown field");
+
+// What a controller file says, as the reflection layer reads it. Names of states and parameters
+// stay names here; the second pass below resolves them once every one of them is known. A record
+// rejected for its shape keeps its required names empty and is left out (its error is reported).
+
+// "default": true/false for bools, a number for the others.
+struct ParameterDefault {
+    float number = 0;
+    int integer = 0;
+    bool flag = false;
+};
+
+// "mask": "UpperBody", "LowerBody" or a list of bone names; every bone when left out or null.
+struct LayerMask {
+    BoneMask bones = fullMask();
+};
+
+struct ParameterRecord {
+    std::optional<std::string> name;
+    AnimatorParameterType type = AnimatorParameter{}.type;
+    ParameterDefault defaultValue;
+    static constexpr const char* kExpected = "expected {\"name\", \"type\", \"default\"}";
+    static constexpr const char* kListOf = "parameters";
+    static void reflect(Reflector<ParameterRecord>& r) {
+        r.field("name", &ParameterRecord::name).required()
+            .field("type", &ParameterRecord::type)
+            .field("default", &ParameterRecord::defaultValue);
+    }
+};
+
+struct StateRecord {
+    std::optional<std::string> name;
+    std::shared_ptr<const AnimationClip> clip;
+    float speed = AnimatorStateDef{}.speed;
+    std::optional<std::string> speedParameter;
+    std::string tag;
+    std::optional<bool> loop; // the clip's when left out
+    static constexpr const char* kExpected = "expected a state object with a \"name\"";
+    static constexpr const char* kListOf = "states";
+    static void reflect(Reflector<StateRecord>& r) {
+        r.field("name", &StateRecord::name).required()
+            .field("clip", &StateRecord::clip)
+            .field("speed", &StateRecord::speed)
+            .field("speedParameter", &StateRecord::speedParameter)
+            .field("tag", &StateRecord::tag)
+            .field("loop", &StateRecord::loop);
+    }
+};
+
+struct ConditionRecord {
+    std::optional<std::string> parameter;
+    AnimatorConditionMode mode = AnimatorCondition{}.mode;
+    float threshold = AnimatorCondition{}.threshold;
+    static constexpr const char* kExpected = "expected a condition with a \"parameter\"";
+    static constexpr const char* kListOf = "conditions";
+    static void reflect(Reflector<ConditionRecord>& r) {
+        r.field("parameter", &ConditionRecord::parameter).required()
+            .field("mode", &ConditionRecord::mode)
+            .field("threshold", &ConditionRecord::threshold);
+    }
+};
+
+struct TransitionRecord {
+    std::optional<std::string> from, to; // "Any" as `from`: from every state
+    float duration = AnimatorTransition{}.duration;
+    bool fixedDuration = AnimatorTransition{}.fixedDuration;
+    std::optional<float> exitTime; // none: the transition waits only for its conditions
+    float offset = AnimatorTransition{}.offset;
+    bool canTransitionToSelf = AnimatorTransition{}.canTransitionToSelf;
+    std::vector<ConditionRecord> conditions;
+    static constexpr const char* kExpected = "expected a transition with \"from\" and \"to\"";
+    static constexpr const char* kListOf = "transitions";
+    static void reflect(Reflector<TransitionRecord>& r) {
+        r.field("from", &TransitionRecord::from).required()
+            .field("to", &TransitionRecord::to).required()
+            .field("duration", &TransitionRecord::duration)
+            .field("fixedDuration", &TransitionRecord::fixedDuration)
+            .field("exitTime", &TransitionRecord::exitTime)
+            .field("offset", &TransitionRecord::offset)
+            .field("canTransitionToSelf", &TransitionRecord::canTransitionToSelf)
+            .field("conditions", &TransitionRecord::conditions);
+    }
+};
+
+struct LayerRecord {
+    std::optional<std::string> name;
+    float weight = AnimatorLayerDef{}.weight;
+    AnimatorLayerBlending blending = AnimatorLayerDef{}.blending;
+    LayerMask mask;
+    std::optional<std::string> defaultState; // the first state when left out
+    std::vector<StateRecord> states;
+    std::vector<TransitionRecord> transitions;
+    static constexpr const char* kExpected = "expected a layer object with a \"name\"";
+    static constexpr const char* kListOf = "layers";
+    static void reflect(Reflector<LayerRecord>& r) {
+        r.field("name", &LayerRecord::name).required()
+            .field("weight", &LayerRecord::weight)
+            .field("blending", &LayerRecord::blending)
+            .field("mask", &LayerRecord::mask)
+            .field("defaultState", &LayerRecord::defaultState)
+            .field("states", &LayerRecord::states)
+            .field("transitions", &LayerRecord::transitions);
+    }
+};
+
+struct ControllerRecord {
+    std::vector<ParameterRecord> parameters;
+    std::vector<LayerRecord> layers;
+    static void reflect(Reflector<ControllerRecord>& r) {
+        r.field("parameters", &ControllerRecord::parameters).field("layers", &ControllerRecord::layers);
+    }
+};
+
+std::string indexed(const std::string& list, size_t i) { return list + "[" + std::to_string(i) + "]"; }
+
+} // namespace
+
+template <> struct FieldCodec<ParameterDefault> : PlainCopy<ParameterDefault> {
+    static void load(const Json& v, ParameterDefault& out, LoadContext& ctx) {
+        if (v.is_boolean())
+            out.flag = v.get<bool>();
+        else if (v.is_number())
+            out.number = v.get<float>(), out.integer = v.get<int>();
+        else
+            ctx.error("expected a number or true/false");
+    }
+};
+
+template <> struct FieldCodec<LayerMask> : PlainCopy<LayerMask> {
+    static void load(const Json& v, LayerMask& out, LoadContext& ctx) {
+        const char* expected = "expected \"UpperBody\", \"LowerBody\" or a list of bone names";
+        if (v.is_null()) return;
+        BoneMask& mask = out.bones;
+        mask.fill(0);
+        auto set = [&](std::initializer_list<HumanBone> bones) {
+            for (HumanBone b : bones)
+                mask[size_t(b)] = 1;
+        };
+        if (v.is_string()) {
+            std::string s = v.get<std::string>();
+            if (s == "UpperBody")
+                set({HumanBone::Spine, HumanBone::Chest, HumanBone::Neck, HumanBone::Head,
+                     HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, HumanBone::LeftHand,
+                     HumanBone::RightUpperArm, HumanBone::RightLowerArm, HumanBone::RightHand});
+            else if (s == "LowerBody")
+                set({HumanBone::Hips, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, HumanBone::LeftFoot,
+                     HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, HumanBone::RightFoot});
+            else
+                ctx.error(expected);
+            return;
+        }
+        if (!v.is_array()) return ctx.error(expected);
+        for (const Json& b : v) {
+            HumanBone bone;
+            if (!b.is_string() || !humanBoneFromName(b.get<std::string>(), bone))
+                return ctx.error("unknown bone " + b.dump());
+            mask[size_t(bone)] = 1;
+        }
+    }
+};
+
+// The second pass: names to indices, and the rules between records.
+static void resolveLayer(AnimatorController& c, const LayerRecord& l, const std::string& base,
+                         LoadContext& ctx) {
+    AnimatorLayerDef& layer = c.addLayer(*l.name);
+    layer.weight = l.weight;
+    layer.blending = l.blending;
+    layer.mask = l.mask.bones;
+    for (size_t si = 0; si < l.states.size(); ++si) {
+        const StateRecord& s = l.states[si];
+        if (!s.name) continue;
+        ctx.field = indexed(base + ".states", si);
+        if (layer.findState(animatorStringToHash(*s.name)) >= 0)
+            ctx.error("a state of this name exists already in the layer");
+        AnimatorStateDef& st = layer.states[size_t(c.addState(layer, *s.name, s.clip, s.tag))];
+        st.nameHash = animatorStringToHash(*s.name);
+        st.speed = s.speed;
+        if (s.loop) st.loop = *s.loop;
+        if (s.speedParameter) {
+            ctx.field += ".speedParameter";
+            const std::string& pn = *s.speedParameter;
+            st.speedParameter = c.findParameter(animatorStringToHash(pn));
+            if (st.speedParameter < 0)
+                ctx.error("no parameter '" + pn + "'");
+            else if (c.parameters[size_t(st.speedParameter)].type != AnimatorParameterType::Float)
+                ctx.error("'" + pn + "' is not a Float parameter");
+        }
+    }
+    // A state's index, -1 for "Any" where allowed, -2 (after the error) for none of this layer.
+    auto stateIndex = [&](const std::string& n, bool allowAny) -> int {
+        if (allowAny && n == "Any") return -1;
+        int s = layer.findState(animatorStringToHash(n));
+        if (s < 0) ctx.error("no state '" + n + "' in layer '" + layer.name + "'");
+        return s < 0 ? -2 : s;
+    };
+    if (l.defaultState) {
+        ctx.field = base + ".defaultState";
+        int s = stateIndex(*l.defaultState, false);
+        if (s >= 0) layer.defaultState = s;
+    }
+    for (size_t ti = 0; ti < l.transitions.size(); ++ti) {
+        const TransitionRecord& t = l.transitions[ti];
+        if (!t.from || !t.to) continue;
+        const std::string tbase = indexed(base + ".transitions", ti);
+        ctx.field = tbase + ".from";
+        int from = stateIndex(*t.from, true);
+        ctx.field = tbase + ".to";
+        int to = stateIndex(*t.to, false);
+        if (from < -1 || to < 0) continue;
+        AnimatorTransition& tr = c.addTransition(layer, from, to);
+        tr.duration = t.duration;
+        tr.fixedDuration = t.fixedDuration;
+        tr.hasExitTime = t.exitTime.has_value();
+        tr.exitTime = t.exitTime.value_or(tr.exitTime);
+        tr.offset = t.offset;
+        tr.canTransitionToSelf = t.canTransitionToSelf;
+        for (size_t ci = 0; ci < t.conditions.size(); ++ci) {
+            const ConditionRecord& cr = t.conditions[ci];
+            if (!cr.parameter) continue;
+            ctx.field = indexed(tbase + ".conditions", ci);
+            AnimatorCondition cond;
+            cond.parameter = c.findParameter(animatorStringToHash(*cr.parameter));
+            cond.mode = cr.mode;
+            cond.threshold = cr.threshold;
+            if (cond.parameter < 0) {
+                ctx.error("no parameter '" + *cr.parameter + "'");
+                continue;
+            }
+            ctx.field += ".mode";
+            auto type = c.parameters[size_t(cond.parameter)].type;
+            bool boolish = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
+            bool modeBool =
+                cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
+            bool modeEq =
+                cond.mode == AnimatorConditionMode::Equals || cond.mode == AnimatorConditionMode::NotEqual;
+            if (boolish != modeBool || (modeEq && type != AnimatorParameterType::Int))
+                ctx.error("mode does not fit the parameter's type");
+            tr.conditions.push_back(cond);
+        }
+        if (!tr.hasExitTime && tr.conditions.empty()) {
+            ctx.field = tbase;
+            ctx.error("a transition needs conditions or an exit time");
+        }
+        if (tr.duration < 0) {
+            ctx.field = tbase + ".duration";
+            ctx.error("must not be negative");
+        }
+    }
+    if (layer.states.empty()) {
+        ctx.field = base + ".states";
+        ctx.error("a layer needs at least one state");
     }
 }
-} // namespace
 
 std::shared_ptr<AnimatorController> AnimatorController::loadAsset(const Json& j, LoadContext& ctx) {
     if (!j.is_object()) {
         ctx.error("expected a controller object");
         return nullptr;
     }
+    size_t errorsBefore = ctx.errors->size();
+    ControllerRecord d;
+    loadFields(recordFields<ControllerRecord>(), &d, j, ctx);
     auto c = std::make_shared<AnimatorController>();
     c->name = ctx.file;
-    size_t errorsBefore = ctx.errors->size();
-    for (auto& [key, v] : j.items()) {
-        ctx.field = key;
-        if (key != "parameters" && key != "layers") ctx.error("unknown field");
+    for (size_t i = 0; i < d.parameters.size(); ++i) {
+        const ParameterRecord& p = d.parameters[i];
+        if (!p.name) continue;
+        ctx.field = indexed("parameters", i);
+        if (c->findParameter(animatorStringToHash(*p.name)) >= 0)
+            ctx.error("a parameter of this name exists already");
+        AnimatorParameter& par =
+            c->parameters[size_t(c->addParameter(*p.name, p.type, p.defaultValue.number))];
+        par.defaultInt = p.defaultValue.integer;
+        par.defaultBool = p.type == AnimatorParameterType::Bool && p.defaultValue.flag;
     }
-    if (j.contains("parameters")) {
-        const Json& ps = j["parameters"];
-        if (!ps.is_array()) {
-            ctx.field = "parameters";
-            ctx.error("expected a list of parameters");
-        } else {
-            for (size_t i = 0; i < ps.size(); ++i) {
-                std::string base = "parameters[" + std::to_string(i) + "]";
-                ctx.field = base;
-                const Json& p = ps[i];
-                if (!p.is_object() || !p.contains("name") || !p["name"].is_string()) {
-                    ctx.error("expected {\"name\", \"type\", \"default\"}");
-                    continue;
-                }
-                AnimatorParameter par;
-                par.name = p["name"].get<std::string>();
-                if (c->findParameter(animatorStringToHash(par.name)) >= 0)
-                    ctx.error("a parameter of this name exists already");
-                eachKey(p, ctx, base, [&](const std::string& k, const Json& val) {
-                    if (k == "name") return true;
-                    if (k == "type")
-                        FieldCodec<AnimatorParameterType>::load(val, par.type, ctx);
-                    else if (k == "default") {
-                        if (val.is_boolean())
-                            par.defaultBool = val.get<bool>();
-                        else if (val.is_number())
-                            par.defaultFloat = val.get<float>(), par.defaultInt = val.get<int>();
-                        else
-                            ctx.error("expected a number or true/false");
-                    } else
-                        return false;
-                    return true;
-                });
-                if (par.type != AnimatorParameterType::Bool) par.defaultBool = false;
-                par.nameHash = animatorStringToHash(par.name);
-                c->parameters.push_back(par);
-            }
-        }
-    }
-    const Json* layers = j.contains("layers") ? &j["layers"] : nullptr;
-    if (!layers || !layers->is_array() || layers->empty()) {
+    // Missing or empty (a value that is no list has been reported by its reader).
+    if (d.layers.empty() && (!j.contains("layers") || j["layers"].is_array())) {
         ctx.field = "layers";
         ctx.error("expected a non-empty list of layers");
-        return nullptr;
     }
-    for (size_t li = 0; li < layers->size(); ++li) {
-        std::string lbase = "layers[" + std::to_string(li) + "]";
-        ctx.field = lbase;
-        const Json& l = (*layers)[li];
-        if (!l.is_object() || !l.contains("name") || !l["name"].is_string()) {
-            ctx.error("expected a layer object with a \"name\"");
-            continue;
-        }
-        AnimatorLayerDef& layer = c->addLayer(l["name"].get<std::string>());
-        // States first: transitions and the default state refer to them by name.
-        if (l.contains("states") && l["states"].is_array()) {
-            const Json& ss = l["states"];
-            for (size_t si = 0; si < ss.size(); ++si) {
-                std::string sbase = lbase + ".states[" + std::to_string(si) + "]";
-                ctx.field = sbase;
-                const Json& s = ss[si];
-                if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
-                    ctx.error("expected a state object with a \"name\"");
-                    continue;
-                }
-                std::string sname = s["name"].get<std::string>();
-                if (layer.findState(animatorStringToHash(sname)) >= 0)
-                    ctx.error("a state of this name exists already in the layer");
-                int idx = c->addState(layer, sname, nullptr);
-                AnimatorStateDef& st = layer.states[size_t(idx)];
-                st.nameHash = animatorStringToHash(sname);
-                bool loopSet = false;
-                eachKey(s, ctx, sbase, [&](const std::string& k, const Json& val) {
-                    if (k == "name") return true;
-                    if (k == "clip") {
-                        FieldCodec<std::shared_ptr<const AnimationClip>>::load(val, st.clip, ctx);
-                    } else if (k == "speed")
-                        FieldCodec<float>::load(val, st.speed, ctx);
-                    else if (k == "tag")
-                        FieldCodec<std::string>::load(val, st.tag, ctx);
-                    else if (k == "loop") {
-                        FieldCodec<bool>::load(val, st.loop, ctx);
-                        loopSet = true;
-                    } else if (k == "speedParameter") {
-                        std::string pn;
-                        FieldCodec<std::string>::load(val, pn, ctx);
-                        st.speedParameter = c->findParameter(animatorStringToHash(pn));
-                        if (st.speedParameter < 0)
-                            ctx.error("no parameter '" + pn + "'");
-                        else if (c->parameters[size_t(st.speedParameter)].type !=
-                                 AnimatorParameterType::Float)
-                            ctx.error("'" + pn + "' is not a Float parameter");
-                    } else
-                        return false;
-                    return true;
-                });
-                if (!loopSet) st.loop = st.clip && st.clip->loop;
-            }
-        }
-        auto stateIndex = [&](const Json& val, bool allowAny) -> int {
-            if (!val.is_string()) {
-                ctx.error("expected a state name");
-                return -2;
-            }
-            std::string n = val.get<std::string>();
-            if (allowAny && n == "Any") return -1;
-            int s = layer.findState(animatorStringToHash(n));
-            if (s < 0) ctx.error("no state '" + n + "' in layer '" + layer.name + "'");
-            return s < 0 ? -2 : s;
-        };
-        eachKey(l, ctx, lbase, [&](const std::string& k, const Json& val) {
-            if (k == "name") return true;
-            if (k == "states") {
-                if (!val.is_array()) ctx.error("expected a list of states");
-            } else if (k == "weight")
-                FieldCodec<float>::load(val, layer.weight, ctx);
-            else if (k == "blending")
-                FieldCodec<AnimatorLayerBlending>::load(val, layer.blending, ctx);
-            else if (k == "mask") {
-                if (!val.is_null()) loadMask(val, layer.mask, ctx);
-            } else if (k == "defaultState") {
-                int s = stateIndex(val, false);
-                if (s >= 0) layer.defaultState = s;
-            } else if (k == "transitions") {
-                if (!val.is_array()) {
-                    ctx.error("expected a list of transitions");
-                    return true;
-                }
-                for (size_t ti = 0; ti < val.size(); ++ti) {
-                    std::string tbase = lbase + ".transitions[" + std::to_string(ti) + "]";
-                    ctx.field = tbase;
-                    const Json& t = val[ti];
-                    if (!t.is_object() || !t.contains("from") || !t.contains("to")) {
-                        ctx.error("expected a transition with \"from\" and \"to\"");
-                        continue;
-                    }
-                    ctx.field = tbase + ".from";
-                    int from = stateIndex(t["from"], true);
-                    ctx.field = tbase + ".to";
-                    int to = stateIndex(t["to"], false);
-                    if (from < -1 || to < 0) continue;
-                    AnimatorTransition& tr = c->addTransition(layer, from, to);
-                    eachKey(t, ctx, tbase, [&](const std::string& tk, const Json& tv) {
-                        if (tk == "from" || tk == "to") return true;
-                        if (tk == "duration")
-                            FieldCodec<float>::load(tv, tr.duration, ctx);
-                        else if (tk == "fixedDuration")
-                            FieldCodec<bool>::load(tv, tr.fixedDuration, ctx);
-                        else if (tk == "offset")
-                            FieldCodec<float>::load(tv, tr.offset, ctx);
-                        else if (tk == "canTransitionToSelf")
-                            FieldCodec<bool>::load(tv, tr.canTransitionToSelf, ctx);
-                        else if (tk == "exitTime") {
-                            if (!tv.is_null()) {
-                                FieldCodec<float>::load(tv, tr.exitTime, ctx);
-                                tr.hasExitTime = true;
-                            }
-                        } else if (tk == "conditions") {
-                            if (!tv.is_array()) {
-                                ctx.error("expected a list of conditions");
-                                return true;
-                            }
-                            for (size_t ci = 0; ci < tv.size(); ++ci) {
-                                std::string cbase = tbase + ".conditions[" + std::to_string(ci) + "]";
-                                ctx.field = cbase;
-                                const Json& cj = tv[ci];
-                                if (!cj.is_object() || !cj.contains("parameter") ||
-                                    !cj["parameter"].is_string()) {
-                                    ctx.error("expected a condition with a \"parameter\"");
-                                    continue;
-                                }
-                                AnimatorCondition cond;
-                                std::string pn = cj["parameter"].get<std::string>();
-                                cond.parameter = c->findParameter(animatorStringToHash(pn));
-                                if (cond.parameter < 0) ctx.error("no parameter '" + pn + "'");
-                                eachKey(cj, ctx, cbase, [&](const std::string& ck, const Json& cv) {
-                                    if (ck == "parameter") return true;
-                                    if (ck == "mode")
-                                        FieldCodec<AnimatorConditionMode>::load(cv, cond.mode, ctx);
-                                    else if (ck == "threshold")
-                                        FieldCodec<float>::load(cv, cond.threshold, ctx);
-                                    else
-                                        return false;
-                                    return true;
-                                });
-                                if (cond.parameter < 0) continue;
-                                ctx.field = cbase + ".mode";
-                                auto type = c->parameters[size_t(cond.parameter)].type;
-                                bool boolish = type == AnimatorParameterType::Bool ||
-                                               type == AnimatorParameterType::Trigger;
-                                bool modeBool = cond.mode == AnimatorConditionMode::If ||
-                                                cond.mode == AnimatorConditionMode::IfNot;
-                                bool modeEq = cond.mode == AnimatorConditionMode::Equals ||
-                                              cond.mode == AnimatorConditionMode::NotEqual;
-                                if (boolish != modeBool || (modeEq && type != AnimatorParameterType::Int))
-                                    ctx.error("mode does not fit the parameter's type");
-                                tr.conditions.push_back(cond);
-                            }
-                        } else
-                            return false;
-                        return true;
-                    });
-                    if (!tr.hasExitTime && tr.conditions.empty()) {
-                        ctx.field = tbase;
-                        ctx.error("a transition needs conditions or an exit time");
-                    }
-                    if (tr.duration < 0) {
-                        ctx.field = tbase + ".duration";
-                        ctx.error("must not be negative");
-                    }
-                }
-            } else
-                return false;
-            return true;
-        });
-        if (layer.states.empty()) {
-            ctx.field = lbase + ".states";
-            ctx.error("a layer needs at least one state");
-        }
-    }
+    for (size_t i = 0; i < d.layers.size(); ++i)
+        if (d.layers[i].name) resolveLayer(*c, d.layers[i], indexed("layers", i), ctx);
     ctx.field.clear();
     if (ctx.errors->size() != errorsBefore) return nullptr;
     c->finish();

@@ -2,6 +2,7 @@
 #include "engine/anim/skinned_mesh_renderer.h"
 #include "engine/content/reflection.h"
 #include "engine/scene/world.h"
+#include <algorithm>
 
 namespace eng {
 
@@ -96,26 +97,9 @@ namespace eng {
 
 using B = HumanBone;
 
-std::shared_ptr<Avatar> Avatar::loadAsset(const Json& j, LoadContext& ctx) {
-    if (!j.is_object()) {
-        ctx.error("expected an avatar object");
-        return nullptr;
-    }
-    AvatarDesc d;
-    size_t before = ctx.errors ? ctx.errors->size() : 0;
-    loadFields(recordFields<AvatarDesc>(), &d, j, ctx);
-    if (d.height <= 0) {
-        ctx.field = "height";
-        ctx.error("must be above 0");
-    }
-    ctx.field.clear();
-    if (ctx.errors && ctx.errors->size() != before) return nullptr;
-
-    auto a = std::make_shared<Avatar>();
-    a->name = ctx.file;
-    a->height = d.height;
-    a->ragdoll.enabled = j.contains("ragdoll");
-    a->ragdoll.mass = d.ragdoll.mass;
+// The skeleton's rest pose (lengths for a 1.8 m body, scaled to the avatar's height) and the
+// primitives that show it, then the authored extras.
+static void shapeBody(Avatar& avatar, const AvatarDesc& d) {
     const Proportions& p = d.proportions;
     const float s = d.height / 1.8f;
 
@@ -128,7 +112,7 @@ std::shared_ptr<Avatar> Avatar::loadAsset(const Json& j, LoadContext& ctx) {
     const float limb = p.limbs;
 
     auto bone = [&](B b, Vec3 pos, float length, float radius, Vec3 dir) {
-        AvatarBone& ab = a->bones[size_t(b)];
+        AvatarBone& ab = avatar.bones[size_t(b)];
         ab.restPosition = pos * s;
         ab.length = length * s;
         ab.radius = radius * s;
@@ -166,7 +150,7 @@ std::shared_ptr<Avatar> Avatar::loadAsset(const Json& j, LoadContext& ctx) {
         ap.position = pos * s;
         ap.rotation = rot;
         ap.scale = scale * s;
-        a->parts.push_back(std::move(ap));
+        avatar.parts.push_back(std::move(ap));
     };
     const Slots& m = d.materials;
     const float g = p.girth;
@@ -210,14 +194,35 @@ std::shared_ptr<Avatar> Avatar::loadAsset(const Json& j, LoadContext& ctx) {
         part(left ? "LeftFootGeo" : "RightFootGeo", ft, PM::Cube, m.shoes, {0, -0.045f, 0.045f},
              {0.12f, 0.08f, 0.24f});
     }
-    for (const PartDesc& pd : d.parts) {
-        if (pd.name.empty()) {
-            ctx.field = "parts";
-            ctx.error("every part needs a \"name\"");
-            return nullptr;
-        }
+    for (const PartDesc& pd : d.parts)
         part(pd.name.c_str(), pd.bone, pd.mesh, pd.material, pd.position, pd.scale, pd.rotation);
+}
+
+std::shared_ptr<Avatar> Avatar::loadAsset(const Json& j, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.error("expected an avatar object");
+        return nullptr;
     }
+    AvatarDesc d;
+    size_t before = ctx.errors ? ctx.errors->size() : 0;
+    loadFields(recordFields<AvatarDesc>(), &d, j, ctx);
+    if (d.height <= 0) {
+        ctx.field = "height";
+        ctx.error("must be above 0");
+    }
+    if (std::any_of(d.parts.begin(), d.parts.end(), [](const PartDesc& pd) { return pd.name.empty(); })) {
+        ctx.field = "parts";
+        ctx.error("every part needs a \"name\"");
+    }
+    ctx.field.clear();
+    if (ctx.errors && ctx.errors->size() != before) return nullptr;
+
+    auto a = std::make_shared<Avatar>();
+    a->name = ctx.file;
+    a->height = d.height;
+    a->ragdoll.enabled = j.contains("ragdoll");
+    a->ragdoll.mass = d.ragdoll.mass;
+    shapeBody(*a, d);
     return a;
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -125,9 +126,16 @@ struct FieldCodec<E> : PlainCopy<E> {
     }
 };
 
+// An element type may name what a list of it holds, for the error (`static constexpr const char*
+// kListOf = "states"`: "expected a list of states").
 template <class M> struct FieldCodec<std::vector<M>> {
     static void load(const Json& v, std::vector<M>& out, LoadContext& ctx) {
-        if (!v.is_array()) return ctx.error("expected a list");
+        if (!v.is_array()) {
+            if constexpr (requires { M::kListOf; })
+                return ctx.error(std::string("expected a list of ") + M::kListOf);
+            else
+                return ctx.error("expected a list");
+        }
         out.clear();
         out.resize(v.size());
         std::string base = ctx.field;
@@ -140,6 +148,24 @@ template <class M> struct FieldCodec<std::vector<M>> {
     static void copy(std::vector<M>& dst, const std::vector<M>& src, CloneContext& ctx) {
         dst.resize(src.size());
         for (size_t i = 0; i < src.size(); ++i) FieldCodec<M>::copy(dst[i], src[i], ctx);
+    }
+};
+
+// A value that may be left out: null or an absent key leaves it empty, and so does a bad value
+// (after its error).
+template <class M> struct FieldCodec<std::optional<M>> {
+    static void load(const Json& v, std::optional<M>& out, LoadContext& ctx) {
+        out.reset();
+        if (v.is_null()) return;
+        M value{};
+        size_t before = ctx.errors->size();
+        FieldCodec<M>::load(v, value, ctx);
+        if (ctx.errors->size() == before) out = std::move(value);
+    }
+    static void copy(std::optional<M>& dst, const std::optional<M>& src, CloneContext& ctx) {
+        if (!src) return dst.reset();
+        if (!dst) dst.emplace();
+        FieldCodec<M>::copy(*dst, *src, ctx);
     }
 };
 

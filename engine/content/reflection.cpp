@@ -95,6 +95,20 @@ std::string FieldInfo::refusal(const void* self) const {
     return "must be " + accepted + " (is " + numberText(v) + ")";
 }
 
+bool hasRequiredFields(const std::vector<FieldInfo>& fields, const Json& obj) {
+    if (!obj.is_object()) return false;
+    for (const FieldInfo& f : fields)
+        if (f.required && (!obj.contains(f.name) || obj[f.name].is_null())) return false;
+    return true;
+}
+
+std::string recordShapeError(const std::vector<FieldInfo>& fields) {
+    std::string keys;
+    for (const FieldInfo& f : fields)
+        if (f.required) keys += (keys.empty() ? " with \"" : ", \"") + f.name + "\"";
+    return "expected an object" + keys;
+}
+
 void copyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src, CloneContext& ctx) {
     for (const FieldInfo& f : fields) f.copy(dst, src, ctx);
 }

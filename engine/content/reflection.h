@@ -14,6 +14,10 @@
 //   r.field("count", &Spawner::count).range(1, 100).field("names", &Spawner::names).nonEmpty();
 // Every load checks them (so `validate` and the player refuse the same content), whether or not the
 // file gives the field, and names the field in the error.
+//
+// A record may mark keys it cannot do without (`r.field("name", &State::name).required()`) and name
+// itself for the error when it is no object or misses one of them (`static constexpr const char*
+// kExpected = "expected a state object with a \"name\""`); such a record is then left as it was.
 #include "engine/content/field_codecs.h"
 #include "engine/core/log.h"
 #include <cmath>
@@ -29,6 +33,7 @@ class Component;
 
 struct FieldInfo {
     std::string name;
+    bool required = false; // a record without this key (or with null) is rejected
     std::function<void(void* self, const Json& value, LoadContext& ctx)> load;
     std::function<void(void* dst, const void* src, CloneContext& ctx)> copy;
 
@@ -47,8 +52,10 @@ template <class Base> class Reflector {
 public:
     explicit Reflector(std::vector<FieldInfo>& out) : m_fields(out) {}
 
+    // A record may also reflect the members of a plain struct it derives from.
     template <class M, class C> Reflector& field(const char* name, M C::*member) {
-        static_assert(std::is_base_of_v<Base, C> || std::is_same_v<Base, C>, "member of an unrelated type");
+        static_assert(std::is_base_of_v<Base, C> || std::is_base_of_v<C, Base>,
+                      "member of an unrelated type");
         FieldInfo f;
         f.name = name;
         f.load = [member](void* self, const Json& v, LoadContext& ctx) {
@@ -86,6 +93,11 @@ public:
         m_fields.back().minExclusive = true;
         return *this;
     }
+    // A record without the last field (or with null there) is rejected.
+    Reflector& required() {
+        m_fields.back().required = true;
+        return *this;
+    }
     // The last field (a list or a string) must hold something.
     Reflector& nonEmpty() {
         ENG_ASSERT(!m_fields.empty() && m_fields.back().size, "nonEmpty() follows a list or string field");
@@ -107,6 +119,10 @@ using ComponentReflector = Reflector<Component>;
 void loadFields(const std::vector<FieldInfo>& fields, void* self, const Json& obj, LoadContext& ctx,
                 std::initializer_list<const char*> skip = {});
 void copyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src, CloneContext& ctx);
+// An object holding every required key of `fields` with a value other than null.
+bool hasRequiredFields(const std::vector<FieldInfo>& fields, const Json& obj);
+// "expected an object" (with the required keys named) for a record without its own message.
+std::string recordShapeError(const std::vector<FieldInfo>& fields);
 
 template <class R> const std::vector<FieldInfo>& recordFields() {
     static const std::vector<FieldInfo> fields = [] {
@@ -122,7 +138,12 @@ template <class R>
     requires requires(Reflector<R>& r) { R::reflect(r); }
 struct FieldCodec<R> {
     static void load(const Json& v, R& out, LoadContext& ctx) {
-        if (!v.is_object()) return ctx.error("expected an object");
+        if (!hasRequiredFields(recordFields<R>(), v)) {
+            if constexpr (requires { R::kExpected; })
+                return ctx.error(R::kExpected);
+            else
+                return ctx.error(recordShapeError(recordFields<R>()));
+        }
         loadFields(recordFields<R>(), &out, v, ctx);
     }
     static void copy(R& dst, const R& src, CloneContext& ctx) { copyFields(recordFields<R>(), &dst, &src, ctx); }
