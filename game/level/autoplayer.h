@@ -71,13 +71,13 @@ private:
     eng::Vec3 m_goalPos;
     bool m_hasGoal = false;
     const void* m_level = nullptr; // the level controller seen last
-    // Wood work: the place walked to, how near counts as there, and a goal given up on for now.
+    // Wood work: the place walked to, how near counts as there, the nearest the hero came and when,
+    // and the goals given up on for now (with the real time they may be taken again).
     const void* m_woodGoal = nullptr;
     eng::Vec3 m_woodGoalPos;
-    float m_woodGoalReach = 0;
-    double m_woodGoalSince = 0, m_nextWoodChoice = 0;
-    const void* m_woodSkip = nullptr;
-    double m_woodSkipUntil = 0;
+    float m_woodGoalReach = 0, m_woodGoalNearest = 0;
+    double m_woodGoalProgress = 0, m_nextWoodChoice = 0;
+    std::vector<std::pair<const void*, double>> m_woodSkips;
     Stats m_stats;
 };
 

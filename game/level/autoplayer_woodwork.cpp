@@ -15,7 +15,10 @@ using eng::Vec3;
 
 namespace {
 
-constexpr double kWoodChoiceEvery = 0.25, kWoodGiveUp = 6, kWoodSkipFor = 5;
+// A goal the hero gets no nearer to for kWoodStuck seconds (a wall in the way, say) is left alone
+// for kWoodSkipFor.
+constexpr double kWoodChoiceEvery = 0.25, kWoodStuck = 1.5, kWoodSkipFor = 5;
+constexpr float kWoodProgress = 0.3f;
 // How near counts as there: inside the hero's cutting, collecting and building reach.
 constexpr float kTreeReach = 2.2f, kWoodReach = 1.2f, kShieldReach = 0.9f, kTowerReachShare = 0.6f;
 
@@ -23,7 +26,7 @@ constexpr float kTreeReach = 2.2f, kWoodReach = 1.2f, kShieldReach = 0.9f, kTowe
 
 bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
     const double now = e.time.realtimeSinceStartup;
-    if (m_woodSkip && now >= m_woodSkipUntil) m_woodSkip = nullptr;
+    std::erase_if(m_woodSkips, [now](const auto& s) { return now >= s.second; });
     if (now >= m_nextWoodChoice) {
         m_nextWoodChoice = now + kWoodChoiceEvery;
         const Vec3 hp = flat(hero.transform().position());
@@ -31,7 +34,8 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
         Vec3 goalPos;
         float reach = 0, best = 0;
         auto consider = [&](const void* id, Vec3 p, float r) {
-            if (id == m_woodSkip) return;
+            for (const auto& s : m_woodSkips)
+                if (s.first == id) return;
             const float d = flat(p - hp).length();
             if (!goal || d < best) goal = id, goalPos = p, reach = r, best = d;
         };
@@ -61,12 +65,13 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
                     if (const Tree* t = ref.get(); t && t->hasTrunks())
                         consider(t, t->transform().position(), kTreeReach);
         }
-        // Time runs while walking at a goal, not while standing at it (cutting a tree takes a while).
-        if (goal != m_woodGoal || (goal && best <= reach)) m_woodGoalSince = now;
-        if (goal && now - m_woodGoalSince > kWoodGiveUp) {
-            // Out of reach (behind a wall, say): leave it for a while.
-            m_woodSkip = goal;
-            m_woodSkipUntil = now + kWoodSkipFor;
+        // Standing at a goal is no lack of progress (cutting a tree takes a while).
+        if (goal != m_woodGoal || best <= reach || best < m_woodGoalNearest - kWoodProgress) {
+            m_woodGoalNearest = best;
+            m_woodGoalProgress = now;
+        }
+        if (goal && now - m_woodGoalProgress > kWoodStuck) {
+            m_woodSkips.emplace_back(goal, now + kWoodSkipFor);
             goal = nullptr;
         }
         m_woodGoal = goal;

@@ -32,6 +32,7 @@ void ThrowObject::reflect(eng::ComponentReflector& r) { ThrowObjectSettings::ref
 namespace {
 
 const GameSettings* settings() { return GameSettings::config(); }
+float maxTimeFlying() { return settings() ? settings()->maxTimeThrowObjFlying : 3.0f; }
 
 int layerIndex(const char* name) {
     int l = eng::Engine::current().content.layers().nameToLayer(name);
@@ -215,7 +216,15 @@ void ThrowObject::throwAtTheEnemy(Character* enemy, std::optional<Vec3> throwDes
         setMassesScaled(t);
     }
 
-    leftTimeToEndFlying = cfg ? cfg->maxTimeThrowObjFlying : 3.0f;
+    leftTimeToEndFlying = maxTimeFlying();
+}
+
+void ThrowObject::flyAsThrowOf(Character* thrower) {
+    owner = lastOwner = lastThrower = thrower;
+    lastThrowElapsed = 0;
+    isThrowGravityActive = throwed = throwedOnce = true;
+    SceneObjectHelper::SetLayerRecursively(object(), throwLayer);
+    leftTimeToEndFlying = maxTimeFlying();
 }
 
 void ThrowObject::removeLevitationConstraints() {

@@ -57,6 +57,10 @@ public:
     void onOwnerKill();
     void onGiantKill();
     void removeLevitationConstraints();
+    // An object launched by something other than a fighter's hands (a cannon) flies as `thrower`'s
+    // throw: it passes fighters' capsules to reach their hit triggers, hurts what it hits, and its
+    // flight ends at its first contact off the floor or when the flight timer runs out.
+    void flyAsThrowOf(Character* thrower);
     void breakByParts();
     bool canBeHanded(const Character* character) const;
     bool canKill(const Character* character) const;

@@ -58,12 +58,7 @@ void TowerCannon::shoot() {
     auto* body = clone->getComponent<eng::Rigidbody>();
     if (!body) return;
     // A ball that carries a throw object flies as the hero's throw: it knocks down what it hits.
-    if (auto* t = clone->getComponent<ThrowObject>()) {
-        t->owner = hero;
-        t->lastOwner = hero;
-        t->lastThrower = hero;
-        t->throwed = t->throwedOnce = true;
-    }
+    if (auto* t = clone->getComponent<ThrowObject>()) t->flyAsThrowOf(hero);
     body->addForce(*v * body->mass(), eng::ForceMode::Impulse);
     ++WoodworkReport::counts().cannonShots;
 }

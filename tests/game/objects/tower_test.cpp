@@ -130,7 +130,7 @@ TEST_F(TowerTest, TheBallisticLaunchLandsOnItsTarget) {
     EXPECT_FALSE(TowerCannon::calcBallisticVelocityVector({0, 0, 0}, {0, 0, 0}, 35));
 }
 
-TEST_F(TowerTest, AShotWithNoOpponentOrNoArcIsSkippedWithoutABall) {
+TEST_F(TowerTest, AShotWithNoOpponentOrNoArcIsSkippedAndAShotThatFliesHitsTheOpponent) {
     bootWoodwork();
     TowerCannon* t = cannonTower(heroPos() + Vec3(-2, 0, 0));
     frames(1);
@@ -151,9 +151,12 @@ TEST_F(TowerTest, AShotWithNoOpponentOrNoArcIsSkippedWithoutABall) {
     EXPECT_EQ(balls(), 0);
 
     opponent->transform().setPosition({0, 0, 7});
+    opponent->canCatchThrownObjects = false;
     t->shoot();
     EXPECT_EQ(balls(), 1);
     EXPECT_EQ(tb::WoodworkReport::counts().cannonShots, 1);
+    // The ball flies as the hero's throw: it knocks the standing opponent down.
+    EXPECT_TRUE(runUntil([&] { return opponent->isDead; }, 3));
 }
 
 } // namespace tbtest
