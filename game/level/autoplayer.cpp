@@ -8,6 +8,7 @@
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
+#include "game/services/api_manager.h"
 #include <algorithm>
 #include <cmath>
 
@@ -171,7 +172,8 @@ void Autoplayer::act(eng::Engine& e) {
 
 bool Autoplayer::tapOutcomeButton(eng::Engine& e) {
     const double now = e.time.realtimeSinceStartup;
-    if (now < m_nextButtonTap) return false;
+    // A full-screen advert takes every tap: wait for it to end.
+    if (now < m_nextButtonTap || APIManager::IsAdORRewardedActive()) return false;
     for (const std::string& name : plainPathButtons()) {
         Vec2 centre;
         if (!e.ui.locate(name, centre)) continue;

@@ -15,6 +15,8 @@
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
 #include "game/services/api_manager.h"
+#include "game/ui/outcome_screens.h"
+#include "game/ui/revive_screen.h"
 #include "game/ui/ui_manager.h"
 #include <algorithm>
 #include <cmath>
@@ -266,14 +268,14 @@ void GameController::onWin() {
 }
 
 void GameController::continueOnWin(float delay) {
-    // Seam (reward and outcome screens), in this order, the first present in the scene:
+    // Seam (reward screens), in this order, the first present in the scene:
     //   1. item progress screen: after delay Open(true);
     //   2. level complete screen: after delay showInterstitial(1 s later Activate(true, none));
     //   3. level complete screen with multiplier: the same with that screen;
-    //   4. win screen: after delay Activate(true, none), after delay / 3 requestInterstitial().
-    // Until the win screen exists, a win goes on as its restart button would: the scene reloads
-    // with the advanced level after the delay.
-    later(this, delay, [](GameController& gc) { gc.restart(false); });
+    // and otherwise the win screen.
+    if (!WinScreen::current()) eng::log::error("level scene: no screen to show a win on");
+    later(this, delay, [](GameController&) { WinScreen::Activate(true, {}); });
+    later(this, delay / 3, [](GameController&) { requestInterstitial(); });
 }
 
 bool GameController::showInterstitial(std::function<void()> endCallback) {
@@ -300,11 +302,10 @@ void GameController::onFail() {
         ui->onGameFinished(false);
         ui->hideAfterRestartMenu(false);
     }
-    // Seam (revive screen): whether the scene has one. Without it a loss goes on to the fail path
-    // even with a rewarded advert ready, so the player is never left on an ended level.
-    const bool reviveScreenExists = false;
-    if (reviveScreenExists && APIManager::IsRewardedAdReady()) {
-        // Seam (revive screen): open the revive offer.
+    // Without a revive screen a loss goes on to the fail path even with a rewarded advert ready,
+    // so the player is never left on an ended level.
+    if (ReviveScreen::current() && APIManager::active() && APIManager::IsRewardedAdReady()) {
+        ReviveScreen::Activate();
     } else {
         continueOnFail(0.7f);
     }
@@ -312,9 +313,8 @@ void GameController::onFail() {
 
 void GameController::continueOnFail(float delay) {
     trackLevelFail();
-    // Seam (outcome screens): after delay open the fail screen with a fade (Activate(true, none)).
-    // Until it exists, a loss goes on as its restart button would.
-    later(this, delay, [](GameController& gc) { gc.restart(false); });
+    if (!FailScreen::current()) eng::log::error("level scene: no screen to show a loss on");
+    later(this, delay, [](GameController&) { FailScreen::Activate(true, {}); });
     later(this, delay / 2, [](GameController&) { requestInterstitial(); });
 }
 

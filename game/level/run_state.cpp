@@ -9,6 +9,9 @@
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
 #include "game/services/api_manager.h"
+#include "game/ui/inform_window.h"
+#include "game/ui/outcome_screens.h"
+#include "game/ui/revive_screen.h"
 #include "game/ui/ui_manager.h"
 
 namespace tb {
@@ -17,6 +20,10 @@ void resetRunState() {
     GameSettings::resetClassState();
     GameController::resetClassState();
     UIManager::resetClassState();
+    WinScreen::resetClassState();
+    FailScreen::resetClassState();
+    ReviveScreen::resetClassState();
+    InformWindow::resetClassState();
     FadeEffectSceneLoad::areWeFading = false;
     Character::allCharacters.clear();
     ThrowObject::AllThrowObjects.clear();

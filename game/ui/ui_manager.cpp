@@ -13,6 +13,8 @@
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
 #include "game/services/api_manager.h"
+#include "game/ui/button_stated.h"
+#include "game/ui/click_animation.h"
 #include <string>
 
 namespace tb {
@@ -21,6 +23,17 @@ ENG_COMPONENT(UIManager, 0);
 
 namespace {
 template <class T> T* componentOf(eng::SceneObject* o) { return o ? o->getComponent<T>() : nullptr; }
+
+// A click of `button` that reaches `fn` on the live display only.
+void onClick(eng::Button* button, UIManager* ui, void (UIManager::*fn)()) {
+    if (!button) return;
+    eng::Ref<UIManager> ref(ui);
+    button->onClick.addListener([ref, fn] {
+        if (UIManager* u = ref.get()) (u->*fn)();
+    });
+}
+
+bool isAnimating(const eng::SceneObject* o) { return eng::tweens().isTweening(o); }
 } // namespace
 
 void UIManager::awake() {
@@ -42,12 +55,27 @@ void UIManager::awake() {
         eng::log::error("heads-up display '%s': no \"AfterRestartMenu\" below it", self->name.c_str());
     eng::SceneObject* menu = afterRestartMenu.get();
     skipLevelBtn.reset(componentOf<eng::Button>(SceneObjectHelper::findInChildren(menu, "SkipLevelBtn")));
-    startBiggerBtn.reset(componentOf<eng::Button>(SceneObjectHelper::findInChildren(menu, "StartBiggerBtn")));
+    eng::SceneObject* bigger = SceneObjectHelper::findInChildren(menu, "StartBiggerBtn");
+    startBiggerBtn.reset(componentOf<eng::Button>(bigger));
+    startBiggerBtnStated.reset(componentOf<ButtonStated>(bigger));
     afterRestartMenuShopBtn.reset(SceneObjectHelper::findInChildren(menu, "ShopBtn"));
     afterRestartMenuShopBtnIndicator.reset(
         SceneObjectHelper::getChildByName(afterRestartMenuShopBtn.get(), "Indicator"));
-    // Seam (heads-up display): the shop indicator's visibility and pulse, and the shop, skip and
-    // start-bigger clicks (shopBtnClick, skipLevelClick, startBiggerClick).
+    if (eng::SceneObject* indicator = afterRestartMenuShopBtnIndicator.get(); indicator && hasShop()) {
+        onShopUpdate();
+        // A pause, then a swell to 1.2 times and back, forever.
+        eng::Transform& t = indicator->transform();
+        eng::tweens()
+            .sequence()
+            .appendInterval(1)
+            .append(eng::tweens().scale(t, t.localScale() * 1.2f, 0.5f).setEase(eng::Ease::InOutQuad))
+            .setLoops(-1, eng::LoopType::Yoyo)
+            .setTarget(indicator)
+            .setUpdate(eng::TweenUpdate::Real);
+    }
+    onClick(componentOf<eng::Button>(afterRestartMenuShopBtn.get()), this, &UIManager::shopBtnClick);
+    onClick(skipLevelBtn.get(), this, &UIManager::skipLevelClick);
+    onClick(startBiggerBtn.get(), this, &UIManager::startBiggerClick);
 
     showAfterRestartMenu();
 
@@ -60,14 +88,10 @@ void UIManager::start() {
 
     ingameRestartBtn.reset(
         componentOf<eng::Button>(SceneObjectHelper::getChildByName(self, "IngameRestartBtn")));
-    if (ingameRestartBtn) {
-        eng::Ref<UIManager> ref(this);
-        ingameRestartBtn->onClick.addListener([ref] {
-            if (UIManager* ui = ref.get()) ui->onIngameRestartClick();
-        });
-    } else {
+    if (ingameRestartBtn)
+        onClick(ingameRestartBtn.get(), this, &UIManager::onIngameRestartClick);
+    else
         eng::log::error("heads-up display '%s': no \"IngameRestartBtn\" button child", self->name.c_str());
-    }
     if (ingameRestartBtn && FadeEffectSceneLoad::areWeFading) {
         ingameRestartBtn->object()->setActive(false);
         needShowIngameRestartBtn = true;
@@ -114,11 +138,89 @@ void UIManager::update() {
     GameController* gc = GameController::current();
     if (gc && gc->gameStarted && in.pointerHeld()) hideAfterRestartMenu(false);
 
-    // Seam (heads-up display): the stated start-bigger button's disabled look without an advert.
+    if (ButtonStated* b = startBiggerBtnStated.get(); b && b->object()->activeInHierarchy())
+        b->setDisabled(!APIManager::IsRewardedAdReady());
 }
 
 void UIManager::updateDiamonds() {
     if (diamondsTF) diamondsTF->setText(std::to_string(GameSettings::numDiamonds()));
+}
+
+void UIManager::AnimateAddDiamonds() {
+    if (UIManager* ui = current()) ui->animateAddDiamonds();
+}
+
+void UIManager::animateAddDiamonds() {
+    eng::tweens().complete("DiamondsAddAnim");
+    if (!diamondsTF) return;
+    eng::Transform& t = diamondsTF->transform();
+    const eng::Vec3 rest = t.localScale();
+    t.setLocalScale(rest * 1.04f);
+    eng::tweens().scale(t, rest, 0.15f).setEase(eng::Ease::InQuad).setId("DiamondsAddAnim").setUpdate(
+        eng::TweenUpdate::Real);
+}
+
+eng::Vec3 UIManager::getDiamandsTfPos() const {
+    if (!diamondsTF || diamondsTF->transform().children().empty()) return eng::Vec3();
+    return diamondsTF->transform().children().front()->position();
+}
+
+bool UIManager::hasShop() {
+    // Seam (shop screen): whether the scene has a shop (Shop.current).
+    return false;
+}
+
+void UIManager::openShop() {
+    // Seam (shop screen): Shop.Open(true), the shop screen with its animation.
+    if (afterRestartMenuShopBtnIndicator) afterRestartMenuShopBtnIndicator->setActive(false);
+}
+
+void UIManager::shopBtnClick() {
+    if (!afterRestartMenuShopBtn || isAnimating(afterRestartMenuShopBtn.get())) return;
+    eng::Ref<UIManager> ref(this);
+    playClickAnimation(afterRestartMenuShopBtn->transform(), [ref] {
+        if (UIManager* ui = ref.get()) ui->openShop();
+    });
+}
+
+void UIManager::startBiggerClick() {
+    eng::Button* b = startBiggerBtn.get();
+    if (!b || !APIManager::IsRewardedAdReady() || isAnimating(b->object())) return;
+    eng::Ref<eng::Button> button(b);
+    playClickAnimation(b->transform(), [button] {
+        if (!button) return;
+        button->interactable = false;
+        const bool shown = APIManager::ShowRewardedAd(
+            [button] {
+                GameController::StartBigger();
+                if (button) button->object()->setActive(false);
+            },
+            [button] {
+                if (button) button->interactable = true;
+            },
+            "start_bigger");
+        if (!shown) button->interactable = true;
+    });
+}
+
+void UIManager::skipLevelClick() {
+    eng::Button* skip = skipLevelBtn.get();
+    if (!skip) return;
+    if (afterRestartMenu)
+        for (eng::Transform* child : afterRestartMenu->transform().children())
+            if (auto* b = child->object()->getComponent<eng::Button>()) b->interactable = false;
+    skip->interactable = false;
+    eng::Ref<eng::Button> button(skip);
+    playClickAnimation(skip->transform(), [button] {
+        if (!button) return;
+        button->object()->setActive(false);
+        // A failed advert leaves the menu as it is: disabled, without the skip button.
+        APIManager::ShowRewardedAd(
+            [] {
+                if (GameController* gc = GameController::current()) gc->skipLevel();
+            },
+            {}, "skip_level");
+    });
 }
 
 void UIManager::onShopUpdate() {
@@ -176,6 +278,8 @@ void UIManager::showAfterRestartMenu() {
     // Skipping needs a rewarded advert; without one ready the button goes.
     if (skipLevelBtn && APIManager::active() && !APIManager::IsRewardedAdReady())
         skipLevelBtn->object()->setActive(false);
+    // Hidden, never dead: without a shop the button would open nothing.
+    if (afterRestartMenuShopBtn && !hasShop()) afterRestartMenuShopBtn->setActive(false);
 }
 
 void UIManager::hideAfterRestartMenu(bool ignoreMouseHitCheck) {
@@ -207,7 +311,12 @@ bool UIManager::hitsStartBlockUI() const {
     for (eng::Transform* child : afterRestartMenu->transform().children()) {
         eng::SceneObject* c = child->object();
         if (!c->activeInHierarchy()) continue;
-        // Seam (interface widgets): a stated button tests the rectangle of its normal-state element.
+        // A stated button counts with the rectangle of its normal look, disabled or not.
+        if (auto* stated = c->getComponent<ButtonStated>()) {
+            eng::SceneObject* normal = stated->normalState.get();
+            if (normal && InterfaceRectHelper::hitsMouse(normal->getComponent<eng::RectTransform>())) return true;
+            continue;
+        }
         auto* button = c->getComponent<eng::Button>();
         auto* rect = c->getComponent<eng::RectTransform>();
         if (button && button->interactable && rect && InterfaceRectHelper::hitsMouse(rect)) return true;

@@ -2,9 +2,8 @@
 // The heads-up display of a level: level number, diamond counter, in-game restart button, play
 // button and the after-restart menu shown before the level starts. A component on the level
 // scene's interface canvas; every scene load makes a fresh one, reachable as current().
-//
-// Seam (heads-up display): the giant life bar, the shop indicator, the stated
-// start-bigger button and the menu buttons' advert-backed actions come with the HUD issue.
+// The menu's skip and start-bigger buttons pay out through rewarded adverts; the shop button
+// stays hidden while the scene has no shop.
 #include "engine/content/reflection.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
@@ -18,6 +17,7 @@ class Text;
 
 namespace tb {
 
+class ButtonStated;
 class Joystick;
 
 class UIManager : public eng::Component {
@@ -30,6 +30,7 @@ public:
     eng::Ref<eng::SceneObject> afterRestartMenu;
     eng::Ref<eng::Button> skipLevelBtn;
     eng::Ref<eng::Button> startBiggerBtn;
+    eng::Ref<ButtonStated> startBiggerBtnStated;
     eng::Ref<eng::SceneObject> afterRestartMenuShopBtn;
     eng::Ref<eng::SceneObject> afterRestartMenuShopBtnIndicator;
     eng::Ref<eng::Text> diamondsTF;
@@ -44,6 +45,11 @@ public:
     bool nextFramePlayClick = false;
 
     void updateDiamonds();
+    // A short pulse of the diamond text (diamonds flying in).
+    static void AnimateAddDiamonds();
+    void animateAddDiamonds();
+    // Where flying diamonds land: the world position of the diamond text's first child.
+    eng::Vec3 getDiamandsTfPos() const;
     void onShopUpdate();
     void onGameFinished(bool isWin);
     void onRevive();
@@ -51,6 +57,9 @@ public:
     void hideAfterRestartMenu(bool ignoreMouseHitCheck);
     bool hitsStartBlockUI() const;
     void onIngameRestartClick();
+    void shopBtnClick();
+    void skipLevelClick();
+    void startBiggerClick();
     static bool HasPlayBtn();
 
     void awake() override;
@@ -63,6 +72,9 @@ public:
 private:
     // A menu child's own scale, which its pop-in grows to and its pop-out restores.
     eng::Vec3 menuChildScale(const eng::SceneObject* child) const;
+    // Whether the scene has a shop for the shop button to open.
+    static bool hasShop();
+    void openShop();
 
     static inline eng::Ref<UIManager> s_current;
     bool m_playClickMarkedThisFrame = false;

@@ -77,7 +77,7 @@ TEST(AnalyticsScenario, AWonLevelWritesItsStartTheBannerAndItsFinish) {
 }
 
 // In process, so the hero can fall at a chosen moment: 40 s into the level, after the first
-// interstitial became due.
+// interstitial became due; the revive offer it gets runs out.
 TEST(AnalyticsScenario, ALostLevelWritesItsFinishAndTheInterstitialThatFollows) {
     TempContent dir;
     const std::string data = dir.path() + "/data";
@@ -100,14 +100,17 @@ TEST(AnalyticsScenario, ALostLevelWritesItsFinishAndTheInterstitialThatFollows) 
         seconds(40);
         ASSERT_FALSE(tb::GameController::current()->gameFinished) << "nobody downs an idle hero";
         tb::Hero::current()->kill();
-        seconds(8); // the loss, the advert after 0.35 s, the reload behind the fade, the advert's close
+        // A rewarded advert is ready, so the revive offer opens; left alone, its countdown runs out
+        // 5.5 s later and gives the level up: the loss, the interstitial, the reload behind the
+        // fade, the advert's close.
+        seconds(14);
         EXPECT_EQ(engine.scenes.loadCount(), 2);
     }
     tb::resetRunState();
     expectLines(readLines(data + "/analytics/events.ndjson"),
                 {eventLine(1, "level_start", startParams()),
                  eventLine(2, "video_ads_watch", adParams("banner", "banner", "watched")),
-                 eventLine(3, "level_finish", finishParams("lose", 40, 0)),
+                 eventLine(3, "level_finish", finishParams("lose", 45, 0)),
                  eventLine(4, "video_ads_available", adParams("interstitial", "ad_on_replay", "success")),
                  eventLine(5, "video_ads_started", adParams("interstitial", "ad_on_replay", "start")),
                  eventLine(6, "video_ads_watch", adParams("interstitial", "ad_on_replay", "watched"))});

@@ -29,8 +29,13 @@ TEST(LevelFlowScenario, ThreeWinsAdvanceTheSavedLevelAndASecondLaunchCarriesOn) 
         EXPECT_EQ(levels[i]["result"], "win");
         EXPECT_LE(levels[i]["start"].get<double>(), levels[i]["end"].get<double>());
     }
-    // A win waits 3 s, then half a second of fade to black before the next level is set up.
-    EXPECT_NEAR(levels[1]["start"].get<double>() - levels[0]["end"].get<double>(), 3.5, 0.05);
+    // A win opens its screen after 3 s; the player's tap on its restart button pulses it for
+    // 0.34 s, then half a second of fade to black comes before the next level is set up.
+    const double gap = levels[1]["start"].get<double>() - levels[0]["end"].get<double>();
+    EXPECT_GE(gap, 3 + 0.34 + 0.5);
+    EXPECT_LE(gap, 3 + 0.6 + 0.34 + 0.5 + 0.05) << "the built-in player taps within 0.6 s";
+    for (const auto& b : r["autoplay"]["buttons"])
+        EXPECT_EQ(b, "RestartBtn") << "every tap goes to the win screen's button";
     EXPECT_EQ(r["currentLevel"], 4);
     EXPECT_EQ(run("store get Level" + dd), "4\n");
 

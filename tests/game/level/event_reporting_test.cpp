@@ -139,7 +139,12 @@ TEST_F(LevelEventsTest, EveryWayALevelEndsReportsOnce) {
         eng::ProgressionStatus status;
     };
     const Case cases[] = {
-        {"loss", [](LevelEventsTest& t) { t.named("Hero")->kill(); }, "lose", eng::ProgressionStatus::Fail},
+        {"loss",
+         [](LevelEventsTest& t) {
+             t.named("Hero")->kill();
+             EXPECT_TRUE(t.restartFromScreen());
+         },
+         "lose", eng::ProgressionStatus::Fail},
         {"revive declined",
          [](LevelEventsTest& t) {
              t.named("Hero")->kill();
@@ -190,7 +195,7 @@ TEST_F(LevelEventsTest, ALossWithARewardedAdvertReadyStillReachesTheFailPath) {
     named("Hero")->kill();
     frames(1);
     EXPECT_EQ(levelEvents().back().params.entries()[1].second, eng::EventParams::Value(std::string("lose")));
-    EXPECT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 2)) << "the level reloads";
+    EXPECT_TRUE(runUntil([] { return FailScreen::IsActive(); }, 2)) << "without a revive screen the fail screen opens";
 }
 
 TEST_F(LevelEventsTest, ReviveStartsTheLevelAgainAndARestartBeforeTheTapCountsFromLaunch) {

@@ -7,6 +7,7 @@
 #include "game/level/levels_report.h"
 #include "game/opponents/enemy.h"
 #include "game/services/api_manager.h"
+#include "game/ui/outcome_screens.h"
 
 using namespace tb;
 using tbtest::GameFixture;
@@ -99,14 +100,17 @@ TEST_F(ControllerTest, LevelWithoutOpponentsIsWonOnItsFirstFrameAndTheNextLayout
     EXPECT_EQ(GameSettings::curLevel(), 2);
     EXPECT_EQ(store().getInt("Level"), 2);
 
-    // The win waits 3 s of real time, then the scene reloads behind a half-second fade.
+    // The win screen comes after 3 s of real time; its restart button pulses, then the scene
+    // reloads behind a half-second fade.
     seconds(2.9);
-    EXPECT_FALSE(FadeEffectSceneLoad::areWeFading);
+    EXPECT_FALSE(WinScreen::IsActive());
     seconds(0.2);
-    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading);
-    ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1));
+    EXPECT_TRUE(WinScreen::IsActive());
+    EXPECT_FALSE(FadeEffectSceneLoad::areWeFading);
+    ASSERT_TRUE(restartFromScreen());
+    ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1.5));
     EXPECT_EQ(layoutNames(), std::vector<std::string>{"Level2"});
-    EXPECT_NEAR(engine->time.realtimeSinceStartup, 3.5, 0.05);
+    EXPECT_NEAR(engine->time.realtimeSinceStartup, 3.1 + 0.34 + 0.5, 0.05);
 
     const auto& levels = LevelsReport::entries();
     ASSERT_EQ(levels.size(), 2u);
@@ -188,9 +192,11 @@ TEST_F(ControllerTest, HeroAndLastOpponentDownTogetherIsALoss) {
     EXPECT_FALSE(gc().isWin);
     EXPECT_EQ(LevelsReport::entries().back().result, "lose");
 
-    // Without a revive offer the loss reloads the same level after 0.7 s and the fade.
+    // Without a revive offer the fail screen opens after 0.7 s; its restart reloads the same level.
+    ASSERT_TRUE(runUntil([] { return FailScreen::IsActive(); }, 1.5));
+    EXPECT_NEAR(engine->time.realtimeSinceStartup, 0.7 + 2.0 / 60, 0.02);
+    ASSERT_TRUE(restartFromScreen());
     ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1.5));
-    EXPECT_NEAR(engine->time.realtimeSinceStartup, 0.7 + 0.5 + 2.0 / 60, 0.05);
     EXPECT_EQ(GameSettings::curLevel(), 1);
 }
 

@@ -123,7 +123,8 @@ TEST_F(SettingsTest, WinAdvancesUnlessTheSwitcherHoldsTheLevel) {
         EXPECT_EQ(GameSettings::elapsedSublevelLastGiftWindow(), hold ? 2 : 3);
         EXPECT_EQ(GameSettings::curNumRevives(), hold ? 1 : 0);
         EXPECT_EQ(GameSettings::wasLevelChange, !hold);
-        ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 5));
+        ASSERT_TRUE(restartFromScreen());
+        ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 2));
         EXPECT_EQ(layoutNames(), std::vector<std::string>{hold ? "Level3" : "Level1"});
     }
 }

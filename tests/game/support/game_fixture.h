@@ -5,10 +5,12 @@
 #include "engine/loop/engine.h"
 #include "engine/services/fakes.h"
 #include "engine/services/key_value_store.h"
+#include "engine/ui/button.h"
 #include "game/core/platform.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
 #include "game/level/run_state.h"
+#include "game/ui/outcome_screens.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -43,15 +45,23 @@ inline std::string levelRefs(int n) {
     return s + "]";
 }
 
-// The level scene: settings (with `settingsFields` spliced in), a controller, plus `extraObjects`.
+// The win and fail screens, each with its restart button: how a level goes on once it ended.
+inline const char* kOutcomeScreens = R"({"name": "Screens", "components": [{"type": "Canvas"}], "children": [
+    {"name": "WinScreen", "components": [{"type": "WinScreen"}],
+     "children": [{"name": "RestartBtn", "components": [{"type": "Button"}]}]},
+    {"name": "FailScreen", "components": [{"type": "FailScreen"}],
+     "children": [{"name": "RestartBtn", "components": [{"type": "Button"}]}]}]})";
+
+// The level scene: settings (with `settingsFields` spliced in), a controller, the outcome screens,
+// plus `extraObjects`.
 inline std::string levelScene(int layouts, const std::string& settingsFields = "",
                               const std::string& extraObjects = "") {
     return R"({"objects": [
         {"name": "GameSettings", "components": [{"type": "GameSettings", "CLEAR_SAVES": false,
             "levelsConfig": "Config", "levelsTemplates": )" +
            levelRefs(layouts) + (settingsFields.empty() ? "" : ", " + settingsFields) + R"(}]},
-        {"name": "GameController", "components": [{"type": "GameController"}]})" +
-           (extraObjects.empty() ? "" : ", " + extraObjects) + "]}";
+        {"name": "GameController", "components": [{"type": "GameController"}]}, )" +
+           kOutcomeScreens + (extraObjects.empty() ? "" : ", " + extraObjects) + "]}";
 }
 
 // The ads manager of the level scene, with `fields` spliced into its component.
@@ -153,6 +163,17 @@ struct GameFixture : ::testing::Test {
             engine->frame(kFrame);
         }
         return done();
+    }
+
+    // Once the level has ended: waits for the win or fail screen and presses its restart button, as
+    // the player would; false when neither opened within `limit` seconds.
+    bool restartFromScreen(double limit = 10) {
+        if (!runUntil([] { return tb::WinScreen::IsActive() || tb::FailScreen::IsActive(); }, limit)) return false;
+        tb::OutcomeScreen* screen = tb::WinScreen::IsActive() ? static_cast<tb::OutcomeScreen*>(tb::WinScreen::current())
+                                                              : tb::FailScreen::current();
+        for (eng::Transform* child : screen->transform().children())
+            if (child->object()->name == "RestartBtn") child->object()->getComponent<eng::Button>()->click();
+        return true;
     }
 
     eng::SceneObject* root(const std::string& name) {

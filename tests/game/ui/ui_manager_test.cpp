@@ -35,8 +35,16 @@ const char* kHud =
                                                  "anchoredPosition": [0, -700]}], "children": [
         {"name": "SkipLevelBtn", "components": [{"type": "RectTransform", "sizeDelta": [200, 200],
                                                  "anchoredPosition": [-300, 0]}, {"type": "Image"}, {"type": "Button"}]},
+        {"name": "StartBiggerBtn", "components": [{"type": "RectTransform", "sizeDelta": [200, 200], "anchoredPosition": [300, 0]}, {"type": "Button"},
+            {"type": "ButtonStated", "normalState": "Canvas/AfterRestartMenu/StartBiggerBtn/Normal",
+             "pressedState": "Canvas/AfterRestartMenu/StartBiggerBtn/Pressed",
+             "disabledState": "Canvas/AfterRestartMenu/StartBiggerBtn/Disabled"}], "children": [
+            {"name": "Normal", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"}]},
+            {"name": "Pressed", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"}]},
+            {"name": "Disabled", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"}]}]},
         {"name": "ShopBtn", "components": [{"type": "RectTransform", "sizeDelta": [200, 200],
-                                            "anchoredPosition": [300, 0]}, {"type": "Image"}, {"type": "Button"}]},
+                                            "anchoredPosition": [0, 300]}, {"type": "Image"}, {"type": "Button"}],
+         "children": [{"name": "Indicator", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]},
         {"name": "Decoration", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image"}]}]},
     {"name": "PlayBtn", "components": [{"type": "RectTransform", "sizeDelta": [300, 300]}, {"type": "Image"}]},
     {"name": "ThrowFadeEffect", "components": [{"type": "RectTransform", "sizeDelta": [1080, 1920]}, {"type": "Image"}]}]})";
@@ -77,8 +85,8 @@ TEST_F(HudTest, TapOnAMenuButtonDoesNotStartTheLevelButATapElsewhereDoes) {
     EXPECT_TRUE(ui().afterRestartMenuActive);
     tap(centre("SkipLevelBtn"));
     EXPECT_FALSE(gc().gameStarted);
-    tap(centre("ShopBtn"));
-    EXPECT_FALSE(gc().gameStarted);
+    tap(centre("StartBiggerBtn"));
+    EXPECT_FALSE(gc().gameStarted) << "a stated button blocks through its look, disabled or not";
     tap(centre("Decoration")); // no button: it does not block the start
     EXPECT_TRUE(gc().gameStarted);
     EXPECT_EQ(GameSettings::numLevelsStart(), 1);
@@ -91,7 +99,7 @@ TEST_F(HudTest, HoldingOnAMenuButtonKeepsTheMenuUntilThePointerLeavesIt) {
     boot();
     frames(1);
     GameController::StartGame();
-    engine->input.queuePointerDown(centre("ShopBtn"));
+    engine->input.queuePointerDown(centre("SkipLevelBtn"));
     frames(5);
     EXPECT_TRUE(ui().afterRestartMenuActive);
     engine->input.queuePointerMove(eng::Vec2(540, 960));
@@ -168,10 +176,10 @@ TEST_F(HudTest, PointerRectTestIncludesTheLeftAndBottomEdgesOnly) {
 TEST_F(HudTest, MenuPopsInAndOutAroundEachButtonsOwnScale) {
     boot();
     eng::Transform& skip = ui().skipLevelBtn->transform();
-    eng::Transform& shop = ui().afterRestartMenuShopBtn->transform();
+    eng::Transform& bigger = ui().startBiggerBtn->transform();
     EXPECT_EQ(skip.localScale(), eng::Vec3(0.01f, 0.01f, 1)) << "the pop-in starts small";
     frames(3);
-    EXPECT_GT(skip.localScale().x, shop.localScale().x) << "each later button starts 0.04 s later";
+    EXPECT_GT(skip.localScale().x, bigger.localScale().x) << "each later button starts 0.04 s later";
     seconds(0.5);
     EXPECT_EQ(skip.localScale(), eng::Vec3::one());
 
@@ -182,7 +190,7 @@ TEST_F(HudTest, MenuPopsInAndOutAroundEachButtonsOwnScale) {
     EXPECT_TRUE(skip.object()->activeSelf());
     seconds(0.2);
     EXPECT_FALSE(skip.object()->activeSelf());
-    EXPECT_FALSE(shop.object()->activeSelf());
+    EXPECT_FALSE(bigger.object()->activeSelf());
     EXPECT_EQ(skip.localScale(), eng::Vec3::one()) << "switched off at its own scale";
 }
 
