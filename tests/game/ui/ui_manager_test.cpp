@@ -211,7 +211,8 @@ TEST_F(HudTest, TheSkipButtonShowsOnlyWithARewardedAdvertReady) {
     frames(1);
     ASSERT_TRUE(ui().afterRestartMenuActive);
     EXPECT_FALSE(active("SkipLevelBtn"));
-    EXPECT_TRUE(active("ShopBtn"));
+    EXPECT_TRUE(active("StartBiggerBtn"));
+    EXPECT_FALSE(active("ShopBtn")) << "no shop to open";
     fakeAds->setReady(eng::AdKind::Rewarded, "REWARDED_AD_UNIT_ID", true);
     ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
     frames(1);
