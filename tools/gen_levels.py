@@ -23,7 +23,8 @@ def load_templates(*files):
     return out
 
 
-T = load_templates("Fighters.json", "Throwables.json", "Hero.json", "Trees.json", "Buildings.json")
+T = load_templates("Fighters.json", "Throwables.json", "Hero.json", "Trees.json", "Buildings.json",
+                   "PowerUps.json")
 
 
 def stamp(template, name, pos, yaw=0, fields=None, component=None, children=()):
@@ -138,11 +139,46 @@ def shield(name, x, z, yaw=0, **fields):
     return stamp("Shield", name, (x, 0, z), yaw, fields or None, "ShieldObject")
 
 
+def rebase_refs(value, stamped, prefix):
+    """References inside a stamped template ("Hero/AimEnd") made relative to the layout root."""
+    if isinstance(value, str):
+        return prefix + value if any(value.startswith(n + "/") for n in stamped) else value
+    if isinstance(value, list):
+        return [rebase_refs(v, stamped, prefix) for v in value]
+    if isinstance(value, dict):
+        return {k: rebase_refs(v, stamped, prefix) for k, v in value.items()}
+    return value
+
+
+def rebase_object(obj, stamped, prefix):
+    obj["components"] = [rebase_refs(c, stamped, prefix) for c in obj.get("components", [])]
+    for ch in obj.get("children", []):
+        rebase_object(ch, stamped, prefix)
+
+
 def layout(name, comp, children):
     c = {"type": "LevelObject", "throwPowerMultiplier": 1, "throwPowerMultiplierEnemies": 1.6, "useRolls": False}
     c.update(comp)
+    stamped = {ch["name"] for ch in children if ch["name"] in ("Hero", "SuperModeUI")}
+    for ch in children:
+        rebase_object(ch, stamped, name + "/")
     return {"name": name, "components": [c],
             "children": [fence()] + children}
+
+
+def super_mode():
+    """The super-mode meter, its time-out bar and the effect around the hero."""
+    return stamp("SuperModeUI", "SuperModeUI", (0, 0, 0))
+
+
+def figures(points):
+    """Grow figures wearing the hero's skin: touched, the hero grows a size step."""
+    return [stamp("GrowFigure", "GrowFigure%d" % (i + 1), (x, 0, z), 180) for i, (x, z) in enumerate(points)]
+
+
+def column(name, x, z):
+    """A tall column on the camera's hideable layer: hidden while it stands between camera and hero."""
+    return stamp("HideableColumn", name, (x, 1.7, z))
 
 
 LEVELS = []
@@ -277,6 +313,43 @@ LEVELS.append(layout("Level12", {"throwPowerMultiplierEnemies": 1.8}, [
     enemy("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Ball", (2, -3)), ("Ball", (0, -4)), ("Barrel", (-4.5, 0)),
                 ("Crate", (4.5, 0))]),
+]))
+
+# 13. Aim mode: each throw slows time and shows the aim line; drag to turn it, release to throw
+#     where it ends.
+LEVELS.append(layout("Level13", {"useAimMode": True}, [
+    hero(),
+    enemy("Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False, walkDistanceRange=1.5),
+    enemy("Enemy2", (2.5, 0, 4.5), canCatchThrownObjects=False, walkDistanceRange=1.5),
+    throwables([("Ball", (-1.5, -3)), ("Ball", (1.5, -3)), ("Crate", (0, -2)), ("Barrel", (-3.5, -1)),
+                ("Ball", (3.5, -1))]),
+]))
+
+# 14. Grow figures and super mode: touch the little figures to grow; three quick throws fill the
+#     meter and the hero runs, throws and hits harder for a while.
+LEVELS.append(layout("Level14", {"throwPowerMultiplierEnemies": 1.6}, [
+    hero(),
+    super_mode(),
+    *figures([(-3.5, -3.5), (3.5, -3.5), (0, -1)]),
+    enemy("Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy2", (0, 0, 5.5), catchReactTime={"min": 0.8, "max": 1.3}),
+    enemy("Enemy3", (2.5, 0, 4), canCatchThrownObjects=False),
+    throwables([("Ball", (-1.5, -3)), ("Crate", (1.5, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4.5, 0)),
+                ("Ball", (4.5, 0)), ("Crate", (0, 1))]),
+]))
+
+# 15. Columns: the tall ones fade out whenever they stand between the camera and the hero; aim
+#     mode on both axes, super mode and a grow figure.
+LEVELS.append(layout("Level15", {"useAimMode": True, "aimAllAxis": True}, [
+    hero(hiddenObjectsMat="hideable_see_through"),
+    super_mode(),
+    *figures([(0, -3)]),
+    column("ColumnL", -2.2, -1.5), column("ColumnR", 2.2, -1.5), column("ColumnC", 0, 1.5),
+    enemy("Enemy1", (-3, 0, 4.5), canCatchThrownObjects=False, walkDistanceRange=1.5),
+    enemy("Enemy2", (3, 0, 4.5), canCatchThrownObjects=False, walkDistanceRange=1.5),
+    bot("Bot1", (0, 0, 5.5)),
+    throwables([("Ball", (-1, -4)), ("Ball", (1, -4)), ("Crate", (-3.5, -3)), ("Crate", (3.5, -3)),
+                ("Barrel", (0, -0.5))]),
 ]))
 
 

@@ -16,6 +16,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/loop/scene_manager.h"
+#include "engine/physics/physics2d_settings.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/world.h"
@@ -74,6 +75,7 @@ public:
     World world;
     SceneManager scenes{world, content};
     PhysicsWorld physics;
+    Physics2DSettings physics2D;
     EventSystem ui{input};
     AnimationSystem animation;
     TweenService tweens{random};

@@ -7,6 +7,8 @@
 #include "engine/physics/character_controller.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
+#include "game/camera/camera_character_objects_manager.h"
+#include "game/characters/aim.h"
 #include "game/characters/character_links.h"
 #include "game/characters/hero_links.h"
 #include "game/core/scene_object_helper.h"
@@ -87,17 +89,18 @@ void Hero::start() {
     cameraFollowObj = follow;
     if (eng::Camera* cam = camera.get()) curCameraPos = cam->transform().position();
 
-    if (hideCameraHeroOverlapObjects && camera && HeroLinks::addCameraOccluderManager)
-        HeroLinks::addCameraOccluderManager(*camera->object(), cont->transform(), hiddenObjectsMat.get());
+    if (hideCameraHeroOverlapObjects && camera) {
+        auto* hider = camera->object()->addComponent<CameraCharacterObjectsManager>();
+        hider->player = cont;
+        hider->hiddenObjectsMat = hiddenObjectsMat;
+    }
 
     joystick = eng::findObjectOfType<Joystick>();
     if (eng::SceneObject* a = SceneObjectHelper::getChildByName(object(), "Aim")) {
-        aim = a;
+        Aim* line = a->getComponent<Aim>();
+        aim = line ? line : a->addComponent<Aim>();
+        aim->SetActive(false);
         a->transform().setParent(&cont->transform(), true);
-        if (HeroLinks::aim.hide)
-            HeroLinks::aim.hide(*this);
-        else
-            a->setActive(false);
     }
 }
 
@@ -170,7 +173,7 @@ void Hero::lateUpdate() {
     updateCamera();
     if (!isDead && levelStarted()) {
         if (canAim) {
-            if (HeroLinks::aim.updateInput) HeroLinks::aim.updateInput(*this);
+            updateAim();
             return;
         }
         eng::Input& in = eng::input();
@@ -299,22 +302,26 @@ void Hero::startThrowing(int dir) {
     pulseTimeScale(0.5f);
 
     canAim = true;
-    if (HeroLinks::aim.resetAndShow) HeroLinks::aim.resetAndShow(*this, enemy.get());
+    Aim* line = aim.get();
+    if (line) {
+        line->resetCurRot();
+        line->updateRot();
+        if (Character* target = enemy.get()) line->onAiming(*target->object());
+    }
     eng::Input& in = eng::input();
     if (in.pointerHeld()) {
         isAiming = true;
-        if (HeroLinks::aim.show) HeroLinks::aim.show(*this);
+        if (line) line->SetActive(true);
         lastMPos = in.pointerPosition();
     }
 }
 
 void Hero::doThrowObject() {
-    if (HeroLinks::aim.hide) HeroLinks::aim.hide(*this);
+    if (Aim* line = aim.get()) line->onAimingEnd();
     if (ThrowObject* held = throwObject.get(); held && isSuperMode && HeroLinks::superModeDamageMultiplier)
         held->giantDammage *= HeroLinks::superModeDamageMultiplier();
     std::optional<Vec3> dest;
-    if (GameController::run.isAimMode && aim && HeroLinks::aim.throwPosition)
-        dest = HeroLinks::aim.throwPosition(*this);
+    if (GameController::run.isAimMode && aim) dest = aim->getThrowPos();
     Character::doThrowObject(dest);
 }
 

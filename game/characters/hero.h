@@ -13,6 +13,7 @@
 
 namespace tb {
 
+class Aim;
 class FreeWood;
 
 class Hero : public Character {
@@ -33,7 +34,7 @@ public:
     eng::Vec3 curCameraPos;
     eng::Ref<eng::SceneObject> lookAtEnemyCont; // turns towards the target; carries the camera anchor
     eng::Ref<eng::SceneObject> cameraFollowObj; // the point the camera follows
-    eng::Ref<eng::SceneObject> aim;             // the child "Aim" (the aim line's object)
+    eng::Ref<Aim> aim;                          // the aim line on the child "Aim"
     bool canAim = false;
     bool isAiming = false;
     eng::Plane swipeTestPlane;
@@ -97,6 +98,9 @@ public:
     void growUp();
     void startBigger();
     void updateSpeedMul();
+
+    // The aim input while `canAim` (hero_aim.cpp): dragging turns the aim line.
+    void updateAim();
 
     // ---- Camera ----
     void updateCamera();

@@ -1,19 +1,15 @@
 #pragma once
 // Calls from the hero into the parts of the level built by other subsystems: trees and free wood,
-// shields, super mode, the aim line, the occluder hiding of the camera and the throw fade effect of
-// the heads-up display. Each of those types fills its entries when it comes to life; an empty entry
-// means the feature is not in the level, and the hero behaves as it would without it. Links and
-// seams: docs/seams.md.
+// shields, super mode and the throw fade effect of the heads-up display. Each of those types fills
+// its entries when it comes to life; an empty entry means the feature is not in the level, and the
+// hero behaves as it would without it. Links and seams: docs/seams.md.
 #include "engine/math/vec.h"
 #include "engine/scene/object.h"
 #include <functional>
-#include <optional>
 
 namespace eng {
-struct Material;
 class SceneObject;
-class Transform;
-} // namespace eng
+}
 
 namespace tb {
 
@@ -34,23 +30,6 @@ struct HeroLinks {
     // Super mode: the damage factor of the hero's throws while it is on (SuperMode.current).
     static inline std::function<float()> superModeDamageMultiplier;
 
-    // The aim line (Aim on the hero's child "Aim").
-    struct AimLinks {
-        std::function<void(Hero& hero)> updateInput; // aim input while canAim
-        std::function<void(Hero& hero)> hide;
-        std::function<void(Hero& hero)> show;
-        // Resets the aim rotation and shows the aim towards the target.
-        std::function<void(Hero& hero, Character* target)> resetAndShow;
-        // The end point of the aim line.
-        std::function<std::optional<eng::Vec3>(Hero& hero)> throwPosition;
-    };
-    static inline AimLinks aim;
-
-    // Hiding scenery between camera and hero (CameraCharacterObjectsManager on the camera object).
-    static inline std::function<void(eng::SceneObject& cameraObject, eng::Transform& player,
-                                     const eng::Material* hiddenObjectsMat)>
-        addCameraOccluderManager;
-
     // The heads-up display's throw fade effect object (GameHUD), or null.
     static inline std::function<eng::SceneObject*()> throwFadeEffectObject;
 
@@ -60,8 +39,6 @@ struct HeroLinks {
         updateFreeWoodCollect = nullptr;
         updateShieldObjects = nullptr;
         superModeDamageMultiplier = nullptr;
-        aim = {};
-        addCameraOccluderManager = nullptr;
         throwFadeEffectObject = nullptr;
     }
 };

@@ -14,6 +14,7 @@
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
+#include "game/powerups/grow_hero_trigger.h"
 #include "game/services/api_manager.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
@@ -465,7 +466,8 @@ void GameController::applySelectedItems(const std::vector<std::string>& names) {
     if (heroIdx >= 0 && heroIdx != initedHeroAvatarIdx) {
         initedHeroAvatarIdx = heroIdx;
         if (Character* h = hero()) h->changeAvatar(heroIdx);
-        // Seam (grow triggers): every grow trigger of the scene takes the avatar too.
+        for (GrowHeroTrigger* g : eng::findObjectsOfType<GrowHeroTrigger>())
+            g->changeAvatar(heroIdx);
     }
     if (enemyIdx >= 0 && enemyIdx != initedEnemiesAvatarIdx) {
         initedEnemiesAvatarIdx = enemyIdx;

@@ -8,6 +8,8 @@
 #include "game/level/game_settings.h"
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
+#include "game/powerups/grow_hero_trigger.h"
+#include "game/powerups/super_mode.h"
 #include "game/services/api_manager.h"
 #include "game/ui/inform_window.h"
 #include "game/ui/outcome_screens.h"
@@ -30,6 +32,8 @@ void resetRunState() {
     Hero::resetClassState();
     CharacterLinks::reset();
     HeroLinks::reset();
+    SuperMode::resetClassState();
+    GrowHeroTrigger::resetClassState();
     LevelsReport::reset();
     APIManager::resetClassState();
 }

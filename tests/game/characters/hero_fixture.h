@@ -28,6 +28,9 @@ struct HeroFixture : FightFixture {
         std::string direct = hero;
         direct.replace(direct.find("\"name\": \"Hero\""), 14, "\"name\": \"DirectHero\"");
         direct.replace(direct.find("\"type\": \"Hero\""), 14, "\"type\": \"HeroDirectControls\"");
+        // Paths inside the template start at its root's name.
+        for (size_t at = direct.find("\"Hero/"); at != std::string::npos; at = direct.find("\"Hero/", at))
+            direct.replace(at, 6, "\"DirectHero/");
         content.write("templates/DirectHero.json", direct);
     }
 
