@@ -120,7 +120,10 @@ TEST_F(HeroTest, TheSelectedSkinGoesOnTheHeroTheLevelIsBuiltWith) {
     // The shipped hero as a child of the layout, as the levels hold it.
     std::ifstream in(std::filesystem::path(TB_CONTENT_DIR) / "templates" / "Hero.json");
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string heroObject = file.substr(file.find('[') + 1, file.rfind(']') - file.find('[') - 1);
+    std::string heroObject = file.substr(file.find('[') + 1, file.rfind(']') - file.find('[') - 1);
+    // Paths inside the hero now start at the layout.
+    for (size_t at = heroObject.find("\"Hero/"); at != std::string::npos; at = heroObject.find("\"Hero/", at + 8))
+        heroObject.replace(at, 6, "\"Level1/Hero/");
     boot(R"("heroAvatarsTemplates": ["@Skin1", "@Skin2"])",
          heroObject + R"(, {"name": "Shop", "components": [{"type": "SkinsAtControllerStart"}]})");
     frames(1);
