@@ -53,7 +53,8 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
                 const ShieldObject* s = ref.get();
                 if (!s || s->isActive) continue;
                 wantsWood = true;
-                if (!site && s->numWoodsToActivate <= wood) consider(s, s->transform().position(), kShieldReach);
+                if (!site && s->numWoodsToActivate <= wood)
+                    consider(s, s->transform().position(), kShieldReach);
             }
         }
         if (!goal && wantsWood) {

@@ -67,7 +67,8 @@ void FreeWood::updateHeroCollect(Hero& hero) {
         if (!w || w->collected || w->object()->isDestroying()) continue;
         if (horizontalDistance(w->transform().position(), heroPos) >= kCollectDistance) continue;
         const size_t k = size_t(std::max(hero.numWoodsOnBack, 0));
-        eng::SceneObject* slot = k < hero.woodsOnBackObjects.size() ? hero.woodsOnBackObjects[k].get() : nullptr;
+        eng::SceneObject* slot =
+            k < hero.woodsOnBackObjects.size() ? hero.woodsOnBackObjects[k].get() : nullptr;
         if (slot) {
             flyIntoSlot(*slot, *w->object());
             eng::destroy(w->object());

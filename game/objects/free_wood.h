@@ -26,9 +26,9 @@ public:
     static void updateHeroCollect(Hero& hero);
 
     static constexpr float kCollectDistance = 2;
-    static constexpr float kSlotFlySpeed = 7;     // units per second of the fly into a back slot
-    static constexpr float kSlideSpeed = 10;      // units per second of a piece sliding to the hero
-    static constexpr float kSlideArrival = 0.2f;  // a sliding piece this close has arrived
+    static constexpr float kSlotFlySpeed = 7;    // units per second of the fly into a back slot
+    static constexpr float kSlideSpeed = 10;     // units per second of a piece sliding to the hero
+    static constexpr float kSlideArrival = 0.2f; // a sliding piece this close has arrived
 };
 
 } // namespace tb

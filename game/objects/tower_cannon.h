@@ -28,7 +28,8 @@ public:
 
     // The launch velocity from `source` that lands on `target` when launched `angle` degrees above
     // the horizontal under the physics gravity; none when no such arc exists.
-    static std::optional<eng::Vec3> calcBallisticVelocityVector(eng::Vec3 source, eng::Vec3 target, float angle);
+    static std::optional<eng::Vec3> calcBallisticVelocityVector(eng::Vec3 source, eng::Vec3 target,
+                                                                float angle);
 
     static constexpr float kLaunchAngle = 35;
 };

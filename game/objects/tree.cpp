@@ -75,7 +75,8 @@ int Tree::sortTrunksByY(const SceneObject* o1, const SceneObject* o2) {
 
 Tree* Tree::firstToCut(Vec3 pos, float maxDist) {
     for (const eng::Ref<Tree>& ref : allTrees)
-        if (Tree* t = ref.get(); t && t->hasTrunks() && horizontalDistance(t->transform().position(), pos) < maxDist)
+        if (Tree* t = ref.get();
+            t && t->hasTrunks() && horizontalDistance(t->transform().position(), pos) < maxDist)
             return t;
     return nullptr;
 }
@@ -105,9 +106,8 @@ void Tree::onCut() {
     const eng::Bounds segmentBounds = SceneObjectHelper::getWorldBounds(segment);
     const bool segmentsLeft = !trunksObjectsByY.empty();
     // Earlier cuts drop the tree by one segment; the last drops what remains (the crown) to the ground.
-    const float offset = segmentsLeft
-                             ? -segmentBounds.size().y / transform().lossyScale().y
-                             : 0.4f - SceneObjectHelper::getWorldBounds(object()).max().y;
+    const float offset = segmentsLeft ? -segmentBounds.size().y / transform().lossyScale().y
+                                      : 0.4f - SceneObjectHelper::getWorldBounds(object()).max().y;
     const float duration = segmentsLeft ? 0.25f : 0.2f;
 
     throwWood(kWoodPerCut, segmentBounds.center);

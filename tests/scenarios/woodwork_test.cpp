@@ -15,7 +15,8 @@ TEST(WoodworkScenario, TheAutoplayerCutsCollectsBuildsAndTheCannonFires) {
         const std::string dd = " --data-dir '" + dir.path() + "/data" + std::to_string(seed) + "'";
         const std::string report = dir.path() + "/r" + std::to_string(seed) + ".json";
         runPlayer("store set Level int 11" + dd);
-        runPlayer("--headless --autoplay --levels 1 --seed " + std::to_string(seed) + dd + " --report '" + report + "'");
+        runPlayer("--headless --autoplay --levels 1 --seed " + std::to_string(seed) + dd + " --report '" +
+                  report + "'");
         auto r = nlohmann::json::parse(std::ifstream(report));
         EXPECT_TRUE(r["errors"].empty()) << r["errors"].dump();
         ASSERT_EQ(r["levels"].size(), 1u) << r["levels"].dump();

@@ -17,7 +17,8 @@ TEST_F(FreeWoodTest, PiecesNearTheHeroFillItsBackSlotsAndTheRestStillCount) {
     startLevel();
     ASSERT_EQ(hero->woodsOnBackObjects.size(), 3u);
     const Vec3 h = heroPos();
-    for (Vec3 off : {Vec3(1, 0.2f, 0), Vec3(-1, 0.2f, 0), Vec3(0, 0.2f, -1.5f), Vec3(1.2f, 0.2f, -1), Vec3(-1.2f, 0.2f, -1)})
+    for (Vec3 off : {Vec3(1, 0.2f, 0), Vec3(-1, 0.2f, 0), Vec3(0, 0.2f, -1.5f), Vec3(1.2f, 0.2f, -1),
+                     Vec3(-1.2f, 0.2f, -1)})
         piece(h + off);
     FreeWood* away = piece(h + Vec3(2.5f, 0.2f, 0));
     frames(1);

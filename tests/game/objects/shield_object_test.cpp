@@ -70,7 +70,8 @@ TEST_F(ShieldTest, FlyingObjectsAlwaysCountRestingOnesOnlyWhenFast) {
         const char* what;
         float speed;
         bool flying, counts;
-    } cases[] = {{"a slow push", 3, false, false}, {"a fast roll", 12, false, true}, {"a slow flight", 3, true, true}};
+    } cases[] = {
+        {"a slow push", 3, false, false}, {"a fast roll", 12, false, true}, {"a slow flight", 3, true, true}};
     float x = -4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

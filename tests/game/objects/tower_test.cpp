@@ -35,7 +35,7 @@ TEST_F(TowerTest, TheHeroBuildsATowerWithEnoughWoodWithinTheScaledRadius) {
         int wood;
         bool builds;
     } cases[] = {
-        {1, 3, 9, false},    {1, 3, 10, true},      {1, 5.7f, 12, true},
+        {1, 3, 9, false},     {1, 3, 10, true},     {1, 5.7f, 12, true},
         {1, 5.9f, 10, false}, {2, 11.5f, 10, true}, {2, 11.7f, 10, false},
     };
     for (const Case& c : cases) {
@@ -125,7 +125,8 @@ TEST_F(TowerTest, TheBallisticLaunchLandsOnItsTarget) {
         eng::destroyImmediate(o);
     }
     // No arc at 35 degrees reaches a point on or above that line, nor the launch point itself.
-    EXPECT_FALSE(TowerCannon::calcBallisticVelocityVector({0, 0, 0}, {10, 10 * std::tan(35 * eng::kDeg2Rad), 0}, 35));
+    EXPECT_FALSE(
+        TowerCannon::calcBallisticVelocityVector({0, 0, 0}, {10, 10 * std::tan(35 * eng::kDeg2Rad), 0}, 35));
     EXPECT_FALSE(TowerCannon::calcBallisticVelocityVector({0, 0, 0}, {1, 5, 0}, 35));
     EXPECT_FALSE(TowerCannon::calcBallisticVelocityVector({0, 0, 0}, {0, 0, 0}, 35));
 }

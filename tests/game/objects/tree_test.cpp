@@ -31,7 +31,9 @@ struct TreeTest : WoodworkFixture {
         o->transform().setLocalScale(Vec3::one() * scale);
         return o->getComponent<Tree>();
     }
-    eng::SceneObject* child(Tree* t, const char* name) { return tb::SceneObjectHelper::getChildByName(t->object(), name); }
+    eng::SceneObject* child(Tree* t, const char* name) {
+        return tb::SceneObjectHelper::getChildByName(t->object(), name);
+    }
     float lowestTrunkBottom(Tree* t) {
         return tb::SceneObjectHelper::getWorldBounds(t->trunksObjectsByY.front().get()).min().y;
     }
@@ -92,7 +94,8 @@ TEST_F(TreeTest, EachCutDropsTheTreeBySegmentEaseInAndTheLastDropsTheRestLinearl
         }
         frames(20);
         EXPECT_NEAR(crown.position().y, y1, 1e-4f);
-        if (!c.last) EXPECT_NEAR(lowestTrunkBottom(t), 0, 1e-4f) << "the next segment lands where the cut one stood";
+        if (!c.last)
+            EXPECT_NEAR(lowestTrunkBottom(t), 0, 1e-4f) << "the next segment lands where the cut one stood";
     }
     EXPECT_FALSE(t->hasTrunks());
     // A bare tree ignores cuts.

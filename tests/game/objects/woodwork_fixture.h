@@ -27,7 +27,8 @@ struct WoodworkFixture : HeroFixture {
 
     // The hero at (0, 0, -5) with the wood templates set, `extraSettings` spliced in.
     void bootWoodwork(const std::string& extraSettings = "") {
-        bootHero("Hero", {0, 0, -5}, std::string(kWoodSettings) + (extraSettings.empty() ? "" : ", " + extraSettings));
+        bootHero("Hero", {0, 0, -5},
+                 std::string(kWoodSettings) + (extraSettings.empty() ? "" : ", " + extraSettings));
     }
 
     static float horizontal(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
