@@ -50,6 +50,27 @@ struct UiQuad {
     Vec2 uvMin{0, 0}, uvMax{1, 1};
 };
 
+// Scenery combined once into world space (see StaticBatch): the vertices carry their tints, index
+// ranges share a texture, and the shadow casters come first so that one call casts them all.
+struct StaticVertex {
+    Vec3 position, normal;
+    Vec2 uv;
+    Color color, emission;
+};
+struct StaticRange {
+    const Bitmap* texture = nullptr;
+    uint32_t firstIndex = 0, indexCount = 0;
+    bool castShadows = true;
+};
+struct StaticGeometry {
+    std::vector<StaticVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<StaticRange> ranges;
+    uint32_t casterIndices = 0; // indices [0, casterIndices) cast shadows
+    Bounds casterBounds;
+    uint64_t version = 0; // new with every change, unique in the process: the GPU copy follows it
+};
+
 struct DrawList {
     int width = 0, height = 0; // pixels of the target
 
@@ -68,11 +89,13 @@ struct DrawList {
     Bounds shadowBounds; // world region that casts and receives shadows
 
     std::vector<MeshDraw> meshes;
+    const StaticGeometry* staticGeometry = nullptr; // drawn with the opaque meshes; null when none
     std::vector<ParticleSprite> particles;
     std::vector<UiQuad> ui;
 
     void clearItems() {
         meshes.clear();
+        staticGeometry = nullptr;
         particles.clear();
         ui.clear();
     }

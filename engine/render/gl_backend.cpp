@@ -403,6 +403,9 @@ struct GlBackend::Impl {
     std::vector<InstanceRun> colourRuns, shadowRuns;
     uint32_t opaqueInstances = 0; // colour instances before the see-through ones
     std::vector<std::pair<uint64_t, uint32_t>> sortKeys;
+    // The combined scenery: uploaded again only when its version changes.
+    GLuint staticColourVao = 0, staticDepthVao = 0, staticVbo = 0, staticIbo = 0;
+    uint64_t staticVersion = 0;
     std::vector<ParticleVertex> particleVerts;
     std::vector<UiVertex> uiVerts;
     std::vector<std::pair<const Bitmap*, size_t>> uiRuns;
@@ -450,6 +453,10 @@ struct GlBackend::Impl {
         }
         glDeleteBuffers(1, &instanceVbo);
         glDeleteBuffers(1, &shadowVbo);
+        glDeleteVertexArrays(1, &staticColourVao);
+        glDeleteVertexArrays(1, &staticDepthVao);
+        glDeleteBuffers(1, &staticVbo);
+        glDeleteBuffers(1, &staticIbo);
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.tex);
         GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, uiProg};
@@ -542,6 +549,27 @@ struct GlBackend::Impl {
             }
         }
         glGenVertexArrays(1, &emptyVao);
+
+        // The combined scenery carries its tints per vertex; its pose is the identity, given as the
+        // constant value of the instance attributes, which stay off in these vertex arrays.
+        glGenBuffers(1, &staticVbo);
+        glGenBuffers(1, &staticIbo);
+        for (GLuint* vao : {&staticColourVao, &staticDepthVao}) {
+            glGenVertexArrays(1, vao);
+            glBindVertexArray(*vao);
+            glBindBuffer(GL_ARRAY_BUFFER, staticVbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, staticIbo);
+            auto sattr = [](GLuint i, int n, size_t off) {
+                glEnableVertexAttribArray(i);
+                glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), (void*)off);
+            };
+            sattr(0, 3, offsetof(StaticVertex, position));
+            if (vao == &staticDepthVao) continue;
+            sattr(1, 3, offsetof(StaticVertex, normal));
+            sattr(2, 2, offsetof(StaticVertex, uv));
+            sattr(kColorAttr, 4, offsetof(StaticVertex, color));
+            sattr(kEmissionAttr, 3, offsetof(StaticVertex, emission));
+        }
 
         glGenVertexArrays(1, &particleVao);
         glBindVertexArray(particleVao);
@@ -835,7 +863,34 @@ struct GlBackend::Impl {
         count((long long)(g.count / 3) * r.count);
     }
 
-    void shadowPass(const Mat4& lvp) {
+    void uploadStatic(const StaticGeometry& g) {
+        if (g.version == staticVersion) return;
+        staticVersion = g.version;
+        glBindBuffer(GL_ARRAY_BUFFER, staticVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.vertices.size() * sizeof(StaticVertex)), g.vertices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(staticColourVao);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g.indices.size() * sizeof(uint32_t)), g.indices.data(),
+                     GL_STATIC_DRAW);
+    }
+
+    // The identity pose (and normal matrix) for geometry already in world space.
+    static void identityPose(bool normals) {
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttrib4f(kModelAttr + c, c == 0, c == 1, c == 2, c == 3);
+        if (normals)
+            for (GLuint c = 0; c < 3; ++c)
+                glVertexAttrib3f(kNormalAttr + c, c == 0, c == 1, c == 2);
+    }
+
+    void drawStatic(GLsizei first, GLsizei indices, bool colourPass) {
+        glBindVertexArray(colourPass ? staticColourVao : staticDepthVao);
+        identityPose(colourPass);
+        glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_INT, (void*)(size_t(first) * sizeof(uint32_t)));
+        count(indices / 3);
+    }
+
+    void shadowPass(const DrawList& l, const Mat4& lvp) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize, shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -848,6 +903,8 @@ struct GlBackend::Impl {
         setMat4(du.lightViewProj, lvp);
         for (const InstanceRun& r : shadowRuns)
             drawRun(r, false);
+        if (l.staticGeometry && l.staticGeometry->casterIndices > 0)
+            drawStatic(0, GLsizei(l.staticGeometry->casterIndices), false);
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
@@ -889,8 +946,19 @@ struct GlBackend::Impl {
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, samplerRepeat);
-        bool blending = false;
         GLuint boundTex = 0;
+        if (l.staticGeometry) {
+            glFrontFace(GL_CW);
+            for (const StaticRange& r : l.staticGeometry->ranges) {
+                GLuint tex = texture(r.texture);
+                if (tex != boundTex) {
+                    glBindTexture(GL_TEXTURE_2D, tex);
+                    boundTex = tex;
+                }
+                drawStatic(GLsizei(r.firstIndex), GLsizei(r.indexCount), true);
+            }
+        }
+        bool blending = false;
         int frontFace = -1;
         for (const InstanceRun& r : colourRuns) {
             if ((r.first >= opaqueInstances) != blending) {
@@ -1041,8 +1109,11 @@ struct GlBackend::Impl {
         if (l.width <= 0 || l.height <= 0 || !ensureTarget(l.width, l.height, samples)) return;
         bool shadows = l.hasCamera && l.hasLight && l.shadowStrength > 0;
         Mat4 lvp = shadows ? lightViewProj(l) : Mat4();
-        if (l.hasCamera) buildRuns(l, lvp, shadows);
-        if (shadows) shadowPass(lvp);
+        if (l.hasCamera) {
+            buildRuns(l, lvp, shadows);
+            if (l.staticGeometry) uploadStatic(*l.staticGeometry);
+        }
+        if (shadows) shadowPass(l, lvp);
 
         glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : resolveFbo);
         glViewport(0, 0, l.width, l.height);

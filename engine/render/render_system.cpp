@@ -8,6 +8,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/png_write.h"
 #include "engine/render/render_surface.h"
+#include "engine/render/static_batch.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
@@ -190,30 +191,58 @@ void RenderSystem::gather(DrawList& out, int w, int h) {
         out.shadowStrength = clamp01(light->shadowStrength);
     }
 
-    Bounds casters;
-    bool anyCaster = false;
-    for (Renderer* r : world.findObjectsOfType<Renderer>()) {
-        size_t first = out.meshes.size();
-        r->emitDraws(out);
-        if (r->castShadows && out.meshes.size() > first) {
-            Bounds b = r->worldBounds();
+    // One walk over the live components gathers the renderers and the particle systems (the frame
+    // allocates nothing once the lists have grown to their size).
+    struct Walk {
+        DrawList& out;
+        Bounds casters = {};
+        bool anyCaster = false;
+        void addCaster(const Bounds& b) {
             if (!anyCaster)
                 casters = b;
             else
                 casters.encapsulate(b);
             anyCaster = true;
         }
+    } walk{out};
+    m_static.refresh();
+    if (!m_static.geometry().indices.empty()) {
+        out.staticGeometry = &m_static.geometry();
+        if (m_static.geometry().casterIndices > 0) walk.addCaster(m_static.geometry().casterBounds);
     }
+    world.forEachLive([&walk](Component* c) {
+        if (!c->isActiveAndEnabled()) return;
+        if (auto* r = dynamic_cast<Renderer*>(c)) {
+            if (r->staticallyBatched()) return;
+            size_t first = walk.out.meshes.size();
+            r->emitDraws(walk.out);
+            if (r->castShadows && walk.out.meshes.size() > first) walk.addCaster(r->worldBounds());
+        } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
+            p->emitSprites(walk.out);
+        }
+    });
+    const Bounds& casters = walk.casters;
+    const bool anyCaster = walk.anyCaster;
     // Opaque first in submission order, then see-through ones from far to near.
     auto viewDepth = [&](const MeshDraw& d) {
         return Vec3::dot(d.model.translation() - out.cameraPosition, camForward);
     };
-    std::stable_partition(out.meshes.begin(), out.meshes.end(),
-                          [](const MeshDraw& d) { return !d.transparent; });
-    auto firstClear =
-        std::find_if(out.meshes.begin(), out.meshes.end(), [](const MeshDraw& d) { return d.transparent; });
-    std::stable_sort(firstClear, out.meshes.end(),
-                     [&](const MeshDraw& a, const MeshDraw& b) { return viewDepth(a) > viewDepth(b); });
+    m_clearMeshes.clear();
+    size_t opaque = 0;
+    for (const MeshDraw& d : out.meshes)
+        if (d.transparent)
+            m_clearMeshes.push_back(d);
+        else
+            out.meshes[opaque++] = d;
+    out.meshes.resize(opaque);
+    // Equal depths keep their submission order.
+    m_clearOrder.clear();
+    for (uint32_t i = 0; i < m_clearMeshes.size(); ++i)
+        m_clearOrder.push_back({viewDepth(m_clearMeshes[i]), i});
+    std::sort(m_clearOrder.begin(), m_clearOrder.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first || (a.first == b.first && a.second < b.second); });
+    for (const auto& [depth, i] : m_clearOrder)
+        out.meshes.push_back(m_clearMeshes[i]);
 
     // Shadows cover the casters near where the camera looks, so the map keeps its detail.
     if (anyCaster && out.hasLight && out.shadowStrength > 0) {
@@ -232,8 +261,6 @@ void RenderSystem::gather(DrawList& out, int w, int h) {
         out.shadowStrength = 0;
     }
 
-    for (ParticleSystem* p : world.findObjectsOfType<ParticleSystem>())
-        p->emitSprites(out);
     std::sort(out.particles.begin(), out.particles.end(),
               [&](const ParticleSprite& a, const ParticleSprite& b) {
                   return Vec3::dot(a.position - out.cameraPosition, camForward) >

@@ -7,6 +7,7 @@
 // costs no rendering unless a screenshot is due.
 #include "engine/core/random.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/static_batch.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -73,6 +74,9 @@ public:
     // Waits until the GPU has finished the last frame (benchmarks).
     void finish();
 
+    // The scenery combined once per level; the scene's batching set-up fills it.
+    StaticBatch& staticBatch() { return m_static; }
+
     const RenderStats& stats() const { return m_stats; }
     // The random stream of visual effects: separate from the game's so that effects never shift
     // the game's draws.
@@ -93,6 +97,9 @@ private:
     std::vector<std::string> m_written;
     std::vector<std::function<void(DrawList&)>> m_overlays;
     DrawList m_list;
+    StaticBatch m_static;
+    std::vector<MeshDraw> m_clearMeshes;                  // see-through meshes of the frame, being sorted
+    std::vector<std::pair<float, uint32_t>> m_clearOrder; // their view depths
     RenderStats m_stats;
     Random m_effectsRandom;
     bool m_keepDrawing = false; // startOffscreen() asked for every frame, not only screenshots

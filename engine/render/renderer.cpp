@@ -60,9 +60,12 @@ void MeshRenderer::reflect(ComponentReflector& r) {
 }
 
 Camera* Camera::main() {
-    for (Camera* c : World::current().findObjectsOfType<Camera>())
-        if (c->isMain) return c;
-    return nullptr;
+    Camera* found = nullptr; // the first in execution order, without building a list every frame
+    World::current().forEachLive([&found](Component* c) {
+        if (auto* cam = dynamic_cast<Camera*>(c); !found && cam && cam->isMain && cam->isActiveAndEnabled())
+            found = cam;
+    });
+    return found;
 }
 
 void Camera::reflect(ComponentReflector& r) {

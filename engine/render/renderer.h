@@ -33,10 +33,15 @@ public:
     // Adds this renderer's draw items (called only for renderers active and enabled).
     virtual void emitDraws(DrawList&) const {}
 
+    // Drawn by the static batch of the scenery rather than on its own (see StaticBatch).
+    bool staticallyBatched() const { return m_staticallyBatched; }
+
     static void reflect(ComponentReflector& r);
 
 private:
+    friend class StaticBatch;
     std::shared_ptr<Material> m_instance;
+    bool m_staticallyBatched = false;
 };
 
 // A built-in primitive mesh of unit size (cube 1 m, sphere 1 m across, capsule 1 x 2 m, plane 10 x 10 m).

@@ -1,5 +1,8 @@
 #include "game/core/scene_components.h"
+#include "engine/anim/animator.h"
 #include "engine/loop/engine.h"
+#include "engine/physics/character_controller.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "game/core/scene_object_helper.h"
 
@@ -22,6 +25,14 @@ void BatchingConfigurator::awake() {
         if (layer >= 0) o->setLayer(layer);
         if (auto* r = o->getComponent<eng::Renderer>()) r->setSharedMaterial(splashesMaterial);
     }
+    // The level's scenery is combined once: the renderers that nothing moves (no body, character
+    // or animator above them). One that moves or changes later leaves the batch by itself.
+    std::vector<eng::MeshRenderer*> scenery;
+    for (eng::MeshRenderer* r : eng::findObjectsOfType<eng::MeshRenderer>())
+        if (!r->getComponentInParent<eng::Rigidbody>() && !r->getComponentInParent<eng::CharacterController>() &&
+            !r->getComponentInParent<eng::Animator>())
+            scenery.push_back(r);
+    eng::Engine::current().renderer.staticBatch().combine(scenery);
 }
 
 void BatchingConfigurator::reflect(eng::ComponentReflector& r) {

@@ -15,7 +15,8 @@ public:
     static void reflect(eng::ComponentReflector& r);
 };
 
-// Puts the splash objects on the layer that nothing hits and gives them one shared material.
+// Puts the splash objects on the layer that nothing hits and gives them one shared material, then
+// combines the level's still scenery into the renderer's static batch.
 class BatchingConfigurator : public eng::Component {
 public:
     std::shared_ptr<const eng::Material> splashesMaterial;

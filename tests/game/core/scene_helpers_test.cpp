@@ -164,3 +164,27 @@ TEST(BatchingConfiguratorTest, SplashObjectsAloneTakeTheNoHitLayerAndTheSharedMa
     EXPECT_EQ(drop->getComponent<eng::Renderer>()->sharedMaterial, nullptr);
     EXPECT_EQ(inactive->layer(), 0) << "only active objects are configured";
 }
+
+TEST(BatchingConfiguratorTest, StillSceneryIsCombinedAndWhatMovesIsNot) {
+    tb::resetRunState();
+    TempContent tc;
+    tc.write("scenes/S.json", R"({"objects": [
+        {"name": "Arena", "children": [
+            {"name": "Floor", "components": [{"type": "MeshRenderer"}]},
+            {"name": "Pillar", "components": [{"type": "MeshRenderer", "mesh": "Cylinder"}]},
+            {"name": "Hidden", "active": false, "components": [{"type": "MeshRenderer"}]}]},
+        {"name": "Crate", "components": [{"type": "Rigidbody"}], "children": [
+            {"name": "Lid", "components": [{"type": "MeshRenderer"}]}]},
+        {"name": "Config", "components": [{"type": "BatchingConfigurator"}]}]})");
+    eng::Engine engine(tc.config());
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine.loadContent(errors));
+    ASSERT_TRUE(engine.scenes.loadSceneNow("S"));
+    auto batched = [](SceneObject* o) { return o->getComponentInChildren<eng::MeshRenderer>(true)->staticallyBatched(); };
+    SceneObject* arena = SceneObjectHelper::getSceneObjectByName("Arena");
+    EXPECT_TRUE(batched(SceneObjectHelper::getChildByName(arena, "Floor")));
+    EXPECT_TRUE(batched(SceneObjectHelper::getChildByName(arena, "Pillar")));
+    EXPECT_FALSE(batched(SceneObjectHelper::getChildByName(arena, "Hidden"))) << "only what is shown";
+    EXPECT_FALSE(batched(SceneObjectHelper::getSceneObjectByName("Crate"))) << "a body moves it";
+    EXPECT_EQ(engine.renderer.staticBatch().memberCount(), 2u);
+}
