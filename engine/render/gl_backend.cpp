@@ -814,9 +814,11 @@ struct GlBackend::Impl {
         }
 
         if (shadows) {
-            // Shadow map pixels per world unit: the light's orthographic scale across the map.
+            // Shadow map texels per world unit: the light's orthographic scale across the map. The map
+            // is read through a 3x3 filter 1.25 texels apart, which hides an outline error of a texel,
+            // three times the colour pass's allowance.
             const float shadowPixelsPerUnit =
-                Vec3(lvp.at(0, 0), lvp.at(0, 1), lvp.at(0, 2)).length() * 0.5f * float(shadowSize);
+                Vec3(lvp.at(0, 0), lvp.at(0, 1), lvp.at(0, 2)).length() * 0.5f * float(shadowSize) / 3.0f;
             sortKeys.clear();
             for (uint32_t i = 0; i < l.meshes.size(); ++i) {
                 const MeshDraw& d = l.meshes[i];
@@ -908,8 +910,10 @@ struct GlBackend::Impl {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
+    // Drawn after the opaque meshes at the far plane, so it shades only the pixels they left open.
     void skyPass(const DrawList& l) {
-        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glUseProgram(skyProg);
@@ -923,10 +927,15 @@ struct GlBackend::Impl {
         count(1);
     }
 
-    void meshPass(const DrawList& l, const Mat4& lvp, bool shadows) {
+    // The opaque part (the combined scenery and the opaque runs) or the see-through runs.
+    void meshPass(const DrawList& l, const Mat4& lvp, bool shadows, bool seeThrough) {
         glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE); // the sky pass turned depth writes off; opaque meshes need them
+        glDepthMask(seeThrough ? GL_FALSE : GL_TRUE);
         glDepthFunc(GL_LEQUAL);
+        if (seeThrough) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glUseProgram(meshProg);
@@ -947,7 +956,7 @@ struct GlBackend::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, samplerRepeat);
         GLuint boundTex = 0;
-        if (l.staticGeometry) {
+        if (l.staticGeometry && !seeThrough) {
             glFrontFace(GL_CW);
             for (const StaticRange& r : l.staticGeometry->ranges) {
                 GLuint tex = texture(r.texture);
@@ -958,15 +967,9 @@ struct GlBackend::Impl {
                 drawStatic(GLsizei(r.firstIndex), GLsizei(r.indexCount), true);
             }
         }
-        bool blending = false;
         int frontFace = -1;
         for (const InstanceRun& r : colourRuns) {
-            if ((r.first >= opaqueInstances) != blending) {
-                blending = !blending;
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-            }
+            if ((r.first >= opaqueInstances) != seeThrough) continue;
             if (r.texture != boundTex) {
                 glBindTexture(GL_TEXTURE_2D, r.texture);
                 boundTex = r.texture;
@@ -1121,8 +1124,9 @@ struct GlBackend::Impl {
         glClearColor(l.clearColor.r, l.clearColor.g, l.clearColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (l.hasCamera) {
+            meshPass(l, lvp, shadows, false);
             if (l.hasSky) skyPass(l);
-            meshPass(l, lvp, shadows);
+            meshPass(l, lvp, shadows, true);
             particlePass(l);
         }
         uiPass(l);

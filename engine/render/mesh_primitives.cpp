@@ -98,7 +98,7 @@ void addHemisphereProfile(std::vector<ProfilePoint>& out, float radius, float ce
 
 MeshData build(PrimitiveMesh kind, int detail) {
     MeshData m;
-    const int seg = 32 >> detail;
+    const int seg = meshSegments(detail);
     switch (kind) {
     case PrimitiveMesh::Cube:
         addQuadFace(m, {0, 0, -0.5f}, Vec3::right(), Vec3::up(), Vec3::back());
@@ -111,7 +111,7 @@ MeshData build(PrimitiveMesh kind, int detail) {
         break;
     case PrimitiveMesh::Sphere: {
         std::vector<ProfilePoint> p;
-        const int rings = 12 >> detail;
+        const int rings = std::array{12, 6, 5, 3}[size_t(detail)]; // per half
         addHemisphereProfile(p, 0.5f, 0, false, rings, 0, 0.5f);
         p.pop_back();
         addHemisphereProfile(p, 0.5f, 0, true, rings, 0.5f, 1);
@@ -121,7 +121,7 @@ MeshData build(PrimitiveMesh kind, int detail) {
     }
     case PrimitiveMesh::Capsule: {
         std::vector<ProfilePoint> p;
-        const int rings = 8 >> detail;
+        const int rings = std::array{8, 4, 3, 2}[size_t(detail)]; // per cap
         addHemisphereProfile(p, 0.5f, -0.5f, false, rings, 0, 0.25f);
         addHemisphereProfile(p, 0.5f, 0.5f, true, rings, 0.75f, 1);
         addRevolution(m, p, seg);
@@ -174,11 +174,14 @@ const MeshData& primitiveMesh(PrimitiveMesh mesh, int detail) {
 }
 const Bounds& primitiveBounds(PrimitiveMesh mesh) { return meshes()[size_t(mesh)][0].bounds; }
 
+int meshSegments(int detail) { return std::array{32, 16, 12, 8}[size_t(std::clamp(detail, 0, kMeshDetails - 1))]; }
+
 int meshDetail(PrimitiveMesh mesh, float radiusPixels) {
     if (mesh == PrimitiveMesh::Cube || mesh == PrimitiveMesh::Plane || mesh == PrimitiveMesh::Quad) return 0;
     // A chord over 2*pi/n strays r * (1 - cos(pi/n)) from the circle: 8 segments hold a third of a
-    // pixel up to a radius of about 4.5 pixels, 16 up to about 18.
-    if (radiusPixels < 4.5f) return 2;
+    // pixel up to a radius of about 4.5 pixels, 12 up to about 10, 16 up to about 18.
+    if (radiusPixels < 4.5f) return 3;
+    if (radiusPixels < 10.0f) return 2;
     if (radiusPixels < 18.0f) return 1;
     return 0;
 }

@@ -19,11 +19,15 @@ struct MeshData {
     Bounds bounds;                 // local space
 };
 
-constexpr int kMeshDetails = 3;
+// Round primitives come in levels of detail (0 finest: 32 segments around, then 16, 12 and 8), so a
+// body part a few pixels across costs a few dozen triangles rather than a thousand.
+constexpr int kMeshDetails = 4;
 constexpr int kPrimitiveMeshes = 7;
 
 const MeshData& primitiveMesh(PrimitiveMesh mesh, int detail = 0);
 const Bounds& primitiveBounds(PrimitiveMesh mesh);
+// Segments around a round primitive at a level of detail.
+int meshSegments(int detail);
 // The coarsest level whose outline strays from the true curve by at most about a third of a pixel,
 // for a primitive whose round part is `radiusPixels` in radius on the target; 0 for the flat ones,
 // which have a single level.

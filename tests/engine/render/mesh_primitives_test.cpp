@@ -41,15 +41,16 @@ TEST(MeshPrimitivesTest, DetailFollowsTheOnScreenRadius) {
         int detail;
     };
     const Case cases[] = {
-        {PrimitiveMesh::Sphere, 2, 2},    {PrimitiveMesh::Sphere, 10, 1}, {PrimitiveMesh::Sphere, 40, 0},
-        {PrimitiveMesh::Capsule, 4, 2},   {PrimitiveMesh::Capsule, 5, 1}, {PrimitiveMesh::Capsule, 18, 0},
-        {PrimitiveMesh::Cube, 2, 0},      {PrimitiveMesh::Plane, 1, 0},   {PrimitiveMesh::Cone, 1e6f, 0},
+        {PrimitiveMesh::Sphere, 2, 3},  {PrimitiveMesh::Sphere, 7, 2},  {PrimitiveMesh::Sphere, 12, 1},
+        {PrimitiveMesh::Sphere, 40, 0}, {PrimitiveMesh::Capsule, 4, 3}, {PrimitiveMesh::Capsule, 5, 2},
+        {PrimitiveMesh::Capsule, 18, 0}, {PrimitiveMesh::Cube, 2, 0},   {PrimitiveMesh::Plane, 1, 0},
+        {PrimitiveMesh::Cone, 1e6f, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(meshDetail(c.mesh, c.radiusPixels), c.detail) << int(c.mesh) << " at " << c.radiusPixels;
     // The chosen level's outline error: r * (1 - cos(pi / segments)) within a third of a pixel.
     for (float r = 0.5f; r < 70; r += 0.5f) {
-        int segments = 32 >> meshDetail(PrimitiveMesh::Sphere, r);
+        int segments = meshSegments(meshDetail(PrimitiveMesh::Sphere, r));
         EXPECT_LT(r * (1 - std::cos(3.14159265f / float(segments))), 0.35f) << r;
     }
 }
