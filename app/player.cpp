@@ -82,6 +82,7 @@ int runPlayer(const PlayerOptions& o) {
     cfg.seed = o.seed;
     cfg.headless = o.headless;
     eng::Engine engine(cfg);
+    engine.devOverlay.visible = o.devOverlay;
 
     // Everything that can be wrong with the input is checked before the data directory is touched:
     // all of the content, not only the start scene's part, so no broken file turns up mid-run.

@@ -34,6 +34,8 @@ const char* playerUsage() {
            "  --autoplay          the built-in player plays (taps, joystick walks, swipes, screens)\n"
            "  --levels N          with --autoplay: stop once N levels have ended (default run\n"
            "                      length then: 180 simulated seconds per level)\n"
+           "  --dev-overlay       show frame time, draw calls, triangles and the frame's split\n"
+           "                      from the start (F3 toggles it)\n"
            "  --help              this text\n";
 }
 
@@ -82,6 +84,7 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
     cli.add_flag("-h,--help", o.help);
     cli.add_flag("--headless", o.headless);
     cli.add_flag("--autoplay", o.autoplay);
+    cli.add_flag("--dev-overlay", o.devOverlay);
     cli.add_flag_callback("--no-vsync", [&o] { o.vsync = false; });
     textFlag(cli, "--content", o.contentDir, "a directory");
     textFlag(cli, "--data-dir", o.dataDir, "a directory");

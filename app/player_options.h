@@ -28,6 +28,7 @@ struct PlayerOptions {
     int windowWidth = 540, windowHeight = 1170;
     bool vsync = true;
     bool autoplay = false; // the built-in player plays
+    bool devOverlay = false; // the development overlay from the start
     int levels = -1;       // with --autoplay: stop once this many levels have ended (-1: not given)
     bool help = false;
 };

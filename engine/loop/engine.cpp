@@ -1,4 +1,5 @@
 #include "engine/loop/engine.h"
+#include <chrono>
 #include "engine/core/log.h"
 
 namespace eng {
@@ -39,6 +40,11 @@ Engine::Engine(EngineConfig cfg)
     });
     addHook(FramePhase::Input, [this] { renderer.handleAdvertInput(); });
     addHook(FramePhase::Render, [this] { renderer.renderFrame(); });
+    // The development overlay: F3 shows and hides it.
+    addHook(FramePhase::Input, [this] {
+        if (input.keyDown(Key::F3)) devOverlay.visible = !devOverlay.visible;
+    });
+    renderer.addOverlay([this](DrawList& out) { devOverlay.draw(out); });
 }
 
 Engine::~Engine() {
@@ -97,19 +103,31 @@ void Engine::frame(double realSeconds) {
     time.realtimeSinceStartup += realSeconds;
     ++time.frameCount;
 
+    using Clock = std::chrono::steady_clock;
+    auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+    const auto start = Clock::now();
     input.poll();
     runHooks(FramePhase::Input);
+    auto t = Clock::now();
     fixedSteps();
+    profile.physicsMs = msSince(t);
     world.runStarts();
     world.runUpdate();
     runHooks(FramePhase::Tweens);
+    t = Clock::now();
     runHooks(FramePhase::Animators);
+    profile.animationMs = msSince(t);
     world.runLateUpdate();
     runHooks(FramePhase::UiEvents);
+    t = Clock::now();
     runHooks(FramePhase::Render);
+    profile.renderMs = msSince(t);
     world.flushDestroyed();
     scenes.processPendingLoad();
     runHooks(FramePhase::EndOfFrame);
+    profile.frameMs = msSince(start);
+    profile.intervalMs = realSeconds * 1000.0;
+    devOverlay.record(profile, renderer.stats());
 }
 
 } // namespace eng

@@ -18,6 +18,8 @@
 #include "engine/loop/scene_manager.h"
 #include "engine/physics/physics2d_settings.h"
 #include "engine/physics/physics_world.h"
+#include "engine/core/frame_profile.h"
+#include "engine/render/dev_overlay.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/world.h"
 #include "engine/services/services.h"
@@ -79,6 +81,8 @@ public:
     EventSystem ui{input};
     AnimationSystem animation;
     TweenService tweens{random};
+    FrameProfile profile; // the last frame's split
+    DevOverlay devOverlay;
     RenderSystem renderer{config.seed, time, input, ui, services}; // null until a window attaches or a screenshot is due
 
 private:

@@ -296,14 +296,18 @@ Rect advertCountdownRect(int w, int h) {
     return {float(w) - c.x - c.width, c.y, c.width, c.height};
 }
 
+void appendLaidOutText(const Font& font, const TextLayout& layout, Color color, DrawList& out) {
+    appendGlyphs(font, layout, Mat4::identity(), color, {}, out);
+}
+
 namespace {
 
 // Screen-space text of the advert pages, centred in `box`, in the engine's default font.
 void appendScreenText(const std::string& text, float px, const Rect& box, Color color, DrawList& out) {
     auto font = Font::defaultFont();
     if (!font || px < 1) return;
-    TextLayout layout = layoutText(*font, text, std::round(px), box, TextAlignment::MiddleCenter, 1, false);
-    appendGlyphs(*font, layout, Mat4::identity(), color, {}, out);
+    appendLaidOutText(*font, layoutText(*font, text, std::round(px), box, TextAlignment::MiddleCenter, 1, false),
+                      color, out);
 }
 
 } // namespace

@@ -7,9 +7,13 @@
 namespace eng {
 
 class EventSystem;
+class Font;
+struct TextLayout;
 class AdMediation;
 
 void appendInterface(EventSystem& ui, DrawList& out);
+// Text laid out in screen pixels (layoutText over a screen rectangle), from the glyph atlas.
+void appendLaidOutText(const Font& font, const TextLayout& layout, Color color, DrawList& out);
 // The full-screen advert in progress (a dimmed page with a countdown and a close control) and
 // the banner when it is shown.
 void appendAdverts(const AdMediation& ads, DrawList& out);
