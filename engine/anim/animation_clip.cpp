@@ -140,8 +140,9 @@ template <> struct FieldCodec<KeyRecord> : PlainCopy<KeyRecord> {
     static void load(const Json& v, KeyRecord& out, LoadContext& ctx) {
         if (!v.is_array() || v.size() != 2 || !v[0].is_number())
             return ctx.error("expected [time, [x, y, z]]");
-        out.time = v[0].get<float>();
-        out.read = loadFloats(v[1], &out.value.x, 3, ctx);
+        size_t before = ctx.errors->size();
+        FieldCodec<float>::load(v[0], out.time, ctx);
+        out.read = loadFloats(v[1], &out.value.x, 3, ctx) && ctx.errors->size() == before;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/content/reflection.h"
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace eng {
@@ -228,8 +229,12 @@ template <> struct FieldCodec<ParameterDefault> : PlainCopy<ParameterDefault> {
     static void load(const Json& v, ParameterDefault& out, LoadContext& ctx) {
         if (v.is_boolean())
             out.flag = v.get<bool>();
-        else if (v.is_number())
-            out.number = v.get<float>(), out.integer = v.get<int>();
+        else if (v.is_number()) {
+            FieldCodec<float>::load(v, out.number, ctx);
+            // Exact for an integer; any other number is cut to an int.
+            if (!jsonInt(v, out.integer))
+                out.integer = int(std::clamp(v.get<double>(), double(INT32_MIN), double(INT32_MAX)));
+        }
         else
             ctx.error("expected a number or true/false");
     }
