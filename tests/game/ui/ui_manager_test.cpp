@@ -8,6 +8,7 @@
 #include "game/characters/hero_links.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/interface_rect_helper.h"
+#include "game/level/levels_report.h"
 #include "game/ui/ui_manager.h"
 
 using namespace tb;
@@ -28,7 +29,8 @@ const char* kHud =
     {"name": "LevelTF", "components": [{"type": "RectTransform", "sizeDelta": [400, 100], "anchoredPosition": [0, 800]},
                                        {"type": "Text"}]},
     {"name": "DiamondsTF", "components": [{"type": "RectTransform", "sizeDelta": [200, 100], "anchoredPosition": [400, 800]},
-                                          {"type": "Text"}]},
+                                          {"type": "Text"}],
+     "children": [{"name": "Gem", "components": [{"type": "RectTransform", "anchoredPosition": [120, 0]}]}]},
     {"name": "IngameRestartBtn", "components": [{"type": "RectTransform", "sizeDelta": [100, 100],
                                                  "anchoredPosition": [-450, 850]}, {"type": "Image"}, {"type": "Button"}]},
     {"name": "AfterRestartMenu", "components": [{"type": "RectTransform", "sizeDelta": [900, 200],
@@ -217,4 +219,118 @@ TEST_F(HudTest, TheSkipButtonShowsOnlyWithARewardedAdvertReady) {
     ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
     frames(1);
     EXPECT_TRUE(active("SkipLevelBtn"));
+}
+
+namespace {
+
+// The display with the ads manager on a scripted advert service, loaded once the service is up.
+struct HudAdsTest : HudTest {
+    HudAdsTest() { useFakeAds = true; }
+    void bootAds(bool rewardedReady) {
+        content.write("scenes/Level.json",
+                      tbtest::levelScene(1, "", std::string(kHud) + "," + tbtest::apiManagerObject()));
+        boot();
+        fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
+        fakeAds->setReady(eng::AdKind::Rewarded, kRewarded, rewardedReady);
+        ASSERT_TRUE(engine->scenes.loadSceneNow("Level")); // the menu sees the advert state
+        seconds(0.5);                                     // popped in
+    }
+    size_t rewardedShows() { return fakeAds->countCalls(std::string("showRewardedAd ") + kRewarded); }
+    std::string lastPlacement() {
+        for (auto it = events().reported.rbegin(); it != events().reported.rend(); ++it)
+            if (it->name == "video_ads_started") return std::get<std::string>(it->params.entries()[1].second);
+        return "";
+    }
+    void failAdvert() { fakeAds->events().rewardedDisplayFailed.emit(kInfo, {5, "no"}); }
+    void watchAdvert() {
+        fakeAds->events().rewardedDisplayed.emit(kInfo);
+        fakeAds->events().rewardedReceivedReward.emit({"r", 1}, kInfo);
+        fakeAds->events().rewardedHidden.emit(kInfo);
+    }
+    static constexpr const char* kRewarded = "REWARDED_AD_UNIT_ID";
+    const eng::AdInfo kInfo{kRewarded, eng::AdKind::Rewarded};
+};
+
+} // namespace
+
+TEST_F(HudAdsTest, StartBiggerWithoutAnAdvertLooksDisabledAndIgnoresClicks) {
+    bootAds(false);
+    EXPECT_FALSE(active("SkipLevelBtn"));
+    EXPECT_TRUE(active("Disabled"));
+    EXPECT_FALSE(active("Normal"));
+    ui().startBiggerClick();
+    seconds(0.4);
+    EXPECT_EQ(rewardedShows(), 0u);
+    EXPECT_EQ(ui().startBiggerBtn->transform().localScale(), eng::Vec3::one()) << "no click animation";
+
+    fakeAds->setReady(eng::AdKind::Rewarded, kRewarded, true);
+    frames(1);
+    EXPECT_TRUE(active("Normal")) << "the look follows the advert";
+    EXPECT_TRUE(ui().startBiggerBtn->interactable);
+}
+
+TEST_F(HudAdsTest, StartBiggerPlaysItsAdvertAndAFailedOneLeavesTheButtonForAnotherTry) {
+    bootAds(true);
+    eng::Button& bigger = *ui().startBiggerBtn;
+    bigger.click();
+    seconds(0.2);
+    EXPECT_EQ(rewardedShows(), 0u) << "the click animation comes first";
+    bigger.click(); // ignored while it animates
+    seconds(0.2);
+    ASSERT_EQ(rewardedShows(), 1u);
+    EXPECT_EQ(lastPlacement(), "start_bigger");
+    EXPECT_FALSE(bigger.interactable);
+    failAdvert();
+    EXPECT_TRUE(bigger.interactable);
+    EXPECT_TRUE(active("StartBiggerBtn"));
+
+    fakeAds->setReady(eng::AdKind::Rewarded, kRewarded, true);
+    frames(1);
+    bigger.click();
+    seconds(0.4);
+    ASSERT_EQ(rewardedShows(), 2u);
+    watchAdvert();
+    EXPECT_FALSE(active("StartBiggerBtn")) << "paid out: the button goes";
+    EXPECT_FALSE(gc().gameStarted);
+}
+
+TEST_F(HudAdsTest, SkipDisablesTheMenuAndPaysWithTheNextLevel) {
+    for (bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "watched" : "failed");
+        fresh();
+        bootAds(true);
+        ui().skipLevelBtn->click();
+        for (eng::Transform* child : ui().afterRestartMenu->transform().children())
+            if (auto* b = child->object()->getComponent<eng::Button>())
+                EXPECT_FALSE(b->interactable) << child->object()->name << ": at once";
+        seconds(0.4);
+        EXPECT_FALSE(active("SkipLevelBtn"));
+        ASSERT_EQ(rewardedShows(), 1u);
+        EXPECT_EQ(lastPlacement(), "skip_level");
+        if (!watched) {
+            failAdvert();
+            seconds(1);
+            EXPECT_FALSE(ui().startBiggerBtn->interactable) << "the menu stays disabled";
+            EXPECT_FALSE(gc().gameFinished);
+            continue;
+        }
+        watchAdvert();
+        EXPECT_EQ(LevelsReport::entries().back().result, "skip");
+        ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 3; }, 1));
+        EXPECT_EQ(GameSettings::curLevel(), 2);
+    }
+}
+
+TEST_F(HudTest, DiamondPulseStartsFromTheRestScaleEachTime) {
+    boot();
+    frames(1);
+    eng::Transform& tf = ui().diamondsTF->transform();
+    UIManager::AnimateAddDiamonds();
+    EXPECT_FLOAT_EQ(tf.localScale().x, 1.04f);
+    seconds(0.05);
+    UIManager::AnimateAddDiamonds(); // the running pulse completes first
+    EXPECT_FLOAT_EQ(tf.localScale().x, 1.04f);
+    seconds(0.2);
+    EXPECT_FLOAT_EQ(tf.localScale().x, 1);
+    EXPECT_EQ(ui().getDiamandsTfPos(), ui().diamondsTF->transform().children().front()->position());
 }

@@ -1,0 +1,112 @@
+// The shipped level scene with its real headless services, in process so the hero can fall at a
+// chosen moment (and so can its opponent): a loss with a rewarded advert ready opens the revive offer, a tap on its revive
+// button plays the advert, the revived hero starts again with the next tap and wins.
+#include "../support/temp_content.h"
+#include "engine/loop/engine.h"
+#include "game/characters/character.h"
+#include "game/characters/hero.h"
+#include "game/level/game_controller.h"
+#include "game/level/game_settings.h"
+#include "game/level/run_state.h"
+#include "game/services/api_manager.h"
+#include "game/ui/outcome_screens.h"
+#include "game/ui/revive_screen.h"
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::vector<nlohmann::json> readLines(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
+    TempContent dir;
+    const std::string data = dir.path() + "/data";
+    tb::resetRunState();
+    {
+        eng::EngineConfig cfg;
+        cfg.contentDir = TB_CONTENT_DIR;
+        cfg.dataDir = data;
+        eng::Engine engine(cfg);
+        std::vector<std::string> errors;
+        ASSERT_TRUE(engine.loadContent(errors)) << errors.front();
+        engine.input.setScreen(1080, 1920, 420);
+        ASSERT_TRUE(engine.scenes.loadSceneNow("Level"));
+        auto seconds = [&](double s) {
+            for (int i = 0; i < int(s * 60 + 0.5); ++i)
+                engine.frame(1.0 / 60);
+        };
+        auto tap = [&](eng::Vec2 p) {
+            engine.input.queuePointerDown(p);
+            engine.frame(1.0 / 60);
+            engine.input.queuePointerUp(p);
+            engine.frame(1.0 / 60);
+        };
+        auto tapOn = [&](const char* name) {
+            eng::Vec2 p;
+            ASSERT_TRUE(engine.ui.locate(name, p)) << name << " is not on screen";
+            tap(p);
+        };
+        tb::GameController* gc = tb::GameController::current();
+
+        seconds(1); // the advert service starts and loads
+        ASSERT_TRUE(tb::APIManager::IsRewardedAdReady());
+        tap(eng::Vec2(540, 700));
+        ASSERT_TRUE(gc->gameStarted);
+        seconds(1);
+        tb::Hero::current()->kill();
+        seconds(0.5);
+        ASSERT_TRUE(tb::ReviveScreen::current()->isFullShow) << "the offer is open and counting down";
+        EXPECT_FALSE(tb::FailScreen::IsActive());
+
+        tapOn("ExtraBlocksBtn");
+        seconds(0.5);
+        EXPECT_EQ(tb::GameSettings::curNumRevives(), 0) << "the advert plays";
+        seconds(10.5); // the shipped advert runs 10 s and pays at its end
+        ASSERT_FALSE(tb::Hero::current()->isDead);
+        EXPECT_EQ(tb::GameSettings::curNumRevives(), 1);
+        EXPECT_FALSE(gc->gameFinished);
+        EXPECT_FALSE(gc->gameStarted);
+        EXPECT_FALSE(tb::ReviveScreen::current()->object()->activeSelf());
+
+        tap(eng::Vec2(540, 700));
+        ASSERT_TRUE(gc->gameStarted) << "the next tap starts the level again";
+        seconds(0.5);
+        for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters)
+            if (c && !c->isPlayer) c->kill(); // the last opponent falls
+        seconds(1);
+        ASSERT_TRUE(gc->isWin);
+        seconds(3.2);
+        ASSERT_TRUE(tb::WinScreen::IsActive());
+        EXPECT_EQ(engine.scenes.loadCount(), 1) << "one level all along";
+        EXPECT_EQ(tb::GameSettings::curLevel(), 2);
+    }
+    tb::resetRunState();
+
+    // The analytics: two starts of level 1, the revive advert, and a win that counts the revive.
+    std::vector<std::string> names;
+    nlohmann::json finish;
+    for (const nlohmann::json& line : readLines(data + "/analytics/events.ndjson")) {
+        const std::string name = line["event"];
+        if (name == "video_ads_watch" && line["params"]["ad_type"] == "banner") continue;
+        names.push_back(name == "level_finish" || name == "level_start"
+                            ? name
+                            : name + " " + std::string(line["params"]["placement"]) + " " +
+                                  std::string(line["params"]["result"]));
+        if (name == "level_finish") finish = line["params"];
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"level_start", "video_ads_available continue_play success",
+                                               "video_ads_started continue_play start",
+                                               "video_ads_watch continue_play watched", "level_start",
+                                               "level_finish"}));
+    EXPECT_EQ(finish["result"], "win");
+    EXPECT_EQ(finish["continue"], 1);
+}
+
+} // namespace
