@@ -1,6 +1,7 @@
 // The analytics files of whole levels on the shipped content: a win played by the built-in player,
 // and a loss after the interstitial interval, with its advert. Every line is checked.
 #include "../support/player_process.h"
+#include "../support/shipped_level.h"
 #include "../support/temp_content.h"
 #include "engine/loop/engine.h"
 #include "game/characters/hero.h"
@@ -83,18 +84,9 @@ TEST(AnalyticsScenario, ALostLevelWritesItsFinishAndTheInterstitialThatFollows) 
     const std::string data = dir.path() + "/data";
     tb::resetRunState();
     {
-        eng::EngineConfig cfg;
-        cfg.contentDir = TB_CONTENT_DIR;
-        cfg.dataDir = data;
-        eng::Engine engine(cfg);
-        std::vector<std::string> errors;
-        ASSERT_TRUE(engine.loadContent(errors)) << errors.front();
-        engine.input.setScreen(1080, 1920, 420);
-        ASSERT_TRUE(engine.scenes.loadSceneNow("Level"));
-        auto seconds = [&](double s) {
-            for (int i = 0; i < int(s * 60 + 0.5); ++i)
-                engine.frame(1.0 / 60);
-        };
+        ShippedLevel level;
+        ASSERT_TRUE(level.load(data));
+        auto seconds = [&](double s) { level.seconds(s); };
         seconds(0.5);
         tb::GameController::StartGame();
         seconds(40);
@@ -104,7 +96,7 @@ TEST(AnalyticsScenario, ALostLevelWritesItsFinishAndTheInterstitialThatFollows) 
         // 5.5 s later and gives the level up: the loss, the interstitial, the reload behind the
         // fade, the advert's close.
         seconds(14);
-        EXPECT_EQ(engine.scenes.loadCount(), 2);
+        EXPECT_EQ(level.engine->scenes.loadCount(), 2);
     }
     tb::resetRunState();
     expectLines(readLines(data + "/analytics/events.ndjson"),

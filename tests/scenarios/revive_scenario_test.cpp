@@ -1,8 +1,8 @@
 // The shipped level scene with its real headless services, in process so the hero can fall at a
 // chosen moment (and so can its opponent): a loss with a rewarded advert ready opens the revive offer, a tap on its revive
 // button plays the advert, the revived hero starts again with the next tap and wins.
+#include "../support/shipped_level.h"
 #include "../support/temp_content.h"
-#include "engine/loop/engine.h"
 #include "game/characters/character.h"
 #include "game/characters/hero.h"
 #include "game/level/game_controller.h"
@@ -30,18 +30,10 @@ TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
     const std::string data = dir.path() + "/data";
     tb::resetRunState();
     {
-        eng::EngineConfig cfg;
-        cfg.contentDir = TB_CONTENT_DIR;
-        cfg.dataDir = data;
-        eng::Engine engine(cfg);
-        std::vector<std::string> errors;
-        ASSERT_TRUE(engine.loadContent(errors)) << errors.front();
-        engine.input.setScreen(1080, 1920, 420);
-        ASSERT_TRUE(engine.scenes.loadSceneNow("Level"));
-        auto seconds = [&](double s) {
-            for (int i = 0; i < int(s * 60 + 0.5); ++i)
-                engine.frame(1.0 / 60);
-        };
+        ShippedLevel level;
+        ASSERT_TRUE(level.load(data));
+        eng::Engine& engine = *level.engine;
+        auto seconds = [&](double s) { level.seconds(s); };
         auto tap = [&](eng::Vec2 p) {
             engine.input.queuePointerDown(p);
             engine.frame(1.0 / 60);
