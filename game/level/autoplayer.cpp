@@ -78,6 +78,13 @@ bool catchesNothingSoon(const Character& foe, const Hero& hero) {
     return false;
 }
 
+// Where a throwable is to be picked up: its body, which for a fallen fighter's ragdoll lies wherever
+// it fell, far from the object's own transform.
+Vec3 pickupPoint(const ThrowObject& t) {
+    const eng::Rigidbody* b = t.body.get();
+    return b ? b->transform().position() : t.transform().position();
+}
+
 bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
     if (!t.object()->activeInHierarchy() || !t.enabled()) return false;
     if (t.owner || t.isBreakable || !t.heroGrowActivated) return false;
@@ -86,7 +93,7 @@ bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
     if (t.isInFly() && !(t.reflectFromWalls && t.body && flat(t.body->velocity()).length() < 2.5f))
         return false;
     if (!t.canBeHanded(&hero)) return false;
-    return t.transform().position().y > -2; // fallen out of the arena
+    return pickupPoint(t).y > -2; // fallen out of the arena
 }
 
 } // namespace
@@ -260,7 +267,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         };
         for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects)
             if (const ThrowObject* t = ref.get(); t && t != m_skip && isFreeThrowable(*t, hero))
-                consider(t, t->transform().position());
+                consider(t, pickupPoint(*t));
         if (!GameController::run.isDuelMode)
             for (const eng::Ref<Character>& ref : Character::allCharacters) {
                 const Character* c = ref.get();

@@ -6,11 +6,11 @@
 #include "engine/services/services.h"
 #include "game/core/array_tools.h"
 #include "game/core/platform.h"
+#include "game/core/saved_int_list.h"
 #include "game/level/game_controller.h"
 #include "game/level/levels_report.h"
 #include "game/ui/ui_manager.h"
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace tb {
@@ -62,32 +62,14 @@ int GameSettings::curNumRevives() { return s_curNumRevives.get(); }
 void GameSettings::setCurNumRevives(int v) { s_curNumRevives.set(v); }
 
 const std::vector<int>& GameSettings::lastUsedLevelsDatas() {
-    if (!m_lastUsedLevelsDatas) {
-        m_lastUsedLevelsDatas.emplace();
-        const std::string text = eng::store().getString(kLastUsedLevelsDatasKey);
-        size_t begin = 0;
-        while (!text.empty() && begin <= text.size()) {
-            size_t end = std::min(text.find(',', begin), text.size());
-            const std::string piece = text.substr(begin, end - begin);
-            int value = 0;
-            auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-            if (ec == std::errc() && ptr == piece.data() + piece.size() && !piece.empty())
-                m_lastUsedLevelsDatas->push_back(value);
-            else
-                eng::log::warning("%s: skipped '%s', which is not a number", kLastUsedLevelsDatasKey,
-                                  piece.c_str());
-            begin = end + 1;
-        }
-    }
+    if (!m_lastUsedLevelsDatas)
+        m_lastUsedLevelsDatas = parseSavedIntList(eng::store().getString(kLastUsedLevelsDatasKey), kLastUsedLevelsDatasKey);
     return *m_lastUsedLevelsDatas;
 }
 
 void GameSettings::setLastUsedLevelsDatas(std::vector<int> list) {
-    std::string text;
-    for (size_t i = 0; i < list.size(); ++i)
-        text += (i ? "," : "") + std::to_string(list[i]);
+    eng::store().setString(kLastUsedLevelsDatasKey, savedIntListText(list));
     m_lastUsedLevelsDatas = std::move(list);
-    eng::store().setString(kLastUsedLevelsDatasKey, text);
 }
 
 void GameSettings::addDiamonds(int num) {

@@ -31,6 +31,10 @@ void ThrowObject::reflect(eng::ComponentReflector& r) { ThrowObjectSettings::ref
 
 namespace {
 
+// A duel ball moves in the plane it was put in and only turns about the vertical.
+const RigidbodyConstraints kDuelBallConstraints =
+    RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ;
+
 const GameSettings* settings() { return GameSettings::config(); }
 float maxTimeFlying() { return settings() ? settings()->maxTimeThrowObjFlying : 3.0f; }
 
@@ -95,10 +99,10 @@ void ThrowObject::init() {
         mat->staticFriction = 0;
         for (eng::Collider* c : object()->getComponentsInChildren<eng::Collider>(true))
             c->setMaterial(mat);
-        if (body)
-            body->setConstraints(RigidbodyConstraints::FreezePositionY |
-                                 RigidbodyConstraints::FreezeRotationX |
-                                 RigidbodyConstraints::FreezeRotationZ);
+        if (body) {
+            body->setConstraints(kDuelBallConstraints);
+            duelRestY = body->position().y;
+        }
     }
 }
 
@@ -116,7 +120,9 @@ void ThrowObject::onHanded(Character* character, eng::Rigidbody* handedBody, eng
         body->setRotation(eng::Quat::identity());
         followTransform = follow;
         Vec3 fp = follow->transform().position();
-        followY = body->position().y + 0.5f;
+        // A duel ball keeps the height it is carried at when thrown, so carrying it from its own
+        // height would lift it half a metre a catch, until it flew over every fighter for ever.
+        followY = (reflectFromWalls ? duelRestY : body->position().y) + 0.5f;
         body->setPosition(Vec3(fp.x, followY, fp.z));
         followDV = body->position() - fp;
     } else {
@@ -230,7 +236,9 @@ void ThrowObject::flyAsThrowOf(Character* thrower) {
 void ThrowObject::removeLevitationConstraints() {
     if (!isInFly()) return;
     isSuperModeThrow = false;
-    if (body) body->setConstraints(RigidbodyConstraints::None);
+    // A duel ball keeps its plane: freed of it when a flight ends by time, it bounced over the
+    // fence at full speed and fell for ever, and the duel could never end.
+    if (body) body->setConstraints(reflectFromWalls ? kDuelBallConstraints : RigidbodyConstraints::None);
     isThrowGravityActive = false;
     if (object() && !object()->isDestroying()) SceneObjectHelper::SetLayerRecursively(object(), defaultLayer);
     if (body) body->setUseGravity(true);

@@ -33,6 +33,7 @@ public:
     eng::Ref<eng::SceneObject> followTransform;
     eng::Vec3 followDV;
     float followY = 0;
+    float duelRestY = 0; // duel balls: the height of their plane, where they were put
     float curMaxVel = 0;
     eng::Ref<Character> thisCharacter;
     int floorLayer = 0;

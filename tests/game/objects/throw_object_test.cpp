@@ -289,6 +289,29 @@ TEST_F(ThrowObjectTest, ADuelBallKeepsItsSpeedOffTheWalls) {
     EXPECT_TRUE(bounced);
 }
 
+// Catch after catch and flight after flight, a duel ball stays where fighters can take it: carried
+// at one height above its plane, and back in its plane (never falling) when a flight runs out.
+TEST_F(ThrowObjectTest, ADuelBallStaysInItsPlaneOverCatchesAndTimedOutFlights) {
+    boot(R"("maxTimeThrowObjFlying": 0.5)");
+    const float restY = 0.3f;
+    ThrowObject* ball = throwable("DuelBall", {0, restY, 0});
+    eng::SceneObject* hand = eng::SceneObject::create("Hand");
+    hand->transform().setPosition({0, 1, -3});
+    eng::Ref<ThrowObject> alive(ball);
+    frames(10);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ball->onHanded(nullptr, ball->body.get(), hand);
+        EXPECT_NEAR(ball->followY, restY + 0.5f, 1e-4);
+        frames(3);
+        ball->throwAtTheEnemy(nullptr, Vec3(3, 0, 6), false);
+        frames(40); // past the flight's time limit
+        ASSERT_TRUE(alive);
+        EXPECT_TRUE(any(ball->body->constraints() & eng::RigidbodyConstraints::FreezePositionY));
+        EXPECT_NEAR(ball->body->position().y, restY + 0.5f, 0.05f);
+    }
+}
+
 TEST_F(ThrowObjectTest, TheLevelMakesThrowablesOfItsLooseObjectsAndADuelBallMeansDuelMode) {
     const std::string body =
         R"("components": [{"type": "MeshRenderer", "mesh": "Cube"}, {"type": "BoxCollider"},
