@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, checks that includes point down, builds the sanitizer build and runs every test.
+# Sets up, checks that includes point down, builds the sanitizer build, runs every test, then fuzzes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -7,3 +7,5 @@ cd "$(dirname "$0")/.."
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev
+# A minute of every fuzz target (they run side by side).
+./scripts/fuzz.sh 60

@@ -98,26 +98,26 @@ const std::vector<SettingRule>& settingRules() {
         };
         for (auto [kind, of] : kinds) {
             std::string p = std::string("ads.") + kind + ".";
-            v.push_back(boolSetting(p + "fill", [of](ServiceSettings& s) -> bool& { return of(s).fill; }));
+            v.push_back(boolSetting(p + "fill", [of = of](ServiceSettings& s) -> bool& { return of(s).fill; }));
             v.push_back(numberSetting(p + "loadLatency", 0, kLong,
-                                   [of](ServiceSettings& s) -> double& { return of(s).loadLatency; }));
+                                   [of = of](ServiceSettings& s) -> double& { return of(s).loadLatency; }));
             v.push_back(numberSetting(p + "loadFailureRate", 0, 1,
-                                   [of](ServiceSettings& s) -> double& { return of(s).loadFailureRate; }));
+                                   [of = of](ServiceSettings& s) -> double& { return of(s).loadFailureRate; }));
             v.push_back(intSetting(p + "loadFailureCode",
-                                [of](ServiceSettings& s) -> int& { return of(s).loadFailureCode; }));
+                                [of = of](ServiceSettings& s) -> int& { return of(s).loadFailureCode; }));
         }
         v.push_back(numberSetting("ads.banner.refresh", 0, kLong,
                                [](ServiceSettings& s) -> double& { return s.ads.bannerRefresh; }));
         for (auto [kind, of] : {kinds[0], kinds[1]}) {
             std::string p = std::string("ads.") + kind + ".";
             v.push_back(boolSetting(p + "displayFailure",
-                                 [of](ServiceSettings& s) -> bool& { return of(s).displayFailure; }));
+                                 [of = of](ServiceSettings& s) -> bool& { return of(s).displayFailure; }));
             v.push_back(intSetting(p + "displayFailureCode",
-                                [of](ServiceSettings& s) -> int& { return of(s).displayFailureCode; }));
+                                [of = of](ServiceSettings& s) -> int& { return of(s).displayFailureCode; }));
             v.push_back(numberSetting(p + "duration", 0.05, kLong,
-                                   [of](ServiceSettings& s) -> double& { return of(s).duration; }));
+                                   [of = of](ServiceSettings& s) -> double& { return of(s).duration; }));
             v.push_back(numberSetting(p + "clickAt", -1, kLong,
-                                   [of](ServiceSettings& s) -> double& { return of(s).clickAt; }));
+                                   [of = of](ServiceSettings& s) -> double& { return of(s).clickAt; }));
         }
         v.push_back(
             boolSetting("ads.rewarded.watch", [](ServiceSettings& s) -> bool& { return s.ads.rewardedWatch; }));
