@@ -388,6 +388,12 @@ struct UiVertex {
 };
 
 void setMat4(GLint loc, const Mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, m.m); }
+
+// A float vertex attribute read from the bound array buffer.
+void floatAttribute(GLuint index, int components, size_t stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, GLsizei(stride), (void*)offset);
+}
 void setVec3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
 void setColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 
@@ -530,16 +536,10 @@ struct GlBackend::Impl {
                 } else {
                     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
                 }
-                glEnableVertexAttribArray(0);
-                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                      (void*)offsetof(MeshVertex, position));
+                floatAttribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
                 if (vao == &g.colourVao) {
-                    glEnableVertexAttribArray(1);
-                    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                          (void*)offsetof(MeshVertex, normal));
-                    glEnableVertexAttribArray(2);
-                    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                                          (void*)offsetof(MeshVertex, uv));
+                    floatAttribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+                    floatAttribute(2, 2, sizeof(MeshVertex), offsetof(MeshVertex, uv));
                 }
                 GLuint last = vao == &g.colourVao ? kEmissionAttr : kModelAttr + 3;
                 for (GLuint a = kModelAttr; a <= last; ++a) {
@@ -559,16 +559,13 @@ struct GlBackend::Impl {
             glBindVertexArray(*vao);
             glBindBuffer(GL_ARRAY_BUFFER, staticVbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, staticIbo);
-            auto sattr = [](GLuint i, int n, size_t off) {
-                glEnableVertexAttribArray(i);
-                glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(StaticVertex), (void*)off);
-            };
-            sattr(0, 3, offsetof(StaticVertex, position));
+            const size_t stride = sizeof(StaticVertex);
+            floatAttribute(0, 3, stride, offsetof(StaticVertex, position));
             if (vao == &staticDepthVao) continue;
-            sattr(1, 3, offsetof(StaticVertex, normal));
-            sattr(2, 2, offsetof(StaticVertex, uv));
-            sattr(kColorAttr, 4, offsetof(StaticVertex, color));
-            sattr(kEmissionAttr, 3, offsetof(StaticVertex, emission));
+            floatAttribute(1, 3, stride, offsetof(StaticVertex, normal));
+            floatAttribute(2, 2, stride, offsetof(StaticVertex, uv));
+            floatAttribute(kColorAttr, 4, stride, offsetof(StaticVertex, color));
+            floatAttribute(kEmissionAttr, 3, stride, offsetof(StaticVertex, emission));
         }
 
         glGenVertexArrays(1, &particleVao);
@@ -577,23 +574,16 @@ struct GlBackend::Impl {
         glGenBuffers(1, &particleIbo);
         glBindBuffer(GL_ARRAY_BUFFER, particleVbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIbo);
-        auto pattr = [](GLuint i, int n, size_t off) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex), (void*)off);
-        };
-        pattr(0, 3, offsetof(ParticleVertex, center));
-        pattr(1, 2, offsetof(ParticleVertex, corner));
-        pattr(2, 4, offsetof(ParticleVertex, color));
-        pattr(3, 3, offsetof(ParticleVertex, sizeRotShape));
+        floatAttribute(0, 3, sizeof(ParticleVertex), offsetof(ParticleVertex, center));
+        floatAttribute(1, 2, sizeof(ParticleVertex), offsetof(ParticleVertex, corner));
+        floatAttribute(2, 4, sizeof(ParticleVertex), offsetof(ParticleVertex, color));
+        floatAttribute(3, 3, sizeof(ParticleVertex), offsetof(ParticleVertex, sizeRotShape));
 
         glGenVertexArrays(1, &uiVao);
         glBindVertexArray(uiVao);
         glGenBuffers(1, &uiVbo);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-        auto uattr = [](GLuint i, int n, size_t off) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, n, GL_FLOAT, GL_FALSE, sizeof(UiVertex), (void*)off);
-        };
+        auto uattr = [](GLuint i, int n, size_t off) { floatAttribute(i, n, sizeof(UiVertex), off); };
         uattr(0, 2, offsetof(UiVertex, pos));
         uattr(1, 2, offsetof(UiVertex, local));
         uattr(2, 2, offsetof(UiVertex, tex));

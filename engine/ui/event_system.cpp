@@ -114,8 +114,8 @@ void corners(const Node& n, Vec3 out[4]) {
 }
 
 // Where an object sits in the scenes' hierarchies, for ordering canvases of equal sort order.
-std::vector<int> hierarchyKey(const SceneObject* o) {
-    std::vector<int> key;
+void hierarchyKey(const SceneObject* o, std::vector<int>& key) {
+    key.clear();
     const Transform* t = &o->transform();
     for (; t->parent(); t = t->parent())
         key.push_back(t->siblingIndex());
@@ -129,7 +129,6 @@ std::vector<int> hierarchyKey(const SceneObject* o) {
     key.push_back(rootIndex);
     key.push_back(sceneRank);
     std::reverse(key.begin(), key.end());
-    return key;
 }
 
 template <class H> SceneObject* handlerAbove(SceneObject* o) {
@@ -174,21 +173,27 @@ void EventSystem::removeButton(Button* b) {
     std::erase_if(m_buttons, [b](const Ref<Button>& r) { return !r || r.get() == b; });
 }
 
-std::vector<Canvas*> EventSystem::canvases() {
-    std::vector<std::pair<Canvas*, std::vector<int>>> list;
+const std::vector<Canvas*>& EventSystem::canvases() {
+    // The keys' vectors are reused from call to call: a steady interface allocates nothing here.
+    size_t n = 0;
     for (auto& r : m_canvases) {
         Canvas* c = r.get();
-        if (c && c->isActiveAndEnabled() && c->isRoot()) list.emplace_back(c, hierarchyKey(c->object()));
+        if (!c || !c->isActiveAndEnabled() || !c->isRoot()) continue;
+        if (n == m_sortKeys.size()) m_sortKeys.emplace_back();
+        m_sortKeys[n].first = c;
+        hierarchyKey(c->object(), m_sortKeys[n].second);
+        ++n;
     }
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    // No two canvases share a place in the hierarchy, so the order is total.
+    std::sort(m_sortKeys.begin(), m_sortKeys.begin() + long(n), [](const auto& a, const auto& b) {
         if (a.first->sortingOrder != b.first->sortingOrder)
             return a.first->sortingOrder < b.first->sortingOrder;
         return a.second < b.second;
     });
-    std::vector<Canvas*> out;
-    for (auto& [c, key] : list)
-        out.push_back(c);
-    return out;
+    m_ordered.clear();
+    for (size_t i = 0; i < n; ++i)
+        m_ordered.push_back(m_sortKeys[i].first);
+    return m_ordered;
 }
 
 void EventSystem::rebuild() {
@@ -220,7 +225,7 @@ const std::vector<UiDrawItem>& EventSystem::drawList() {
 }
 
 SceneObject* EventSystem::raycast(Vec2 screen) {
-    std::vector<Canvas*> list = canvases();
+    const std::vector<Canvas*>& list = canvases();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Canvas* c = *it;
         c->refresh();

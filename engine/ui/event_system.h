@@ -56,7 +56,8 @@ public:
 
     // Every drawn graphic, back to front. Invisible ones (alpha 0) are listed too.
     const std::vector<UiDrawItem>& drawList();
-    std::vector<Canvas*> canvases(); // root canvases in drawing order
+    // Root canvases in drawing order; valid until the next call.
+    const std::vector<Canvas*>& canvases();
 
     // The object that received the last down and has not been released yet.
     SceneObject* pressedObject() const { return m_pressed.get(); }
@@ -79,6 +80,9 @@ private:
     std::vector<Ref<Canvas>> m_canvases;
     std::vector<Ref<Button>> m_buttons;
     std::vector<UiDrawItem> m_items;
+    // canvases(): the ordered list and its sort keys, kept for their capacity.
+    std::vector<Canvas*> m_ordered;
+    std::vector<std::pair<Canvas*, std::vector<int>>> m_sortKeys;
     Ref<SceneObject> m_pressed;     // got the down
     Ref<SceneObject> m_clickTarget; // click handler above the element pressed
     Vec2 m_pressPosition;

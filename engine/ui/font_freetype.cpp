@@ -112,6 +112,12 @@ std::shared_ptr<const Font> Font::defaultFont() {
     // Remember a failure per content directory so a missing font is reported once, not per frame.
     static std::optional<std::string> s_failedDir;
     if (s_failedDir && *s_failedDir == content.dir()) return nullptr;
+    // Texts ask for it every frame, and the content's lookup builds its key: keep the answer for
+    // the live content (the content's cache owns the font, so it expires with it).
+    static const Content* s_foundIn = nullptr;
+    static std::weak_ptr<const Font> s_found;
+    if (s_foundIn == &content)
+        if (auto f = s_found.lock()) return f;
     std::vector<std::string> errors;
     LoadContext ctx;
     ctx.errors = &errors;
@@ -123,6 +129,8 @@ std::shared_ptr<const Font> Font::defaultFont() {
         s_failedDir = content.dir();
         log::error("no default font: %s", errors.empty() ? "fonts/DejaVuSans" : errors.front().c_str());
     }
+    s_foundIn = &content;
+    s_found = f;
     return f;
 }
 

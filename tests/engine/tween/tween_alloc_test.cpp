@@ -1,53 +1,10 @@
-// Counts heap allocations through a replaced global operator new while a window is open.
+// Counts heap allocations while a window is open (tests/support/allocation_count.h).
+#include "../../support/allocation_count.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween_service.h"
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <new>
-
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_allocations{0};
-
-void* countedAlloc(std::size_t n, std::size_t align = 0) {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = align ? std::aligned_alloc(align, (n + align - 1) / align * align) : std::malloc(n ? n : 1);
-    return p;
-}
-} // namespace
-
-// Out of memory in a test run: stop (the game uses no exceptions).
-static void* orAbort(void* p) {
-    if (!p) std::abort();
-    return p;
-}
-void* operator new(std::size_t n) { return orAbort(countedAlloc(n)); }
-void* operator new[](std::size_t n) { return orAbort(countedAlloc(n)); }
-void* operator new(std::size_t n, std::align_val_t a) { return orAbort(countedAlloc(n, std::size_t(a))); }
-void* operator new[](std::size_t n, std::align_val_t a) { return orAbort(countedAlloc(n, std::size_t(a))); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return countedAlloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return countedAlloc(n); }
-void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return countedAlloc(n, std::size_t(a));
-}
-void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
-    return countedAlloc(n, std::size_t(a));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using namespace eng;
 
@@ -102,21 +59,14 @@ TEST(TweenAllocation, SteadyStateCreatesRunsAndKillsWithoutHeapAllocation) {
         engine.frame(1.0 / 60);
     }
     // The hook sees allocations at all (sanitizer builds included).
-    long before = g_allocations.load();
-    g_counting = true;
-    int* volatile probe = new int(1); // volatile: the pair may not be elided
-    delete probe;
-    g_counting = false;
-    ASSERT_EQ(g_allocations.load() - before, 1);
+    ASSERT_TRUE(testsupport::allocationsAreCounted());
 
-    before = g_allocations.load();
-    g_counting = true;
+    testsupport::AllocationCount count;
     for (int f = 0; f < 600; ++f) {
         churn(tw, obj, values, counter, closeCallback);
         engine.frame(1.0 / 60);
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(count.stop(), 0);
     EXPECT_GT(counter, 600);
     tw.killAll();
 }
