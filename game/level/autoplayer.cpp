@@ -8,6 +8,8 @@
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
+#include "game/powerups/grow_hero_trigger.h"
+#include "game/powerups/super_mode.h"
 #include "game/services/api_manager.h"
 #include <algorithm>
 #include <cmath>
@@ -117,6 +119,8 @@ void Autoplayer::writeReport(nlohmann::ordered_json& out) const {
     out["pickupsAimedAt"] = m_stats.pickupsAimedAt;
     out["buttonTaps"] = m_stats.buttonTaps;
     out["buttons"] = m_stats.buttons;
+    out["aims"] = m_stats.aims;
+    out["growFiguresAimedAt"] = m_stats.growFiguresAimedAt;
 }
 
 void Autoplayer::press(eng::Engine& e, Vec2 p) {
@@ -196,6 +200,11 @@ bool Autoplayer::tapOutcomeButton(eng::Engine& e) {
 
 void Autoplayer::play(eng::Engine& e, Hero& hero) {
     const double now = e.time.realtimeSinceStartup;
+    // In super mode nothing hurts the hero and no throw of its can be caught: it presses on. While
+    // the meter fills it throws without waiting, so that the throws come quickly enough to fill it.
+    const bool superMode = SuperMode::IsSuperMode();
+    const SuperMode* meter = SuperMode::current();
+    const bool pressOn = superMode || (meter && meter->targetPerc > 0);
 
     if (m_touch == Touch::Swipe) {
         // Down, one quick stroke, a short hold, up.
@@ -210,6 +219,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         ++m_stage;
         return;
     }
+    if (aimThrow(e, hero)) return;
 
     const Vec3 hp = hero.transform().position();
 
@@ -237,7 +247,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
     const bool busy = !hero.canPickupThrowObject() || hero.isThrowing || !hero.throwAnimEnded;
     const bool fromBehind =
         danger && Vec3::dot(flat(danger->body->velocity()), flat(hero.transform().forward())) > 0;
-    if (danger && (busy || fromBehind)) {
+    if (danger && (busy || fromBehind) && !superMode) {
         if (GameController::run.useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
             startSwipe(e, hero, away))
             return;
@@ -257,14 +267,20 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         const void* best = nullptr;
         Vec3 bestPos;
         float bestDist = 0;
-        auto consider = [&](const void* id, Vec3 p) {
-            const float d = flat(p - hp).length();
+        bool bestIsFigure = false;
+        // `weight` below 1 prefers the candidate to one as far away.
+        auto consider = [&](const void* id, Vec3 p, float weight = 1, bool figure = false) {
+            const float d = flat(p - hp).length() * weight;
             if (!best || d < bestDist) {
                 best = id;
                 bestPos = p;
                 bestDist = d;
+                bestIsFigure = figure;
             }
         };
+        // A grow figure is worth a detour: every size step makes the hero faster and its throws stronger.
+        for (const GrowHeroTrigger* g : eng::findObjectsOfType<GrowHeroTrigger>())
+            if (!g->activated()) consider(g, g->transform().position(), 0.6f, true);
         for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects)
             if (const ThrowObject* t = ref.get(); t && t != m_skip && isFreeThrowable(*t, hero))
                 consider(t, pickupPoint(*t));
@@ -276,7 +292,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
                 if (c != m_skip) consider(c, c->allBodies.front()->transform().position());
             }
         if (best != m_goal) m_goalSince = now;
-        if (best && best != m_goal) ++m_stats.pickupsAimedAt;
+        if (best && best != m_goal) ++(bestIsFigure ? m_stats.growFiguresAimedAt : m_stats.pickupsAimedAt);
         m_goal = best;
         m_goalPos = bestPos;
         m_hasGoal = best != nullptr;
@@ -302,7 +318,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         Character* foe = hero.enemy.get();
         // Against an opponent ready to catch, wait by the throwable for the moment it is busy.
         // Not for ever, though: a throw of ours is what keeps it busy next.
-        if (foe && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
+        if (foe && !pressOn && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
             if (m_waitSince < 0) m_waitSince = now;
             if (now - m_waitSince < kMaxWait) {
                 walk(e, hero, Vec3::zero());

@@ -2,7 +2,8 @@
 // A built-in player for unattended runs (`tossbrawl --autoplay`). It plays as a person would and
 // only through the input layer: each frame it looks at the game and queues pointer events — a tap
 // to start, a held finger on the joystick to walk the hero to the nearest free throwable, a quick
-// swipe to roll out of the way of a throw when the level allows rolls, and taps on the plain path
+// swipe to roll out of the way of a throw when the level allows rolls, a fresh touch dragged
+// sideways to aim a throw on aim-mode levels, walks to grow figures, and taps on the plain path
 // of the outcome screens (next, no thanks, restart). It never changes game state itself.
 #include "engine/math/vec.h"
 #include <nlohmann/json.hpp>
@@ -32,6 +33,8 @@ public:
         int pickupsAimedAt = 0; // times a new throwable was chosen as the walk goal
         int buttonTaps = 0;
         std::vector<std::string> buttons; // names tapped, in order
+        int aims = 0;               // throws aimed by a drag
+        int growFiguresAimedAt = 0; // times a grow figure was chosen as the walk goal
     };
     const Stats& stats() const { return m_stats; }
     void writeReport(nlohmann::ordered_json& out) const;
@@ -40,7 +43,7 @@ public:
     static int levelsEnded();
 
 private:
-    enum class Touch { None, Tap, Walk, Swipe };
+    enum class Touch { None, Tap, Walk, Swipe, Aim };
     void release(eng::Engine& engine);
     void press(eng::Engine& engine, eng::Vec2 p);
     void moveTo(eng::Engine& engine, eng::Vec2 p);
@@ -52,6 +55,9 @@ private:
     // wood, to a tower site the wood on the back pays for, then to the shields. False when there is
     // nothing of that kind to do.
     bool woodwork(eng::Engine& engine, Hero& hero);
+    // While a throw can be aimed: a fresh touch dragged sideways onto where the target will be,
+    // then lifted. True while the finger is taken by it.
+    bool aimThrow(eng::Engine& engine, Hero& hero);
 
     Touch m_touch = Touch::None;
     bool m_held = false;
@@ -78,6 +84,8 @@ private:
     float m_woodGoalReach = 0, m_woodGoalNearest = 0;
     double m_woodGoalProgress = 0, m_nextWoodChoice = 0;
     std::vector<std::pair<const void*, double>> m_woodSkips;
+    eng::Vec2 m_aimFrom, m_aimTo;
+    bool m_aimDone = false; // this throw is aimed; the finger waits for the next
     Stats m_stats;
 };
 

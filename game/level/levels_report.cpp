@@ -2,6 +2,7 @@
 #include "engine/loop/engine.h"
 #include "game/level/game_settings.h"
 #include "game/objects/woodwork_report.h"
+#include "game/powerups/powerups_report.h"
 
 namespace tb {
 
@@ -27,6 +28,7 @@ void LevelsReport::attach(eng::Engine& engine) {
     engine.addReportSection("currentLevel",
                             [](nlohmann::ordered_json& out) { out = GameSettings::curLevel(); });
     WoodworkReport::attach(engine);
+    PowerupsReport::attach(engine);
 }
 
 void LevelsReport::levelBegan(int level, int layout) {
@@ -45,6 +47,7 @@ const std::vector<LevelsReport::Entry>& LevelsReport::entries() { return s_entri
 void LevelsReport::reset() {
     s_entries.clear();
     WoodworkReport::reset();
+    PowerupsReport::reset();
 }
 
 } // namespace tb

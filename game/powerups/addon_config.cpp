@@ -1,6 +1,5 @@
 #include "game/powerups/addon_config.h"
 #include "engine/loop/engine.h"
-#include <cmath>
 
 namespace tb {
 
@@ -26,39 +25,52 @@ void AddonConfig::reflect(eng::ComponentReflector& r) {
         .field("useMultithreading", &AddonConfig::useMultithreading);
 }
 
-namespace {
-
-void set(float& to, float v) {
-    if (!std::isnan(v)) to = v;
+AddonConfig::AddonConfig() {
+    if (!eng::Engine::exists()) return;
+    const eng::Engine& e = eng::Engine::current();
+    fixedTimestep = e.time.fixedDeltaTime;
+    maximumAllowedTimestep = e.time.maximumDeltaTime;
+    timeScale = e.time.timeScale;
+    const eng::Physics2DSettings& p = e.physics2D;
+    velocityIteration = p.velocityIterations;
+    positionIteration = p.positionIterations;
+    velocityThreshold = p.velocityThreshold;
+    maxLinearCorrection = p.maxLinearCorrection;
+    maxAngularCorrection = p.maxAngularCorrection;
+    maxTranslationSpeed = p.maxTranslationSpeed;
+    maxRotationSpeed = p.maxRotationSpeed;
+    baumgarteScale = p.baumgarteScale;
+    baumgarteTimeOfImpactScale = p.baumgarteTimeOfImpactScale;
+    timeToSleep = p.timeToSleep;
+    linearSleepTolerance = p.linearSleepTolerance;
+    angularSleepTolerance = p.angularSleepTolerance;
+    defaultContactOffset = p.defaultContactOffset;
+    useMultithreading = p.useMultithreading;
+    inited = true;
 }
-
-void set(int& to, int v) {
-    if (v >= 0) to = v;
-}
-
-} // namespace
 
 void AddonConfig::apply() const {
     eng::Engine& e = eng::Engine::current();
-    // A step of zero or less would stall the physics and the clock: such a value is not taken.
+    // A step of zero or less would stall the physics and the clock, a negative time scale run it
+    // backwards: such values are not taken.
     if (fixedTimestep > 0) e.time.fixedDeltaTime = fixedTimestep;
     if (maximumAllowedTimestep > 0) e.time.maximumDeltaTime = maximumAllowedTimestep;
     if (timeScale >= 0) e.time.timeScale = timeScale;
 
     eng::Physics2DSettings& p = e.physics2D;
-    set(p.velocityIterations, velocityIteration);
-    set(p.positionIterations, positionIteration);
-    set(p.velocityThreshold, velocityThreshold);
-    set(p.maxLinearCorrection, maxLinearCorrection);
-    set(p.maxAngularCorrection, maxAngularCorrection);
-    set(p.maxTranslationSpeed, maxTranslationSpeed);
-    set(p.maxRotationSpeed, maxRotationSpeed);
-    set(p.baumgarteScale, baumgarteScale);
-    set(p.baumgarteTimeOfImpactScale, baumgarteTimeOfImpactScale);
-    set(p.timeToSleep, timeToSleep);
-    set(p.linearSleepTolerance, linearSleepTolerance);
-    set(p.angularSleepTolerance, angularSleepTolerance);
-    set(p.defaultContactOffset, defaultContactOffset);
+    p.velocityIterations = velocityIteration;
+    p.positionIterations = positionIteration;
+    p.velocityThreshold = velocityThreshold;
+    p.maxLinearCorrection = maxLinearCorrection;
+    p.maxAngularCorrection = maxAngularCorrection;
+    p.maxTranslationSpeed = maxTranslationSpeed;
+    p.maxRotationSpeed = maxRotationSpeed;
+    p.baumgarteScale = baumgarteScale;
+    p.baumgarteTimeOfImpactScale = baumgarteTimeOfImpactScale;
+    p.timeToSleep = timeToSleep;
+    p.linearSleepTolerance = linearSleepTolerance;
+    p.angularSleepTolerance = angularSleepTolerance;
+    p.defaultContactOffset = defaultContactOffset;
     p.useMultithreading = useMultithreading;
 }
 

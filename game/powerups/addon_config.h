@@ -1,36 +1,36 @@
 #pragma once
 // Applies a scene's time settings (physics step, longest frame step, time scale) and its 2D
-// physics settings when the scene starts. A value left unset (NaN, or -1 for the iteration counts)
-// leaves the engine's value as it is, so a partly authored component changes only what it names.
+// physics settings when the scene starts. A new component starts from the engine's current values
+// (`inited` once taken), so content that names only some of them leaves the rest as they are.
 #include "engine/content/reflection.h"
 #include "engine/scene/component.h"
-#include <limits>
 
 namespace tb {
 
 class AddonConfig : public eng::Component {
 public:
-    static constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
+    AddonConfig();
 
-    float fixedTimestep = kUnset;
-    float maximumAllowedTimestep = kUnset;
-    float timeScale = kUnset;
-    int velocityIteration = -1;
-    int positionIteration = -1;
-    float velocityThreshold = kUnset;
-    float maxLinearCorrection = kUnset;
-    float maxAngularCorrection = kUnset;
-    float maxTranslationSpeed = kUnset;
-    float maxRotationSpeed = kUnset;
-    float baumgarteScale = kUnset;
-    float baumgarteTimeOfImpactScale = kUnset;
-    float timeToSleep = kUnset;
-    float linearSleepTolerance = kUnset;
-    float angularSleepTolerance = kUnset;
-    float defaultContactOffset = kUnset;
+    bool inited = false; // the engine's values were taken
+    float fixedTimestep = 0.02f;
+    float maximumAllowedTimestep = 1.0f / 3.0f;
+    float timeScale = 1;
+    int velocityIteration = 8;
+    int positionIteration = 3;
+    float velocityThreshold = 1;
+    float maxLinearCorrection = 0.2f;
+    float maxAngularCorrection = 8;
+    float maxTranslationSpeed = 100;
+    float maxRotationSpeed = 360;
+    float baumgarteScale = 0.2f;
+    float baumgarteTimeOfImpactScale = 0.75f;
+    float timeToSleep = 0.5f;
+    float linearSleepTolerance = 0.01f;
+    float angularSleepTolerance = 2;
+    float defaultContactOffset = 0.01f;
     bool useMultithreading = false;
 
-    // Puts the set values into the engine; also for a change made while the game runs.
+    // Puts the values into the engine; also for a change made while the game runs.
     void apply() const;
 
     static void reflect(eng::ComponentReflector& r);

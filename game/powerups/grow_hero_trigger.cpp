@@ -8,6 +8,7 @@
 #include "game/characters/hero.h"
 #include "game/level/game_settings.h"
 #include "game/objects/throw_object.h"
+#include "game/powerups/powerups_report.h"
 
 namespace tb {
 
@@ -208,6 +209,7 @@ void GrowHeroTrigger::checkHitHero(eng::SceneObject* testObj) {
     Hero* hero = testObj->getComponentInParent<Hero>();
     if (!hero) return;
     m_activated = true;
+    ++PowerupsReport::counts().growFiguresTaken;
     hero->growUp();
     eng::Ref<eng::SceneObject> self(object());
     eng::tweens()

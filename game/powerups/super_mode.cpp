@@ -6,6 +6,7 @@
 #include "game/characters/hero_links.h"
 #include "game/core/particles.h"
 #include "game/level/game_controller.h"
+#include "game/powerups/powerups_report.h"
 
 namespace tb {
 
@@ -85,6 +86,7 @@ void SuperMode::endSuperMode() {
 void SuperMode::activate() {
     targetPerc = curPerc = 100;
     m_isSuperMode = true;
+    ++PowerupsReport::counts().superModes;
     superModeLeftTime = superModeDurationSec;
     if (eng::SceneObject* fx = superModeEffectObject.get()) {
         fx->setActive(true);

@@ -1,5 +1,5 @@
-// The scene's time and 2D physics settings: set values are applied when the scene starts, unset
-// ones leave the engine's.
+// The scene's time and 2D physics settings: a new component starts from the engine's values, and
+// what it sets is applied when it is created.
 #include "../characters/fight_fixture.h"
 #include "game/powerups/addon_config.h"
 
@@ -7,7 +7,7 @@ namespace tbtest {
 
 struct AddonConfigTest : FightFixture {};
 
-TEST_F(AddonConfigTest, AppliesTheSetValuesAndKeepsTheEnginesForTheRest) {
+TEST_F(AddonConfigTest, StartsFromTheEnginesValuesAndAppliesWhatItSets) {
     boot();
     eng::Engine& e = *engine;
     const float maxStep = e.time.maximumDeltaTime;
@@ -17,6 +17,7 @@ TEST_F(AddonConfigTest, AppliesTheSetValuesAndKeepsTheEnginesForTheRest) {
     eng::SceneObject* o = eng::SceneObject::create("AddonConfig");
     o->setActive(false);
     auto* cfg = o->addComponent<tb::AddonConfig>();
+    EXPECT_TRUE(cfg->inited);
     cfg->fixedTimestep = 0.01f;
     cfg->velocityIteration = 5;
     cfg->baumgarteScale = 0.3f;

@@ -1,0 +1,20 @@
+#include "game/powerups/powerups_report.h"
+#include "engine/loop/engine.h"
+
+namespace tb {
+
+PowerupsReport& PowerupsReport::counts() {
+    static PowerupsReport s_counts;
+    return s_counts;
+}
+
+void PowerupsReport::attach(eng::Engine& engine) {
+    engine.addReportSection("powerups", [](nlohmann::ordered_json& out) { counts().write(out); });
+}
+
+void PowerupsReport::write(nlohmann::ordered_json& out) const {
+    out["growFiguresTaken"] = growFiguresTaken;
+    out["superModes"] = superModes;
+}
+
+} // namespace tb
