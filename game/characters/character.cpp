@@ -10,6 +10,7 @@
 #include "game/characters/catch_collider.h"
 #include "game/characters/character_hit_collider.h"
 #include "game/characters/character_links.h"
+#include "game/core/replace_avatar.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
@@ -377,17 +378,7 @@ void Character::changeAvatar(const eng::SceneObject* avatarTemplate) {
     if (!avatarTemplate) return;
     eng::Animator* cur = animator ? animator.get() : getComponentInChildren<eng::Animator>(true);
     if (!cur) return;
-    eng::SceneObject* oldObj = cur->object();
-    eng::Transform& old = oldObj->transform();
-    eng::SceneObject* fresh = eng::instantiate(avatarTemplate, old.parent());
-    fresh->setActive(true);
-    fresh->transform().setParent(old.parent(), false);
-    fresh->transform().setLocalRotation(old.localRotation());
-    fresh->transform().setLocalScale(old.localScale());
-    fresh->transform().setLocalPosition(old.localPosition());
-    oldObj->setActive(false);
-    old.setParent(nullptr, true);
-    eng::destroy(oldObj);
+    replaceAvatar(*cur->object(), *avatarTemplate);
     initAvatar();
 }
 

@@ -1,11 +1,11 @@
 #include "game/powerups/grow_hero_trigger.h"
-#include "engine/content/instantiate.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
 #include "game/characters/character_links.h"
 #include "game/characters/hero.h"
+#include "game/core/replace_avatar.h"
 #include "game/level/game_settings.h"
 #include "game/objects/throw_object.h"
 #include "game/powerups/powerups_report.h"
@@ -80,17 +80,7 @@ void GrowHeroTrigger::changeAvatar(int avatarIdx) {
 void GrowHeroTrigger::changeAvatar(const eng::SceneObject* baseAvatar) {
     eng::Animator* cur = m_animator.get();
     if (!baseAvatar || !cur) return;
-    eng::SceneObject* oldObj = cur->object();
-    eng::Transform& old = oldObj->transform();
-    eng::SceneObject* fresh = eng::instantiate(baseAvatar);
-    fresh->setActive(true);
-    fresh->transform().setParent(old.parent(), false);
-    fresh->transform().setLocalRotation(old.localRotation());
-    fresh->transform().setLocalScale(old.localScale());
-    fresh->transform().setLocalPosition(old.localPosition());
-    oldObj->setActive(false);
-    old.setParent(nullptr, true);
-    eng::destroy(oldObj);
+    replaceAvatar(*cur->object(), *baseAvatar);
     initAvatar();
 }
 
