@@ -88,8 +88,12 @@ void skinUnlock(const std::string& itemName, const std::string& unlockType) {
     eng::eventAnalytics().reportEvent("skin_unlock", p);
 }
 
+std::string buildVersion(const std::string& baseVersion, int abGroupIndex) {
+    return baseVersion + "." + std::to_string(abGroupIndex + 1);
+}
+
 void configureBuild(const std::string& baseVersion, int abGroupIndex) {
-    eng::progressionAnalytics().configureBuild(baseVersion + "." + std::to_string(abGroupIndex + 1));
+    eng::progressionAnalytics().configureBuild(buildVersion(baseVersion, abGroupIndex));
 }
 
 } // namespace tb::events

@@ -44,7 +44,9 @@ const char* shopDesignEventName(const std::string& itemName);
 // "hero", "hat", "enemy" or "".
 const char* skinType(const std::string& itemName);
 
-// The build version every later progression event carries: `baseVersion` "." group index + 1.
+// The build version of a test group: `baseVersion` "." group index + 1 ("8.8.2" for index 1).
+std::string buildVersion(const std::string& baseVersion, int abGroupIndex);
+// Makes buildVersion() the version every later progression event carries.
 void configureBuild(const std::string& baseVersion, int abGroupIndex);
 
 } // namespace tb::events

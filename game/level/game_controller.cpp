@@ -15,6 +15,7 @@
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
 #include "game/powerups/grow_hero_trigger.h"
+#include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
@@ -83,8 +84,9 @@ void GameController::awake() {
     LevelObject* layout = levelObject.get();
 
     // The play modes the layout asks for.
-    // Seam (A/B tests): the test manager's current setting may ask to ignore the aim mode.
-    run.isAimMode = layout && layout->useAimMode;
+    // The player's test group may play every level without aim mode.
+    const ABTestSetting* group = ABTest::curABTestSetting();
+    run.isAimMode = layout && layout->useAimMode && !(group && group->ignoreAimMode);
     run.isAimAllAxis = run.isAimMode && layout->aimAllAxis;
     run.throwPowerMultiplier = layout ? layout->throwPowerMultiplier : 1;
     run.throwPowerMultiplierEnemies = layout ? layout->throwPowerMultiplierEnemies : 1;

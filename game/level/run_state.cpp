@@ -10,7 +10,9 @@
 #include "game/objects/throw_object.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/powerups/super_mode.h"
+#include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
+#include "game/services/remote_config_manager.h"
 #include "game/ui/inform_window.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
@@ -36,6 +38,8 @@ void resetRunState() {
     GrowHeroTrigger::resetClassState();
     LevelsReport::reset();
     APIManager::resetClassState();
+    ABTest::resetClassState();
+    RemoteConfigManager::resetClassState();
 }
 
 } // namespace tb

@@ -30,14 +30,18 @@ Json withoutClock(Json line) {
     return line;
 }
 
+// The shipped scene's test manager draws the first of its groups with seed 2 (its draw is the run's
+// first), and every line carries that group's build version from the start.
+constexpr const char* kBuild = "8.8.1";
+
 Json eventLine(int seq, const char* event, Json params) {
-    return Json{{"seq", seq}, {"launch", 1}, {"build", ""}, {"event", event}, {"params", std::move(params)}};
+    return Json{{"seq", seq}, {"launch", 1}, {"build", kBuild}, {"event", event}, {"params", std::move(params)}};
 }
 Json progressionLine(int seq, const char* status, const char* level) {
-    return Json{{"seq", seq},       {"launch", 1},   {"build", ""}, {"type", "progression"},
+    return Json{{"seq", seq},       {"launch", 1},   {"build", kBuild}, {"type", "progression"},
                 {"status", status}, {"level", level}};
 }
-Json initializeLine() { return Json{{"seq", 1}, {"launch", 1}, {"build", ""}, {"type", "initialize"}}; }
+Json initializeLine() { return Json{{"seq", 1}, {"launch", 1}, {"build", kBuild}, {"type", "initialize"}}; }
 Json adParams(const char* type, const char* placement, const char* result) {
     return Json{{"ad_type", type}, {"placement", placement}, {"result", result}, {"connection", 1}};
 }
