@@ -13,6 +13,9 @@ nlohmann::json playLevel(TempContent& dir, int level, int seed) {
     const std::string dd = " --data-dir '" + dir.path() + "/data" + tag + "'";
     const std::string report = dir.path() + "/r" + tag + ".json";
     runPlayer("store set Level int " + std::to_string(level) + dd);
+    // The first test group, which plays aim mode where the layout asks for it; a saved group also
+    // leaves the run's random draws to the level.
+    runPlayer("store set ABTestIdx int 0" + dd);
     runPlayer("--headless --autoplay --levels 1 --seed " + std::to_string(seed) + dd + " --report '" + report + "'");
     return nlohmann::json::parse(std::ifstream(report));
 }
