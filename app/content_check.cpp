@@ -1,6 +1,7 @@
 #include "content_check.h"
 #include "engine/content/content.h"
 #include "engine/services/service_settings.h"
+#include <algorithm>
 #include <filesystem>
 
 bool checkContent(const std::string& dir, const std::string& startScene, std::vector<std::string>& errors) {
@@ -16,5 +17,12 @@ bool checkContent(const std::string& dir, const std::string& startScene, std::ve
     eng::ServiceSettings settings;
     settings.applyFile(dir + "/services.json", "services.json", errors);
     if (!content.hasScene(startScene)) errors.push_back("scenes/" + startScene + ".json: no such scene (the player starts in it)");
+    // Each problem once: a template built into every scene would repeat its errors per scene.
+    std::vector<std::string> seen;
+    std::erase_if(errors, [&](const std::string& e) {
+        if (std::find(seen.begin(), seen.end(), e) != seen.end()) return true;
+        seen.push_back(e);
+        return false;
+    });
     return errors.size() == before;
 }

@@ -1,4 +1,5 @@
 // The headless player as a process: reports, bad input and determinism.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -137,6 +138,30 @@ TEST_F(PlayerTest, ValidateNamesTheBrokenField) {
     Outcome noStart = run("validate --content " + (dir / "c").string());
     EXPECT_EQ(noStart.status, 2);
     EXPECT_NE(noStart.err.find("scenes/Level.json: no such scene"), std::string::npos) << noStart.err;
+}
+
+TEST_F(PlayerTest, EachContentProblemIsPrintedOnce) {
+    // One broken material used by two scenes is loaded (and refused) three times over.
+    fs::create_directories(dir / "c/scenes");
+    fs::create_directories(dir / "c/materials");
+    write(dir / "c/layers.json", R"({"layers": {}})");
+    const char* scene = R"({"objects": [{"name": "Box", "components": [
+        {"type": "MeshRenderer", "mesh": "Cube", "material": "bad"}]}]})";
+    write(dir / "c/scenes/Level.json", scene);
+    write(dir / "c/scenes/Other.json", scene);
+    write(dir / "c/materials/bad.json", R"({"color": "red"})");
+    for (const std::string& args : {"validate --content " + (dir / "c").string(),
+                                    "--headless --data-dir " + (dir / "data").string() + " --content " + (dir / "c").string()}) {
+        Outcome r = run(args);
+        EXPECT_EQ(r.status, 2) << args;
+        std::istringstream lines(r.err);
+        std::vector<std::string> seen;
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), line), 0) << args << ": repeated: " << line;
+            seen.push_back(line);
+        }
+        EXPECT_NE(r.err.find("materials/bad.json: color: expected a colour"), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(PlayerTest, HeadlessScreenshotsAreWrittenOffscreen) {
