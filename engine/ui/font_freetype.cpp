@@ -17,8 +17,8 @@ namespace eng {
 
 ENG_ASSET_KIND(Font);
 
-// Larger glyphs than this are never drawn (the glyph atlas refuses them long before), so they are
-// not rasterised either: a huge font size must not become a huge allocation.
+// Larger glyphs than this, in em size or in ink, are never drawn (the glyph atlas refuses them long
+// before), so they are not rasterised either: they must not become huge allocations.
 constexpr float kMaxRasterPx = 2048;
 
 struct Font::Impl {
@@ -178,7 +178,14 @@ GlyphBitmap Font::rasterize(int glyph, float px) const {
     if (!(px > 0 && px <= kMaxRasterPx)) return b;
     // Unhinted, as the layout measures: the drawn glyph matches its measured box at every size.
     if (FT_Set_Char_Size(f, 0, FT_F26Dot6(px * 64 + 0.5f), 72, 72) != 0 ||
-        FT_Load_Glyph(f, FT_UInt(glyph), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        FT_Load_Glyph(f, FT_UInt(glyph), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        return b;
+    // A font's outline may reach far outside its em: its bitmap is sized before it is made, so a
+    // damaged or hostile glyph cannot ask for gigabytes.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&f->glyph->outline, &box);
+    const double limit = double(kMaxRasterPx) * 64;
+    if (double(box.xMax) - double(box.xMin) > limit || double(box.yMax) - double(box.yMin) > limit ||
         FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return b;
     const FT_Bitmap& bm = f->glyph->bitmap;

@@ -35,7 +35,7 @@ constexpr float kCatchSoon = 0.6f;
 // How close the hero waits by a throwable while the opponent could catch what it throws.
 constexpr float kStandOff = 1.9f;
 constexpr double kMaxWait = 1.5;
-constexpr double kGiveUpGoal = 5.0, kGiveUpNear = 0.7, kSkipFor = 2.5;
+constexpr double kGiveUpGoal = 5.0, kGiveUpNear = 0.7, kSkipFor = 2.5, kBackOff = 1.0;
 constexpr float kReachNear = 1.4f;
 constexpr double kGoalEvery = 0.25, kSwipeEvery = 0.9, kButtonEvery = 0.6;
 
@@ -144,7 +144,7 @@ void Autoplayer::release(eng::Engine& e) {
 
 void Autoplayer::act(eng::Engine& e) {
     GameController* gc = GameController::current();
-    if (gc != m_level) {
+    if (gc != m_level.get()) {
         // A new scene: whatever the finger was doing belongs to the old one.
         m_level = gc;
         release(e);
@@ -308,11 +308,21 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         m_skip = m_goal;
         m_skipPos = m_goalPos;
         m_skipUntil = now + kSkipFor;
+        m_backOffUntil = now + kBackOff;
         m_hasGoal = false;
         m_goal = nullptr;
         m_nearSince = -1;
     }
     if (m_skip && now >= m_skipUntil) m_skip = nullptr;
+    if (m_skip && now < m_backOffUntil) {
+        // Step off first: a hero standing on a throwable (in a corner, on a heap of them) has it
+        // under its hands' reach and would only turn to the next one beside it.
+        const Vec3 off = flat(hp - m_skipPos);
+        if (off.length() < 2.5f) {
+            walk(e, hero, off.length() > 0.05f ? off : -flat(hero.transform().forward()));
+            return;
+        }
+    }
     if (m_hasGoal) {
         const Vec3 to = flat(m_goalPos - hp);
         Character* foe = hero.enemy.get();

@@ -6,6 +6,7 @@
 // sideways to aim a throw on aim-mode levels, walks to grow figures, and taps on the plain path
 // of the outcome screens (next, no thanks, restart). It never changes game state itself.
 #include "engine/math/vec.h"
+#include "engine/scene/object.h"
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ class Engine;
 
 namespace tb {
 
+class GameController;
 class Hero;
 
 class Autoplayer {
@@ -72,11 +74,14 @@ private:
     double m_nearSince = -1;      // real time the hero came close to it
     const void* m_skip = nullptr; // a throwable given up on for now
     double m_skipUntil = 0;
+    double m_backOffUntil = 0; // real time until which the hero steps away from the skipped one
     eng::Vec3 m_skipPos;
     const void* m_goal = nullptr; // the throwable walked to (identity only)
     eng::Vec3 m_goalPos;
     bool m_hasGoal = false;
-    const void* m_level = nullptr; // the level controller seen last
+    // The level controller seen last, as a handle: a new scene's controller may be allocated where
+    // the old one was, and a raw address would then miss the scene change.
+    eng::Ref<GameController> m_level;
     // Wood work: the place walked to, how near counts as there, the nearest the hero came and when,
     // and the goals given up on for now (with the real time they may be taken again).
     const void* m_woodGoal = nullptr;

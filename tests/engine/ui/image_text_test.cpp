@@ -240,3 +240,26 @@ TEST(FontLoading, BrokenFontFilesAreNamedContentErrors) {
     EXPECT_NE(Font::fromBytes(std::vector<uint8_t>(good.begin(), good.end()), "DejaVuSans.ttf", error), nullptr)
         << error;
 }
+
+TEST(FontLoading, GlyphsReachingFarOutsideTheirEmAreNotRasterised) {
+    // The fuzzers' seed font with 16 units per em: its 600-unit glyphs span 37 ems.
+    std::ifstream in(std::string(TB_SOURCE_DIR) + "/fuzz/corpus/font/seed.ttf", std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 12u);
+    const size_t tables = size_t(bytes[4]) << 8 | bytes[5];
+    size_t head = 0;
+    for (size_t i = 0; i < tables; ++i)
+        if (std::string(reinterpret_cast<const char*>(&bytes[12 + 16 * i]), 4) == "head")
+            head = size_t(bytes[12 + 16 * i + 8]) << 24 | size_t(bytes[12 + 16 * i + 9]) << 16 |
+                   size_t(bytes[12 + 16 * i + 10]) << 8 | bytes[12 + 16 * i + 11];
+    ASSERT_GT(head, 0u);
+    bytes[head + 18] = 0;
+    bytes[head + 19] = 16;
+    std::string error;
+    auto font = Font::fromBytes(bytes, "seed.ttf", error);
+    ASSERT_NE(font, nullptr) << error;
+    const int a = font->glyph('A', 1).glyph;
+    ASSERT_NE(a, 0);
+    EXPECT_GT(font->rasterize(a, 20).width, 0);   // 740 pixels wide: drawn
+    EXPECT_EQ(font->rasterize(a, 1000).width, 0); // 37,500 pixels wide: refused before any bitmap
+}
