@@ -178,6 +178,7 @@ int runPlayer(const PlayerOptions& o) {
         eng::log::info("window run: scene %s, seed %llu", o.scene.c_str(),
                        static_cast<unsigned long long>(o.seed));
         window->pumpEvents(engine.input); // the screen size before the scene wakes up
+        if (!o.mute) engine.audio.openOutput();
         engine.scenes.loadSceneNow(o.scene);
         using Clock = std::chrono::steady_clock;
         const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);

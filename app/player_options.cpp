@@ -36,6 +36,8 @@ const char* playerUsage() {
            "                      length then: 180 simulated seconds per level)\n"
            "  --dev-overlay       show frame time, draw calls, triangles and the frame's split\n"
            "                      from the start (F3 toggles it)\n"
+           "  --mute              window: play no sound this run (headless runs never do; both\n"
+           "                      count the sounds in the report)\n"
            "  --help              this text\n";
 }
 
@@ -85,6 +87,7 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
     cli.add_flag("--headless", o.headless);
     cli.add_flag("--autoplay", o.autoplay);
     cli.add_flag("--dev-overlay", o.devOverlay);
+    cli.add_flag("--mute", o.mute);
     cli.add_flag_callback("--no-vsync", [&o] { o.vsync = false; });
     textFlag(cli, "--content", o.contentDir, "a directory");
     textFlag(cli, "--data-dir", o.dataDir, "a directory");

@@ -29,6 +29,7 @@ struct PlayerOptions {
     bool vsync = true;
     bool autoplay = false; // the built-in player plays
     bool devOverlay = false; // the development overlay from the start
+    bool mute = false;       // window: no sound device this run (the saved sound switch is kept)
     int levels = -1;       // with --autoplay: stop once this many levels have ended (-1: not given)
     bool help = false;
 };

@@ -2,7 +2,7 @@
 # Fails when an include points the wrong way:
 #   - engine/ including game/ or app/, game/ including app/;
 #   - an engine folder including a folder of a higher (or the same) rank below;
-#   - a Bullet, OpenGL/EGL/epoxy, SDL or SQLite header outside its backend.
+#   - a Bullet, OpenGL/EGL/epoxy, SDL, SDL_mixer or SQLite header outside its backend.
 # Prints every offending line as file:line: reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ declare -A rank=(
     [content]=5
     [shapes]=6
     [physics]=7 [ui]=7
-    [render]=8
+    [render]=8 [audio]=8
     [anim]=9 [tween]=9
     [loop]=10
 )
@@ -28,6 +28,7 @@ backend_of() { # header -> $backend
     case "$1" in
     bt*.h | bullet/* | LinearMath/* | BulletCollision/* | BulletDynamics/* | BulletSoftBody/*) backend=bullet ;;
     epoxy/* | GL/* | GLES*/* | EGL/*) backend=gl ;;
+    SDL_mixer.h | SDL2/SDL_mixer.h) backend=sdl_mixer ;;
     SDL.h | SDL2/* | SDL_*) backend=sdl ;;
     sqlite3.h) backend=sqlite ;;
     ft2build.h | freetype/*) backend=freetype ;;
@@ -39,7 +40,8 @@ backend_allows() { # backend file
     bullet:engine/physics/bullet/*) return 0 ;;
     bullet:bench/physics_bench.cpp) return 0 ;; # the bare-library baseline the engine is measured against
     gl:engine/render/gl_backend.cpp | gl:engine/render/egl_offscreen.cpp) return 0 ;;
-    sdl:engine/render/window_sdl.cpp) return 0 ;;
+    sdl:engine/render/window_sdl.cpp | sdl:engine/audio/sdl_mixer_output.cpp) return 0 ;;
+    sdl_mixer:engine/audio/sdl_mixer_output.cpp) return 0 ;;
     sqlite:engine/services/sqlite_store.cpp) return 0 ;;
     freetype:engine/ui/font_freetype.cpp) return 0 ;;
     sqlite:tests/engine/services/store_test.cpp) return 0 ;; # holds the file as a second connection would

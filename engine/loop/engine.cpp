@@ -30,6 +30,9 @@ Engine::Engine(EngineConfig cfg)
     addReportSection("ui", [this](nlohmann::ordered_json& out) { ui.writeReport(out); });
     addHook(FramePhase::Animators, [this] { animation.step(time.deltaTime); });
     addHook(FramePhase::EndOfFrame, [this] { services.endOfFrame(); });
+    addHook(FramePhase::EndOfFrame, [this] { audio.frame(time.timeScale, services.ads().fullScreenAd().has_value()); });
+    addReportSection("sounds", [this](nlohmann::ordered_json& out) { audio.writeReport(out); });
+    addReportSection("audio", [this](nlohmann::ordered_json& out) { audio.writeOutputReport(out); });
     scenes.addSceneLoadedListener([this](Scene&) { services.sceneLoaded(); });
     addReportSection("store", [this](nlohmann::ordered_json& out) { out = services.storeReport(); });
     addReportSection("urlsOpened", [this](nlohmann::ordered_json& out) { out = services.urlsOpenedReport(); });
@@ -65,6 +68,7 @@ bool Engine::exists() { return s_engine != nullptr; }
 
 bool Engine::loadContent(std::vector<std::string>& errors) {
     bool ok = content.load(errors);
+    ok = audio.load(content, errors) && ok;
     physics.setLayerMatrix(content.layers());
     return services.loadSettings(errors) && ok;
 }

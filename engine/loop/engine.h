@@ -1,7 +1,7 @@
 #pragma once
 // The engine context: one per run, reached through Engine::current().
 //
-// Start-up order (the constructor): log, clock, random, input, services, content, world, scenes, then
+// Start-up order (the constructor): log, clock, random, input, services, audio, content, world, scenes, then
 // the subsystems that register frame hooks. Shut-down runs in reverse: subsystems, then the world
 // (every object gets onDisable/onDestroy), then content, then the services (they outlive the world so
 // components can still write the store while it shuts down; their end saves the store).
@@ -11,6 +11,7 @@
 //   PhysicsMessages) * n -> update (start() of new components first) -> Tweens -> Animators ->
 //   lateUpdate -> UiEvents -> Render -> end of frame: deferred destroys, pending scene load, EndOfFrame.
 #include "engine/anim/animation_system.h"
+#include "engine/audio/audio.h"
 #include "engine/content/content.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
@@ -73,6 +74,7 @@ public:
     Random random;
     Input input;
     Services services;
+    Audio audio{config.seed}; // silent until the player opens its output
     Content content;
     World world;
     SceneManager scenes{world, content};
@@ -102,5 +104,6 @@ inline Random& random() { return Engine::current().random; }
 inline EventSystem& ui() { return Engine::current().ui; }
 inline AnimationSystem& animation() { return Engine::current().animation; }
 inline TweenService& tweens() { return Engine::current().tweens; }
+inline Audio& audio() { return Engine::current().audio; }
 
 } // namespace eng
