@@ -451,6 +451,7 @@ void Character::kill(ThrowObject* killerThrowObject) {
         }
     }
 
+    eng::audio().play("kill");
     if (!isPlayer && !isGiant) GameController::AddEnemyHit();
     onRollAnimEnd();
     if (!isPlayer) onEnemyKill();

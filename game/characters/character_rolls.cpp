@@ -15,6 +15,7 @@ void Character::doRoll(Vec3 dir) {
 
     rollTweener.kill();
     isRolling = true;
+    eng::audio().play("roll");
     rollPhaseCatchHits.clear();
     rollDir = dir.normalized();
     setMoveAnimState(false, false, false, false);
@@ -79,6 +80,7 @@ void Character::onCharacterHitColliderHit(eng::Collider& collider) {
     eng::Rigidbody* b = collider.attachedRigidbody();
     if (b && !b->isKinematic() && b->velocity().length() < kMinHurtSpeed && !isGiant) return;
 
+    eng::audio().play("hit");
     if (isGiant)
         onGiantHit(obj);
     else if (obj->canKill(this))

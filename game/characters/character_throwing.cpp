@@ -6,6 +6,7 @@
 #include "game/level/game_controller.h"
 #include "game/objects/throw_effect.h"
 #include "game/objects/throw_object.h"
+#include "game/objects/throw_sound.h"
 
 namespace tb {
 
@@ -86,6 +87,7 @@ void Character::putThrowObjectInRightHand(ThrowObject* obj, eng::Rigidbody* body
 
 void Character::putThrowObjectInHand(bool left, ThrowObject* obj, eng::Rigidbody* body, bool force) {
     if (isDead || !obj) return;
+    if (!force) eng::audio().play("catch");
     throwObject = obj;
     (left ? lThrowObject : rThrowObject) = obj;
     eng::Transform& ot = obj->transform();
@@ -191,6 +193,7 @@ void Character::doThrowObject(std::optional<Vec3> throwDest) {
     if (ThrowObject* l = lThrowObject.get()) l->throwAtTheEnemy(target, throwDest, isGiantThrow);
     if (ThrowObject* r = rThrowObject.get()) r->throwAtTheEnemy(target, throwDest, isGiantThrow);
 
+    if (thrown) eng::audio().play(throwSoundFor(*thrown));
     OnThrow(thrown, this, target);
     throwObject.reset();
     lThrowObject.reset();

@@ -140,6 +140,7 @@ void Hero::setSize(int v) {
 
 void Hero::growUp() {
     setSize(m_size + 1);
+    eng::audio().play("grow_pickup");
     GameController::ActivateGrowEffect();
 }
 

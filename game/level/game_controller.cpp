@@ -227,6 +227,7 @@ void GameController::onWin() {
     if (gameFinished) return;
     isWin = true;
     gameFinished = true;
+    eng::audio().play("win_jingle");
     reportLevelEnd(*this, "win");
     GameSettings::addLevelComplete();
 
@@ -301,6 +302,7 @@ void GameController::onFail() {
     if (gameFinished) return;
     isWin = false;
     gameFinished = true;
+    eng::audio().play("fail_jingle");
     if (UIManager* ui = UIManager::current()) {
         ui->onGameFinished(false);
         ui->hideAfterRestartMenu(false);
@@ -336,6 +338,7 @@ int GameController::getLevelProgress() const {
 }
 
 void GameController::revive() {
+    eng::audio().play("revive");
     if (Character* h = hero()) h->revive();
     gameFinished = false;
     if (UIManager* ui = UIManager::current()) ui->onRevive();
@@ -408,6 +411,7 @@ void GameController::endFatalityDialog() {
 }
 
 void GameController::onGiantHit(eng::Vec3 position) {
+    eng::audio().play("critical_hit");
     if (!giantHitEffect) return;
     eng::SceneObject* fx = eng::instantiate(giantHitEffect.get());
     fx->setActive(true);

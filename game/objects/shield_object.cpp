@@ -94,6 +94,7 @@ void ShieldObject::onCollisionEnter(const eng::Collision& collision) {
 
 void ShieldObject::recieveDamage(float damage) {
     if (lifes <= 0) return;
+    eng::audio().play("shield_hit");
     lifes -= damage;
     ++WoodworkReport::counts().shieldHits;
     if (lifes <= 0) kill();

@@ -261,6 +261,7 @@ void ThrowObject::onGiantKill() {
 }
 
 void ThrowObject::breakByParts() {
+    eng::audio().play("crate_break");
     Vec3 v = body ? body->velocity() : Vec3::zero();
     for (PartThrowObject* part : object()->getComponentsInChildren<PartThrowObject>()) {
         part->activate(v);
@@ -345,6 +346,7 @@ void ThrowObject::onColliderHit(const eng::Collision& collision) {
     // The floor gives gravity back but does not end the flight, except for breakables.
     const bool onFloor = other->layer() == floorLayer;
     if (body && !body->useGravity() && onFloor) body->setUseGravity(true);
+    if (onFloor && thisCharacter && collision.relativeVelocity.sqrLength() > 9) eng::audio().play("ragdoll_land");
     if (onFloor && !isBreakable) return;
     // Movement capsules are ignored, and everything while the thrower is still swinging.
     if (dynamic_cast<eng::CharacterController*>(collision.collider)) return;

@@ -46,6 +46,7 @@ void TowerCannon::shoot() {
     timeToNextShoot = shotsTimeInterval.getRandValue();
     eng::SceneObject* ball = baseCannonball.get();
     if (!ball) return;
+    eng::audio().play("tower_shot");
     Hero* hero = Hero::current();
     Character* target = hero ? hero->enemy.get() : nullptr;
     if (!target) return;

@@ -96,6 +96,7 @@ void Tree::onTreeTriggerEnter(eng::Collider& other) {
 
 void Tree::onCut() {
     if (trunksObjectsByY.empty()) return;
+    eng::audio().play("tree_cut");
     // A drop still running lands at once, so no segment is left between two positions.
     if (cutSequence.isActive() && !cutSequence.isComplete()) cutSequence.complete();
     cutSequence = {};

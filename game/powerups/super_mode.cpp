@@ -78,6 +78,7 @@ void SuperMode::resetBars() {
 }
 
 void SuperMode::endSuperMode() {
+    eng::audio().play("super_end");
     if (eng::SceneObject* fx = superModeEffectObject.get()) fx->setActive(false);
     curPerc = targetPerc = superModeLeftTime = 0;
     if (Hero* h = Hero::current()) h->deactivateSuperMode();
@@ -87,6 +88,7 @@ void SuperMode::activate() {
     targetPerc = curPerc = 100;
     m_isSuperMode = true;
     ++PowerupsReport::counts().superModes;
+    eng::audio().play("super_start");
     superModeLeftTime = superModeDurationSec;
     if (eng::SceneObject* fx = superModeEffectObject.get()) {
         fx->setActive(true);

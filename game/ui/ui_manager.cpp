@@ -151,6 +151,7 @@ void UIManager::AnimateAddDiamonds() {
 }
 
 void UIManager::animateAddDiamonds() {
+    eng::audio().play("diamond_land");
     eng::tweens().complete("DiamondsAddAnim");
     if (!diamondsTF) return;
     eng::Transform& t = diamondsTF->transform();
