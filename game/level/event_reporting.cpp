@@ -79,7 +79,15 @@ const char* skinType(const std::string& itemName) {
 }
 
 void skinUnlock(const std::string& itemName, const std::string& unlockType) {
+    shopDesignEvent(itemName);
+    skinUnlockEvent(itemName, unlockType);
+}
+
+void shopDesignEvent(const std::string& itemName) {
     eng::progressionAnalytics().designEvent(shopDesignEventName(itemName));
+}
+
+void skinUnlockEvent(const std::string& itemName, const std::string& unlockType) {
     eng::EventParams p;
     p.add("skin_name", itemName)
         .add("skin_type", skinType(itemName))

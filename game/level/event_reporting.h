@@ -39,6 +39,10 @@ void rateUs(int stars);
 // "skin_unlock". An empty `unlockType` means "specific_achievement"; random unlocks pass
 // "random_currency".
 void skinUnlock(const std::string& itemName, const std::string& unlockType);
+// The two halves of skinUnlock: an unlock of a name that no shop slot carries still reports
+// "skin_unlock", without the design event.
+void shopDesignEvent(const std::string& itemName);
+void skinUnlockEvent(const std::string& itemName, const std::string& unlockType);
 // "shop_background", "shop_floatobj" or "shop_skin".
 const char* shopDesignEventName(const std::string& itemName);
 // "hero", "hat", "enemy" or "".

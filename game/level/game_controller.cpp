@@ -19,6 +19,7 @@
 #include "game/services/api_manager.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
+#include "game/ui/shop.h"
 #include "game/ui/ui_manager.h"
 #include <algorithm>
 #include <cmath>
@@ -171,9 +172,8 @@ void GameController::update() {
     if (startBiggerEffect)
         if (Character* h = hero()) startBiggerEffect->transform().setPosition(h->transform().position());
 
-    // The first tap starts the level. Seam (shop screen): no tap starts the level while the shop is open.
-    const bool shopOpen = false;
-    if (!gameStarted && !shopOpen && eng::input().pointerDown())
+    // The first tap starts the level; taps on the open shop do not.
+    if (!gameStarted && !Shop::IsActive() && eng::input().pointerDown())
         if (UIManager* ui = UIManager::current(); ui && !ui->hitsStartBlockUI()) startGame();
 
     // Debug restart; with Ctrl from the first level.
@@ -442,8 +442,10 @@ eng::SceneObject* GameController::getNewThrowEffect() {
 }
 
 void GameController::updateShopItems() {
-    // Seam (shop catalogue): when the shop exists, tell the heads-up display (onShopUpdate) and
-    // apply the shop's getSelectedItems() with applySelectedItems().
+    Shop* shop = Shop::current();
+    if (!shop) return;
+    if (UIManager* ui = UIManager::current()) ui->onShopUpdate();
+    applySelectedItems(shop->getSelectedItems());
 }
 
 void GameController::applySelectedItems(const std::vector<std::string>& names) {

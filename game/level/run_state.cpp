@@ -16,6 +16,7 @@
 #include "game/ui/inform_window.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
+#include "game/ui/shop.h"
 #include "game/ui/ui_manager.h"
 
 namespace tb {
@@ -40,6 +41,7 @@ void resetRunState() {
     APIManager::resetClassState();
     ABTest::resetClassState();
     RemoteConfigManager::resetClassState();
+    Shop::resetClassState();
 }
 
 } // namespace tb

@@ -15,6 +15,7 @@
 #include "game/services/api_manager.h"
 #include "game/ui/button_stated.h"
 #include "game/ui/click_animation.h"
+#include "game/ui/shop.h"
 #include <string>
 
 namespace tb {
@@ -134,9 +135,9 @@ void UIManager::update() {
         ingameRestartBtn->object()->setActive(true);
     }
 
-    // Seam (shop screen): nothing is hidden while the shop is open.
+    // Nothing is hidden while the shop is open.
     GameController* gc = GameController::current();
-    if (gc && gc->gameStarted && in.pointerHeld()) hideAfterRestartMenu(false);
+    if (gc && gc->gameStarted && !Shop::IsActive() && in.pointerHeld()) hideAfterRestartMenu(false);
 
     if (ButtonStated* b = startBiggerBtnStated.get(); b && b->object()->activeInHierarchy())
         b->setDisabled(!APIManager::IsRewardedAdReady());
@@ -166,13 +167,10 @@ eng::Vec3 UIManager::getDiamandsTfPos() const {
     return diamondsTF->transform().children().front()->position();
 }
 
-bool UIManager::hasShop() {
-    // Seam (shop screen): whether the scene has a shop (Shop.current).
-    return false;
-}
+bool UIManager::hasShop() { return Shop::current() != nullptr; }
 
 void UIManager::openShop() {
-    // Seam (shop screen): Shop.Open(true), the shop screen with its animation.
+    Shop::Open(true);
     if (afterRestartMenuShopBtnIndicator) afterRestartMenuShopBtnIndicator->setActive(false);
 }
 
@@ -225,8 +223,8 @@ void UIManager::skipLevelClick() {
 }
 
 void UIManager::onShopUpdate() {
-    // Seam (shop catalogue): the indicator shows when there are enough diamonds for an item and
-    // the shop still has items to unlock.
+    if (afterRestartMenuShopBtnIndicator && hasShop())
+        afterRestartMenuShopBtnIndicator->setActive(Shop::areEnougthMoneyToGetItem() && Shop::HasUnlockedItems(true));
 }
 
 void UIManager::onGameFinished(bool) {
