@@ -314,7 +314,8 @@ void Shop::onSlotSelected(Slot* slot) {
     }
     for (ItemData& d : itemsData) {
         const bool sameStore = d.store.get() == store;
-        const bool sameGroup = store && store->storeGroup != -1 && d.store && d.store->storeGroup == store->storeGroup;
+        const bool sameGroup =
+            store && store->storeGroup != -1 && d.store && d.store->storeGroup == store->storeGroup;
         if (!sameStore && !sameGroup) continue;
         std::erase(selectedItems, d.itemName);
         if (Slot* s = d.slot.get(); s && s != slot) s->deselect();
@@ -389,7 +390,8 @@ std::vector<ItemData*> Shop::randomCandidates(Store* store) {
         store->subStores.empty() ? nullptr : store->subStores[size_t(store->curActiveSubStore)].get();
     for (ItemData& d : itemsData) {
         Slot* slot = d.slot.get();
-        if (d.store.get() != store || !d.locked || !slot || slot->lockedByLevel() || slot->lockedByAds()) continue;
+        if (d.store.get() != store || !d.locked || !slot || slot->lockedByLevel() || slot->lockedByAds())
+            continue;
         if (!store->subStores.empty()) {
             const eng::Transform* parent = slot->transform().parent();
             if (!parent || parent->object() != page) continue;
@@ -442,9 +444,10 @@ void Shop::unlockRandomItem(bool withAnim) {
     float at = 0.1f;
     for (int i = 0; i < turns; ++i) {
         eng::tweens()
-            .delayedCall(at, [self, i, turns] {
-                if (Shop* s = self.get()) s->revealTurn(i, turns);
-            })
+            .delayedCall(at,
+                         [self, i, turns] {
+                             if (Shop* s = self.get()) s->revealTurn(i, turns);
+                         })
             .setUpdate(eng::TweenUpdate::Real);
         at += 0.3f * std::pow(1.15f, float(i));
     }

@@ -66,8 +66,10 @@ void Shop::assembleScreen() {
     eng::SceneObject* main = SceneObjectHelper::getChildByName(object(), "MainCont");
     eng::SceneObject* ui = SceneObjectHelper::getChildByName(main, "UI");
 
-    unlockByRewAdBtn.reset(componentOf<eng::Button>(SceneObjectHelper::getChildByName(ui, "UnlockByRewardedAd")));
-    unlockByMoneyBtn.reset(componentOf<eng::Button>(SceneObjectHelper::getChildByName(ui, "UnlockByMoneyBtn")));
+    unlockByRewAdBtn.reset(
+        componentOf<eng::Button>(SceneObjectHelper::getChildByName(ui, "UnlockByRewardedAd")));
+    unlockByMoneyBtn.reset(
+        componentOf<eng::Button>(SceneObjectHelper::getChildByName(ui, "UnlockByMoneyBtn")));
     bind(unlockByRewAdBtn.get(), this, &Shop::onUnlockByRewAdClick);
     bind(unlockByMoneyBtn.get(), this, &Shop::onUnlockByMoneyClick);
 
@@ -206,7 +208,9 @@ void Shop::updateSubstoresBtns() {
 // ---------------------------------------------------------------------------------------------
 // Unlock buttons and their actions
 
-bool Shop::usesSecondLayout() const { return rewardMoneyBtn && rewardUnlockRandomBtn && moneyUnlockRandomBtn; }
+bool Shop::usesSecondLayout() const {
+    return rewardMoneyBtn && rewardUnlockRandomBtn && moneyUnlockRandomBtn;
+}
 
 void Shop::updateUnlockBtns() { usesSecondLayout() ? updateUnlockBtns2() : updateUnlockBtns1(); }
 
@@ -230,7 +234,8 @@ void Shop::updateUnlockBtns1() {
             return;
         }
         show(unlockByMoneyBtn, true);
-        if (auto* picture = componentOf<eng::Image>(unlockByMoneyBtn->object())) picture->setEnabled(money >= price);
+        if (auto* picture = componentOf<eng::Image>(unlockByMoneyBtn->object()))
+            picture->setEnabled(money >= price);
         show(unlockByMoneyBtnInactive.get(), money < price);
     } else {
         show(unlockByMoneyBtn, false);
@@ -252,7 +257,8 @@ void Shop::updateUnlockBtns2() {
     const bool preview = last && last->lockedByAds();
     const bool sliding = store && store->isSwitchStoreAnim;
 
-    for (ButtonStated* b : {watchAdsToUnlockStatedBtn.get(), rewardMoneyBtn.get(), rewardUnlockRandomBtn.get()})
+    for (ButtonStated* b :
+         {watchAdsToUnlockStatedBtn.get(), rewardMoneyBtn.get(), rewardUnlockRandomBtn.get()})
         if (b) b->setDisabled(!advertReady);
     if (unsellable || !canUnlock || isRandomUnlockItemAnim) {
         show(rewardMoneyBtn, false);

@@ -128,7 +128,8 @@ void Slot::blinkSelector() {
     mark->setActive(true);
     eng::Ref<eng::SceneObject> markRef(mark);
     eng::tweens()
-        .to(group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0.0f, 0.2f)
+        .to(
+            group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0.0f, 0.2f)
         .setEase(eng::Ease::Linear)
         .setUpdate(eng::TweenUpdate::Real)
         .onComplete([group, markRef, wasShown] {

@@ -39,7 +39,8 @@ void Store::awake() {
 }
 
 int Store::numUnlocksByMoney() {
-    if (m_numUnlocksByMoney == 0) m_numUnlocksByMoney = eng::store().getInt("NumUnlocks_" + object()->name, 0);
+    if (m_numUnlocksByMoney == 0)
+        m_numUnlocksByMoney = eng::store().getInt("NumUnlocks_" + object()->name, 0);
     return m_numUnlocksByMoney;
 }
 

@@ -224,7 +224,8 @@ void UIManager::skipLevelClick() {
 
 void UIManager::onShopUpdate() {
     if (afterRestartMenuShopBtnIndicator && hasShop())
-        afterRestartMenuShopBtnIndicator->setActive(Shop::areEnougthMoneyToGetItem() && Shop::HasUnlockedItems(true));
+        afterRestartMenuShopBtnIndicator->setActive(Shop::areEnougthMoneyToGetItem() &&
+                                                    Shop::HasUnlockedItems(true));
 }
 
 void UIManager::onGameFinished(bool) {

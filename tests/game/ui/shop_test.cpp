@@ -27,12 +27,14 @@ const eng::AdInfo kRewInfo{kRew, eng::AdKind::Rewarded};
 // A slot with its four looks, an advert counter and a level badge; `fields` go into its Slot.
 std::string slot(const std::string& item, const std::string& fields = "") {
     auto look = [](const char* name) {
-        return std::string(R"({"name": ")") + name + R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}]})";
+        return std::string(R"({"name": ")") + name +
+               R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}]})";
     };
-    return R"({"name": "S_)" + item + R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"},
+    return R"({"name": "S_)" + item +
+           R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"},
         {"type": "Slot", "itemName": ")" +
-           item + "\"" + (fields.empty() ? "" : ", " + fields) + R"(}], "children": [)" + look("Select") + "," +
-           look("Unlocked") + "," + look("ItemImage") + "," + look("Locked") + R"(,
+           item + "\"" + (fields.empty() ? "" : ", " + fields) + R"(}], "children": [)" + look("Select") +
+           "," + look("Unlocked") + "," + look("ItemImage") + "," + look("Locked") + R"(,
         {"name": "UnlockByRewardsBtn", "components": [{"type": "RectTransform"}], "children": [
             {"name": "InfoTF", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]},
         {"name": "LockByLevel", "components": [{"type": "RectTransform"}], "children": [
@@ -47,18 +49,21 @@ std::string join(const std::vector<std::string>& parts) {
 }
 
 // A store of `slots`, or of sub-pages each holding the slots of one entry of `subStores`.
-std::string page(const std::string& name, const std::vector<std::string>& slots, const std::string& fields = "",
-                  const std::vector<std::vector<std::string>>& subStores = {}) {
+std::string page(const std::string& name, const std::vector<std::string>& slots,
+                 const std::string& fields = "",
+                 const std::vector<std::vector<std::string>>& subStores = {}) {
     std::vector<std::string> children = slots;
     for (size_t i = 0; i < subStores.size(); ++i)
         children.push_back(R"({"name": "SubStore)" + std::to_string(i + 1) +
-                           R"(", "components": [{"type": "RectTransform"}], "children": [)" + join(subStores[i]) + "]}");
+                           R"(", "components": [{"type": "RectTransform"}], "children": [)" +
+                           join(subStores[i]) + "]}");
     return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform"}, {"type": "Store")" +
            (fields.empty() ? "" : ", " + fields) + R"(}], "children": [)" + join(children) + "]}";
 }
 
 std::string button(const std::string& name, const std::string& children = "") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}])" +
+    return R"({"name": ")" + name +
+           R"(", "components": [{"type": "RectTransform"}, {"type": "Image"}, {"type": "Button"}])" +
            (children.empty() ? "" : R"(, "children": [)" + children + "]") + "}";
 }
 
@@ -80,12 +85,14 @@ std::string statedButton(const std::string& name) {
 // The buttons of the first layout, the advert button, the arrows and the close control.
 const std::string kFirstLayout =
     button("UnlockByRewardedAd") + "," +
-    button("UnlockByMoneyBtn", text("PriceTF") + R"(, {"name": "Inactive", "components": [{"type": "RectTransform"}]})") +
-    "," + button("WatchAdsToUnlockBtn") + "," + button("SubstorePrevBtn") + "," + button("SubstoreNextBtn") + "," +
-    button("CloseBtn");
+    button("UnlockByMoneyBtn",
+           text("PriceTF") + R"(, {"name": "Inactive", "components": [{"type": "RectTransform"}]})") +
+    "," + button("WatchAdsToUnlockBtn") + "," + button("SubstorePrevBtn") + "," + button("SubstoreNextBtn") +
+    "," + button("CloseBtn");
 // The second layout adds its three stated buttons.
 const std::string kSecondLayout = kFirstLayout + "," + statedButton("RewardMoneyBtn") + "," +
-                                  statedButton("RewardUnlockRandomBtn") + "," + statedButton("MoneyUnlockRandomBtn");
+                                  statedButton("RewardUnlockRandomBtn") + "," +
+                                  statedButton("MoneyUnlockRandomBtn");
 
 // Page tabs for the stores named.
 std::string tabs(const std::vector<std::string>& storeNames) {
@@ -136,7 +143,8 @@ struct ShopHero : Character {
 ENG_COMPONENT(ShopHero, 0);
 
 // The heads-up display's parts that decide whether a tap starts the level.
-const char* kHud = R"({"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UIManager"}], "children": [
+const char* kHud =
+    R"({"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "UIManager"}], "children": [
     {"name": "IngameRestartBtn", "components": [{"type": "RectTransform"}, {"type": "Button"}]},
     {"name": "AfterRestartMenu", "components": [{"type": "RectTransform"}]}]})";
 
@@ -147,7 +155,8 @@ struct ShopTest : GameFixture {
     void bootShop(const std::string& stores, const std::string& shopFields = "",
                   const std::string& ui = kFirstLayout, const std::vector<std::string>& tabStores = {}) {
         writeContent(12, 1, "",
-                     tbtest::apiManagerObject() + "," + kHud + "," + shopCanvas(stores, shopFields, ui, tabs(tabStores)));
+                     tbtest::apiManagerObject() + "," + kHud + "," +
+                         shopCanvas(stores, shopFields, ui, tabs(tabStores)));
         content.write("templates/Levels.json",
                       tbtest::layoutTemplates(12, R"("components": [{"type": "LevelObject"}], "children": [
                           {"name": "Hero", "components": [{"type": "ShopHero"}]},
@@ -251,8 +260,8 @@ TEST_F(ShopTest, StoresOfOneGroupShareTheirItemInUseAndAStoreAloneKeepsItsOwn) {
 }
 
 TEST_F(ShopTest, ImmediateRandomUnlocksClimbThePriceLadderAcrossARelaunch) {
-    bootShop(page("Heroes", {slot("item1"), slot("item2"), slot("item3"), slot("item4"), slot("item5"),
-                              slot("item6")}),
+    bootShop(page("Heroes",
+                  {slot("item1"), slot("item2"), slot("item3"), slot("item4"), slot("item5"), slot("item6")}),
              kDefaults);
     GameSettings::setNumDiamonds(1000);
     Shop::Open(true);
@@ -277,7 +286,7 @@ TEST_F(ShopTest, ImmediateRandomUnlocksClimbThePriceLadderAcrossARelaunch) {
 
 TEST_F(ShopTest, TheSecondLayoutsStorePriceGrowsPerPurchaseAndSurvivesARelaunch) {
     bootShop(page("Heroes", {slot("item1"), slot("item2"), slot("item3"), slot("item4"), slot("item5")},
-                   R"("hasUnlockRandomMoney": true, "hasMoneyByReward": true, "numMoneyPerReward": 70)"),
+                  R"("hasUnlockRandomMoney": true, "hasMoneyByReward": true, "numMoneyPerReward": 70)"),
              kDefaults, kSecondLayout);
     GameSettings::setNumDiamonds(2000);
     Shop::Open(true);
@@ -312,8 +321,9 @@ TEST_F(ShopTest, TheSecondLayoutsStorePriceGrowsPerPurchaseAndSurvivesARelaunch)
 }
 
 TEST_F(ShopTest, AnAdvertLockedSlotPreviewsTakesBackAndOpensAfterItsThirdAdvert) {
-    bootShop(page("Heroes", {slot("item1"), slot("item2", R"("lockedOnInit": false, "numRewardsToOpen": 3)")}),
-             kDefaults);
+    bootShop(
+        page("Heroes", {slot("item1"), slot("item2", R"("lockedOnInit": false, "numRewardsToOpen": 3)")}),
+        kDefaults);
     Shop::Open(true);
     frames(1);
     Slot& s = slotOf("item2");
@@ -363,10 +373,13 @@ TEST_F(ShopTest, AnAdvertLockedSlotPreviewsTakesBackAndOpensAfterItsThirdAdvert)
 }
 
 TEST_F(ShopTest, ALevelLockedItemIsOwnedOnceItsLevelIsWonWithoutASavedEntry) {
-    const std::string stores = page("Heroes", {slot("item1"), slot("item2", R"("lockLevel": 5)"),
-                                                slot("item3", R"("lockLevel": 7)")});
-    for (auto [level, item2Locked, badge7] : {std::tuple{1, true, true}, {5, true, true}, {6, false, true},
-                                              {7, false, true}, {8, false, false}}) {
+    const std::string stores = page(
+        "Heroes", {slot("item1"), slot("item2", R"("lockLevel": 5)"), slot("item3", R"("lockLevel": 7)")});
+    for (auto [level, item2Locked, badge7] : {std::tuple{1, true, true},
+                                              {5, true, true},
+                                              {6, false, true},
+                                              {7, false, true},
+                                              {8, false, false}}) {
         SCOPED_TRACE(level);
         fresh();
         preset("Level", level);
@@ -374,7 +387,12 @@ TEST_F(ShopTest, ALevelLockedItemIsOwnedOnceItsLevelIsWonWithoutASavedEntry) {
         EXPECT_EQ(record("item2").locked, item2Locked);
         EXPECT_EQ(slotOf("item2").lockByLevelObj->activeSelf(), item2Locked);
         EXPECT_EQ(slotOf("item3").lockByLevelObj->activeSelf(), badge7);
-        EXPECT_EQ(slotOf("item3").lockByLevelObj->transform().children()[0]->object()->getComponent<eng::Text>()->text,
+        EXPECT_EQ(slotOf("item3")
+                      .lockByLevelObj->transform()
+                      .children()[0]
+                      ->object()
+                      ->getComponent<eng::Text>()
+                      ->text,
                   "LVL7");
         EXPECT_EQ(saved("ShopUnlockedSlots"), (std::vector<std::string>{""})) << "nothing saved";
     }
@@ -432,8 +450,8 @@ TEST_F(ShopTest, NamedUnlocksReportEvenForANameNoSlotCarries) {
 }
 
 TEST_F(ShopTest, ProgressTowardsTheNextLevelLockedItem) {
-    const std::string stores =
-        page("Heroes", {slot("item1"), slot("item2", R"("lockLevel": 10)"), slot("item3", R"("lockLevel": 5)")});
+    const std::string stores = page(
+        "Heroes", {slot("item1"), slot("item2", R"("lockLevel": 10)"), slot("item3", R"("lockLevel": 5)")});
     struct Case {
         int level; // the level after the win
         const char* item;
@@ -463,7 +481,7 @@ TEST_F(ShopTest, ProgressTowardsTheNextLevelLockedItem) {
 const std::string kPages =
     page("Heroes", {slot("item1")}) + "," +
     page("Hats", {}, "",
-          {{slot("hat1"), slot("hat2")}, {slot("hat3"), slot("hat4")}, {slot("hat5"), slot("hat6")}});
+         {{slot("hat1"), slot("hat2")}, {slot("hat3"), slot("hat4")}, {slot("hat5"), slot("hat6")}});
 
 TEST_F(ShopTest, ArrowsFollowTheSubPageAndADoublePressMovesOne) {
     bootShop(kPages, kDefaults, kFirstLayout, {"Heroes", "Hats"});
@@ -494,8 +512,8 @@ TEST_F(ShopTest, ArrowsFollowTheSubPageAndADoublePressMovesOne) {
     seconds(0.5);
     EXPECT_TRUE(shown("SubstorePrevBtn"));
     EXPECT_FALSE(shown("SubstoreNextBtn"));
-    EXPECT_NEAR(hats.subStores[2]->transform().localPosition().x, hats.subStores[0]->transform().localPosition().x + 2800,
-                0.01f);
+    EXPECT_NEAR(hats.subStores[2]->transform().localPosition().x,
+                hats.subStores[0]->transform().localPosition().x + 2800, 0.01f);
 }
 
 TEST_F(ShopTest, TheScreenReopensOnTheLastSubPageAlsoAfterARelaunch) {
