@@ -23,10 +23,10 @@ ENEMY_AVATARS = ["enemy_default", "enemy_pirate", "enemy_viking", "enemy_robot",
 # they are watched).
 LEVEL_LOCKS = {"item5": 5, "item9": 10, "enemy4": 8, "hat5": 7, "bgitem7": 12}
 ADVERT_LOCKS = {"item6": 3, "enemy6": 2, "hat6": 3, "floatitem5": 2}
-DEFAULTS = ["item1", "hat1", "bgitem1", "floatitem1"]
-# Owned from the start but not in use: until the player picks an enemy skin, enemies keep the look
-# their level gives them.
-OWNED = ["enemy1"]
+DEFAULTS = ["hat1", "bgitem1", "floatitem1"]
+# Owned from the start but not in use: until the player picks a skin, the fighters keep the look
+# their level gives them (a skin bought first is put on at once).
+OWNED = ["item1", "enemy1"]
 
 # Pages: tab label, store name, store fields, sub-pages of item names (six slots a sub-page).
 STORES = [

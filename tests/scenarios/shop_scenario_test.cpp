@@ -41,7 +41,7 @@ TEST(ShopScenario, ABoughtSkinIsWornAfterTheShopClosesAndAfterARelaunch) {
         level.seconds(1); // the menu has popped in
         ASSERT_TRUE(Shop::current());
         EXPECT_FALSE(Shop::IsActive());
-        EXPECT_EQ(heroAvatar(), "HeroAvatar1");
+        const std::string authored = heroAvatar();
         GameSettings::setNumDiamonds(1000);
         GameController::current()->updateShopItems();
         UIManager* hud = UIManager::current();
@@ -60,7 +60,7 @@ TEST(ShopScenario, ABoughtSkinIsWornAfterTheShopClosesAndAfterARelaunch) {
             if (std::find(lockedAfter.begin(), lockedAfter.end(), item) == lockedAfter.end()) bought = item;
         EXPECT_TRUE(bought.starts_with("item")) << bought << ": the hero page opens first";
         ASSERT_FALSE(bought.empty());
-        EXPECT_EQ(heroAvatar(), "HeroAvatar1") << "the hero keeps its skin while the shop is open";
+        EXPECT_EQ(heroAvatar(), authored) << "the hero keeps its skin while the shop is open";
 
         for (const ItemData& d : Shop::current()->itemsData)
             if (d.itemName == bought) d.slot->button->click();
