@@ -113,7 +113,9 @@ void ReviveScreen::animateShow() {
 
 void ReviveScreen::update() {
     if (!isFullShow) return;
-    const float remaining = (timeSecShowBar - timerElapsedSec) / timeSecShowBar * 100;
+    // A countdown of no length is over at once rather than never (0 / 0).
+    const float remaining =
+        timeSecShowBar > 0 ? (timeSecShowBar - timerElapsedSec) / timeSecShowBar * 100 : 0.0f;
     setBar(std::clamp(remaining / 100, 0.0f, 1.0f));
     if (remaining <= 0) {
         choose();

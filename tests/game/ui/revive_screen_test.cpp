@@ -38,6 +38,7 @@ const char* kReviveCanvas = R"({"name": "ReviveCanvas", "components": [{"type": 
 
 struct ReviveTest : GameFixture {
     ReviveTest() { useFakeAds = true; }
+    std::string timeout = "5";
     void SetUp() override {
         content.write("templates/Levels.json",
                       R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}], "children": [
@@ -45,7 +46,7 @@ struct ReviveTest : GameFixture {
                           {"name": "Enemy", "position": [0, 0, 5], "components": [{"type": "Enemy"}]}]}]})");
         content.write("levels/Config.json", tbtest::levelsConfig(1));
         content.write("scenes/Level.json",
-                      tbtest::levelScene(1, R"("SEC_REVIVE_TIMEOUT": 5, "DELAY_SEC_SHOW_NO_THANKS_BTN": 1.5)",
+                      tbtest::levelScene(1, "\"SEC_REVIVE_TIMEOUT\": " + timeout + R"(, "DELAY_SEC_SHOW_NO_THANKS_BTN": 1.5)",
                                          tbtest::apiManagerObject() + "," + kReviveCanvas));
         boot();
         fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
@@ -222,4 +223,14 @@ TEST_F(ReviveTest, ARevivedHeroThatFallsAgainGetsANewOffer) {
     seconds(1);
     EXPECT_EQ(revives(), 1);
     EXPECT_EQ(losses(), 1);
+}
+
+TEST_F(ReviveTest, ACountdownOfNoLengthGivesUpRightAfterTheOpening) {
+    fresh();
+    timeout = "0";
+    SetUp();
+    lose();
+    seconds(0.3 + 0.25);
+    EXPECT_EQ(losses(), 1);
+    EXPECT_FALSE(open());
 }
