@@ -11,9 +11,9 @@ class AttractAnimation : public eng::Component {
 public:
     bool startAutomaticaly = true;
     bool resetOnClick = true;
-    float startDelay = 2;        // real seconds
-    int numRepeatsInCycle = 2;   // pulses per cycle
-    int numCycles = -1;          // -1: forever
+    float startDelay = 2;          // real seconds
+    int numRepeatsInCycle = 2;     // pulses per cycle
+    int numCycles = -1;            // -1: forever
     float repeatsTimeInterval = 3; // seconds of rest after each cycle
     float animScaleFactor = 1.3f;
     float animSpeedCoef = 1;

@@ -20,7 +20,7 @@ public:
     eng::Ref<eng::SceneObject> normalState;
     eng::Ref<eng::SceneObject> pressedState;
     eng::Ref<eng::SceneObject> disabledState;
-    bool _disabled = false; // the initial state, then the current one
+    bool _disabled = false;         // the initial state, then the current one
     bool previewClickState = false; // an editing aid: no effect at run time
     eng::Ref<eng::Button> button;   // on the same object
 

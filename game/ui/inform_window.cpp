@@ -6,7 +6,9 @@ namespace tb {
 
 ENG_COMPONENT(InformWindow, 0);
 
-void InformWindow::reflect(eng::ComponentReflector& r) { r.field("activationID", &InformWindow::activationID); }
+void InformWindow::reflect(eng::ComponentReflector& r) {
+    r.field("activationID", &InformWindow::activationID);
+}
 
 void InformWindow::awake() {
     if (activationID.empty()) return;

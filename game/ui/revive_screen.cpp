@@ -14,7 +14,8 @@ namespace tb {
 ENG_COMPONENT(ReviveScreen, 0);
 
 void ReviveScreen::reflect(eng::ComponentReflector& r) {
-    r.field("progressBarObject", &ReviveScreen::progressBarObject).field("timeSecShowBar", &ReviveScreen::timeSecShowBar);
+    r.field("progressBarObject", &ReviveScreen::progressBarObject)
+        .field("timeSecShowBar", &ReviveScreen::timeSecShowBar);
 }
 
 namespace {
@@ -151,28 +152,24 @@ void ReviveScreen::onReviveBtnClick() {
     if (isGoingToHide || !button) return;
     choose();
     eng::Ref<ReviveScreen> self(this);
-    playClickAnimation(button->transform(),
-                       [self] {
-                           ReviveScreen* s = self.get();
-                           if (!s) return;
-                           s->reviveRewardedAdStart();
-                           s->animateHide();
-                       })
-        .setId(kButtonTweenId);
+    playClickAnimation(button->transform(), [self] {
+        ReviveScreen* s = self.get();
+        if (!s) return;
+        s->reviveRewardedAdStart();
+        s->animateHide();
+    }).setId(kButtonTweenId);
 }
 
 void ReviveScreen::onNoThanksBtnClick() {
     if (isGoingToHide || !noThanksBtn) return;
     choose();
     eng::Ref<ReviveScreen> self(this);
-    playClickAnimation(noThanksBtn->transform(),
-                       [self] {
-                           ReviveScreen* s = self.get();
-                           if (!s) return;
-                           s->answer(false);
-                           s->animateHide();
-                       })
-        .setId(kButtonTweenId);
+    playClickAnimation(noThanksBtn->transform(), [self] {
+        ReviveScreen* s = self.get();
+        if (!s) return;
+        s->answer(false);
+        s->animateHide();
+    }).setId(kButtonTweenId);
 }
 
 void ReviveScreen::reviveRewardedAdStart() {

@@ -59,9 +59,9 @@ private:
     void answer(bool revive);
 
     static inline eng::Ref<ReviveScreen> s_current;
-    eng::Vec3 m_scale = eng::Vec3::one();       // the screen's own scale
+    eng::Vec3 m_scale = eng::Vec3::one();         // the screen's own scale
     eng::Vec3 m_noThanksScale = eng::Vec3::one(); // the decline button's own
-    bool m_answered = true; // until the first opening
+    bool m_answered = true;                       // until the first opening
     bool m_hiding = false;
 };
 

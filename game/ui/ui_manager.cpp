@@ -158,8 +158,11 @@ void UIManager::animateAddDiamonds() {
     eng::Transform& t = diamondsTF->transform();
     const eng::Vec3 rest = t.localScale();
     t.setLocalScale(rest * 1.04f);
-    eng::tweens().scale(t, rest, 0.15f).setEase(eng::Ease::InQuad).setId("DiamondsAddAnim").setUpdate(
-        eng::TweenUpdate::Real);
+    eng::tweens()
+        .scale(t, rest, 0.15f)
+        .setEase(eng::Ease::InQuad)
+        .setId("DiamondsAddAnim")
+        .setUpdate(eng::TweenUpdate::Real);
 }
 
 eng::Vec3 UIManager::getDiamandsTfPos() const {
@@ -314,7 +317,8 @@ bool UIManager::hitsStartBlockUI() const {
         // A stated button counts with the rectangle of its normal look, disabled or not.
         if (auto* stated = c->getComponent<ButtonStated>()) {
             eng::SceneObject* normal = stated->normalState.get();
-            if (normal && InterfaceRectHelper::hitsMouse(normal->getComponent<eng::RectTransform>())) return true;
+            if (normal && InterfaceRectHelper::hitsMouse(normal->getComponent<eng::RectTransform>()))
+                return true;
             continue;
         }
         auto* button = c->getComponent<eng::Button>();

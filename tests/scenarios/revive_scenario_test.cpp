@@ -1,6 +1,6 @@
 // The shipped level scene with its real headless services, in process so the hero can fall at a
-// chosen moment (and so can its opponent): a loss with a rewarded advert ready opens the revive offer, a tap on its revive
-// button plays the advert, the revived hero starts again with the next tap and wins.
+// chosen moment (and so can its opponent): a loss with a rewarded advert ready opens the revive offer, a tap
+// on its revive button plays the advert, the revived hero starts again with the next tap and wins.
 #include "../support/shipped_level.h"
 #include "../support/temp_content.h"
 #include "game/characters/character.h"

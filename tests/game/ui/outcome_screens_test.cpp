@@ -22,13 +22,15 @@ ENG_COMPONENT(OutcomeHero, 0);
 struct OutcomeTest : GameFixture {
     // One layout with a hero and an enemy; `screens` replaces the fixture's outcome screens.
     void bootWith(const std::string& screens = tbtest::kOutcomeScreens) {
-        content.write("templates/Levels.json",
-                      R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}], "children": [
+        content.write(
+            "templates/Levels.json",
+            R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}], "children": [
                           {"name": "Hero", "components": [{"type": "OutcomeHero"}]},
                           {"name": "Enemy", "position": [0, 0, 5], "components": [{"type": "Enemy"}]}]}]})");
         content.write("levels/Config.json", tbtest::levelsConfig(1));
         std::string scene = tbtest::levelScene(1);
-        scene.replace(scene.find(tbtest::kOutcomeScreens), std::string(tbtest::kOutcomeScreens).size(), screens);
+        scene.replace(scene.find(tbtest::kOutcomeScreens), std::string(tbtest::kOutcomeScreens).size(),
+                      screens);
         content.write("scenes/Level.json", scene);
         boot();
         frames(1);

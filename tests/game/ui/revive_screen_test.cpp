@@ -40,13 +40,16 @@ struct ReviveTest : GameFixture {
     ReviveTest() { useFakeAds = true; }
     std::string timeout = "5";
     void SetUp() override {
-        content.write("templates/Levels.json",
-                      R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}], "children": [
+        content.write(
+            "templates/Levels.json",
+            R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}], "children": [
                           {"name": "Hero", "components": [{"type": "ReviveHero"}]},
                           {"name": "Enemy", "position": [0, 0, 5], "components": [{"type": "Enemy"}]}]}]})");
         content.write("levels/Config.json", tbtest::levelsConfig(1));
         content.write("scenes/Level.json",
-                      tbtest::levelScene(1, "\"SEC_REVIVE_TIMEOUT\": " + timeout + R"(, "DELAY_SEC_SHOW_NO_THANKS_BTN": 1.5)",
+                      tbtest::levelScene(1,
+                                         "\"SEC_REVIVE_TIMEOUT\": " + timeout +
+                                             R"(, "DELAY_SEC_SHOW_NO_THANKS_BTN": 1.5)",
                                          tbtest::apiManagerObject() + "," + kReviveCanvas));
         boot();
         fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);

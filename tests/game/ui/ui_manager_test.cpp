@@ -208,7 +208,8 @@ TEST_F(HudTest, TheHeroFindsTheThrowFadeEffectThroughItsLink) {
 
 TEST_F(HudTest, TheSkipButtonShowsOnlyWithARewardedAdvertReady) {
     useFakeAds = true;
-    content.write("scenes/Level.json", tbtest::levelScene(1, "", std::string(kHud) + "," + tbtest::apiManagerObject()));
+    content.write("scenes/Level.json",
+                  tbtest::levelScene(1, "", std::string(kHud) + "," + tbtest::apiManagerObject()));
     boot();
     frames(1);
     ASSERT_TRUE(ui().afterRestartMenuActive);
@@ -233,7 +234,7 @@ struct HudAdsTest : HudTest {
         fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
         fakeAds->setReady(eng::AdKind::Rewarded, kRewarded, rewardedReady);
         ASSERT_TRUE(engine->scenes.loadSceneNow("Level")); // the menu sees the advert state
-        seconds(0.5);                                     // popped in
+        seconds(0.5);                                      // popped in
     }
     size_t rewardedShows() { return fakeAds->countCalls(std::string("showRewardedAd ") + kRewarded); }
     std::string lastPlacement() {

@@ -15,24 +15,29 @@ using tbtest::GameFixture;
 namespace {
 
 std::string look(const std::string& name) {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]}, {"type": "Image"}],
+    return R"({"name": ")" + name +
+           R"(", "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]}, {"type": "Image"}],
                "children": [{"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text"}]},
                             {"name": "Price", "components": [{"type": "RectTransform"}, {"type": "Text"}]}]})";
 }
 
 std::string statedButton(const std::string& name, bool disabled) {
     const std::string path = "UI/" + name + "/";
-    return R"({"name": ")" + name + R"(", "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]}, {"type": "Button"},
-        {"type": "ButtonStated", "_disabled": )" + (disabled ? "true" : "false") + R"(, "normalState": ")" + path +
-           R"(Normal", "pressedState": ")" + path + R"(Pressed", "disabledState": ")" + path + R"(Disabled"}],
-        "children": [)" + look("Normal") + "," + look("Pressed") + "," + look("Disabled") + "]}";
+    return R"({"name": ")" + name +
+           R"(", "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]}, {"type": "Button"},
+        {"type": "ButtonStated", "_disabled": )" +
+           (disabled ? "true" : "false") + R"(, "normalState": ")" + path + R"(Normal", "pressedState": ")" +
+           path + R"(Pressed", "disabledState": ")" + path + R"(Disabled"}],
+        "children": [)" +
+           look("Normal") + "," + look("Pressed") + "," + look("Disabled") + "]}";
 }
 
 struct WidgetsTest : GameFixture {
     void bootWith(const std::string& children) {
         writeContent(1, 1, "",
                      R"({"name": "UI", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920],
-                         "matchWidthOrHeight": 0.5}], "children": [)" + children + "]}");
+                         "matchWidthOrHeight": 0.5}], "children": [)" +
+                         children + "]}");
         boot();
     }
     eng::SceneObject* find(const std::string& path) {
@@ -108,7 +113,8 @@ TEST_F(WidgetsTest, StatedButtonTextsReachEveryLook) {
 }
 
 TEST_F(WidgetsTest, AttractPulseWaitsRunsInRealTimeAndAClickStopsItAtRest) {
-    bootWith(R"({"name": "Btn", "scale": [2, 2, 1], "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]},
+    bootWith(
+        R"({"name": "Btn", "scale": [2, 2, 1], "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]},
                  {"type": "Image"}, {"type": "Button"}, {"type": "AttractAnimation", "startDelay": 1,
                   "numRepeatsInCycle": 1, "repeatsTimeInterval": 1, "animScaleFactor": 1.5}]})");
     eng::SceneObject* btn = find("Btn");
@@ -145,7 +151,8 @@ TEST_F(WidgetsTest, TallScreensMoveTheListedTopElementsDown) {
     for (const Case& c : {Case{1080, 2340, true}, Case{1080, 1920, false}, Case{540, 1170, true}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         fresh();
-        bootWith(R"({"name": "Top", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+        bootWith(
+            R"({"name": "Top", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
                       "sizeDelta": [0, 0], "anchoredPosition": [0, 0]},
                      {"type": "MobileTopOffsetUI", "offsetObjectChildsNames": "Level , Coins"}], "children": [
                      {"name": "Level", "components": [{"type": "RectTransform", "anchoredPosition": [0, 800]}]},
@@ -165,8 +172,10 @@ TEST_F(WidgetsTest, TallScreensMoveTheListedTopElementsDown) {
 
 TEST_F(WidgetsTest, NoticesShowOncePerSceneByTheirIdentifier) {
     auto notice = [](const std::string& name, const std::string& id) {
-        return R"({"name": ")" + name + R"(", "scale": [2, 1, 1], "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]},
-                   {"type": "InformWindow", "activationID": ")" + id + R"("}]})";
+        return R"({"name": ")" + name +
+               R"(", "scale": [2, 1, 1], "components": [{"type": "RectTransform", "anchoredPosition": [0, 0]},
+                   {"type": "InformWindow", "activationID": ")" +
+               id + R"("}]})";
     };
     bootWith(notice("Crit", "CriticalHitWindow") + "," + notice("Twin", "CriticalHitWindow") + "," +
              notice("Plain", ""));
