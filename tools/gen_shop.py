@@ -246,7 +246,7 @@ def picture_of(item):
 # ------------------------------------------------------------------------------------------------
 # Screen
 
-CARD, OWNED, IN_USE, LOCKED = "#2B3A67", "#3E5391", "#5FD34E", "#1A2340"
+CARD, OWNED_CARD, IN_USE, LOCKED = "#2B3A67", "#3E5391", "#5FD34E", "#1A2340"
 SLOT = 300
 GRID = [(-320, 165), (0, 165), (320, 165), (-320, -165), (0, -165), (320, -165)]
 
@@ -261,9 +261,9 @@ def slot(item, pos):
     if item in OWNED:
         fields["lockedOnInit"] = False
     children = [
-        obj("Unlocked", [stretch(), image(OWNED, "RoundedRectangle", cornerRadius=36)]),
+        obj("Unlocked", [stretch(), image(OWNED_CARD, "RoundedRectangle", cornerRadius=36)]),
         obj("Select", [stretch(), image(IN_USE, "RoundedRectangle", cornerRadius=36)],
-            [obj("Inner", [stretch((12, 12), (-12, -12)), image(OWNED, "RoundedRectangle", cornerRadius=28)]),
+            [obj("Inner", [stretch((12, 12), (-12, -12)), image(OWNED_CARD, "RoundedRectangle", cornerRadius=28)]),
              obj("Tick", [rect((64, 64), (-18, -18), ([1, 1], [1, 1])), image(IN_USE, "Circle")],
                  [obj("Mark", [stretch(), text("\u2713", 44)])])]),
         obj("ItemImage", [rect((PICTURE, PICTURE), (0, 14))], picture_of(item)),
@@ -315,26 +315,24 @@ def shop_canvas():
     tabs = [tab(label, name, i, len(STORES)) for i, (label, name, _, _) in enumerate(STORES)]
     pages = [store(name, fields, subs) for _, name, fields, subs in STORES]
     ui = obj("UI", [stretch()], [
-        button("UnlockByMoneyBtn", (460, 190), (-250, -560), "#4CB944", [
+        button("UnlockByMoneyBtn", (460, 190), (-250, -480), "#4CB944", [
             obj("Label", [rect((420, 70), (0, 40)), text("UNLOCK RANDOM", 38)]),
             obj("Gem", [rect((60, 60), (-50, -36)), image("#7FE7FF", "Icon", icon="Gem")]),
             obj("PriceTF", [rect((160, 70), (40, -36)), text("150", 52)]),
-            obj("Inactive", [stretch(), image("#1A2340B0", "RoundedRectangle", cornerRadius=40)],
-                [obj("Label", [rect((420, 70), (0, 40)), text("UNLOCK RANDOM", 38, "#8090B0")]),
-                 obj("Hint", [rect((420, 60), (0, -36)), text("NOT ENOUGH", 34, "#8090B0")])]),
+            obj("Inactive", [stretch(), image("#1A2340C0", "RoundedRectangle", cornerRadius=40)]),
         ]),
-        button("UnlockByRewardedAd", (460, 190), (250, -560), "#8E4FD6", [
+        button("UnlockByRewardedAd", (460, 190), (250, -480), "#8E4FD6", [
             obj("Icon", [rect((80, 80), (-140, 0)), image("#FFFFFF", "Icon", icon="Advert")]),
             obj("Label", [rect((300, 70), (40, 36)), text("FREE GEMS", 38)]),
             obj("Amount", [rect((300, 70), (40, -36)), text("+150", 50, "#7FE7FF")]),
         ]),
-        button("WatchAdsToUnlockBtn", (620, 190), (0, -560), "#F2A531", [
+        button("WatchAdsToUnlockBtn", (620, 190), (0, -480), "#F2A531", [
             obj("Icon", [rect((80, 80), (-230, 0)), image("#FFFFFF", "Icon", icon="Advert")]),
             obj("Label", [rect((480, 100), (40, 0)), text("WATCH TO UNLOCK", 42)]),
         ]),
-        button("SubstorePrevBtn", (130, 130), (-440, -300), "#2B3A67",
+        button("SubstorePrevBtn", (130, 130), (-420, -240), "#2B3A67",
                [obj("Arrow", [rect((70, 70), (-4, 0)), image("#FFFFFF", "Icon", icon="Play")], rotation=[0, 0, 180])]),
-        button("SubstoreNextBtn", (130, 130), (440, -300), "#2B3A67",
+        button("SubstoreNextBtn", (130, 130), (420, -240), "#2B3A67",
                [obj("Arrow", [rect((70, 70), (4, 0)), image("#FFFFFF", "Icon", icon="Play")])]),
         obj("CloseBtn", [rect((120, 120), (90, -110), ([0, 1], [0, 1])), image("#E0312B", "Circle", True),
                          {"type": "Button"}], [obj("X", [stretch(), text("\u2715", 60)])]),
@@ -347,10 +345,11 @@ def shop_canvas():
         obj("Title", [rect((600, 120), (0, -110), ([0.5, 1], [0.5, 1])), text("SHOP", 86, outline=True)]),
         money,
         obj("Tabs", [rect((1040, 110), (0, -260), ([0.5, 1], [0.5, 1]))], tabs),
-        obj("Pages", [rect((1000, 640), (0, 60))], pages),
+        obj("Pages", [rect((1000, 640), (0, 170))], pages),
         ui,
     ])
-    effect = obj("UnlockEffect", [rect((10, 10)),
+    # The particles, and a star that bursts where the item opens (particles draw below the interface).
+    effect = obj("UnlockEffect", [rect((320, 320)), image("#FFE14D", "Star"), {"type": "CanvasGroup", "blocksTouches": False},
                                   {"type": "ParticleSystem", "duration": 0.6, "looping": False, "playOnAwake": False,
                                    "startLifetime": {"min": 0.3, "max": 0.6}, "startSpeed": {"min": 2, "max": 5},
                                    "startSize": {"min": 0.2, "max": 0.4}, "startColor": "#FFE14D",

@@ -362,6 +362,25 @@ void Shop::setUnlockEffectAt(eng::Vec3 position) {
     t.setPosition(eng::Vec3(position.x, position.y, t.position().z));
     particles::stop(effect, true);
     particles::play(effect);
+    // Particles draw in the scene, below the interface: a picture on the effect bursts instead.
+    if (auto* group = effect->getComponent<eng::CanvasGroup>()) {
+        eng::tweens().kill(effect);
+        group->alpha = 1;
+        t.setLocalScale(eng::Vec3(0.2f, 0.2f, 1));
+        eng::Ref<eng::SceneObject> ref(effect);
+        eng::tweens()
+            .scale(t, eng::Vec3(1.2f, 1.2f, 1), 0.5f)
+            .setEase(eng::Ease::OutQuad)
+            .setUpdate(eng::TweenUpdate::Real);
+        eng::tweens()
+            .to(
+                effect, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0.0f, 0.5f)
+            .setEase(eng::Ease::InQuad)
+            .setUpdate(eng::TweenUpdate::Real)
+            .onComplete([ref] {
+                if (ref) ref->setActive(false);
+            });
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
