@@ -14,7 +14,7 @@ struct AudioFixture : ::testing::Test {
     std::unique_ptr<Engine> engine;
     void SetUp() override {
         tc.write("sounds/catch.json", R"({"sustain": 0.05, "decay": 0.05, "pitchVariation": 0.1})");
-        tc.write("sounds/kill.json", R"({"waveform": "noise", "sustain": 0.05})");
+        tc.write("sounds/kill.json", R"({"waveform": "noise", "sustain": 3})"); // outlasts any test
         tc.write("sounds/ui/tap.json", R"({"sustain": 0.01})");
         engine = std::make_unique<Engine>(tc.config());
         std::vector<std::string> errors;
@@ -73,4 +73,36 @@ TEST_F(AudioFixture, NoDeviceFailsSoftlyOnce) {
     a.writeOutputReport(report);
     EXPECT_EQ(report["output"], "unavailable");
     EXPECT_EQ(report["openFailures"], 1);
+}
+
+// Through a real SDL_mixer device (SDL's file-writing driver, so no sound card is needed): a full-screen
+// advert stops what plays and keeps new plays silent, still counted, until it ends.
+TEST_F(AudioFixture, AFullScreenAdvertSilencesTheDevice) {
+    const std::string file = tc.path() + "/out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    Audio& a = engine->audio;
+    const bool opened = a.openOutput();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    if (!opened) GTEST_SKIP() << "SDL has no disk audio driver here";
+    auto playing = [&a] {
+        std::lock_guard<std::mutex> hold(a.mixerLock());
+        return a.mixer().playing();
+    };
+    a.play("kill");
+    EXPECT_EQ(playing(), 1);
+    a.frame(1, true);
+    EXPECT_EQ(playing(), 0);
+    a.play("kill");
+    EXPECT_EQ(playing(), 0);
+    a.frame(1, false);
+    a.play("kill");
+    EXPECT_EQ(playing(), 1);
+    a.setEnabled(false); // the switch stops what plays too
+    EXPECT_EQ(playing(), 0);
+    EXPECT_EQ(a.plays("kill"), 3);
+    nlohmann::ordered_json report;
+    a.writeOutputReport(report);
+    EXPECT_EQ(report["output"], "device");
 }
