@@ -326,6 +326,8 @@ def controller(name, speed=1.0, actions_layer=True, giant=False, figure=False):
                     st("RollAnimationLeft", "RollAnimationLeft"), st("RollAnimationRight", "RollAnimationRight"),
                     st("CutTreeAnim", "CutTreeAnim", tag="CutTreeAnimTag"), st("HitReactionAnim", "HitReactionAnim"),
                     st("DizzyAnim", "DizzyAnim")]
+        if giant:
+            a_states.append(st("KickToTheGroinAnim", "KickToTheGroinAnim"))
         a_trans = [back_to_idle(s["name"], 0.12) for s in a_states[1:] if s["name"] != "DizzyAnim"]
         layers.append({"name": "Actions", "weight": 1, "blending": "Override", "defaultState": "Idle",
                        "states": a_states, "transitions": a_trans})
@@ -359,6 +361,8 @@ MATERIALS = {
     "loincloth_brown": "#6d4c2f", "tusk": "#fffbe8",
 }
 GLOWING = {"gold": ("#f2c230", "#4a3500"), "figure_gold": ("#ffcf3f", "#5a3f00")}
+# The giant's face (its texture changes with its mood) and the rocks it throws.
+TEXTURED = {"giant_face": ("#7fb24a", "face"), "giant_rock": ("#8a8178", "noise")}
 
 
 def materials():
@@ -366,6 +370,8 @@ def materials():
         write("materials", n, {"color": c})
     for n, (c, e) in GLOWING.items():
         write("materials", n, {"color": c, "emission": e})
+    for n, (c, t) in TEXTURED.items():
+        write("materials", n, {"color": c, "texture": t})
 
 
 def P(name, bone, mesh, mat, pos, scale, rot=(0, 0, 0)):
@@ -384,11 +390,13 @@ def brows(mat, angry=False):
 
 
 def avatar(name, top, bottom, shoes, skin="skin_light", sleeves="Short", trousers="Long", parts=(), height=1.8,
-           proportions=None, ragdoll=True, mass=60):
+           proportions=None, ragdoll=True, mass=60, eyes=True):
     a = {"height": height}
     if proportions:
         a["proportions"] = proportions
-    a["materials"] = {"skin": skin, "top": top, "bottom": bottom, "shoes": shoes, "eyes": "eyes_dark"}
+    a["materials"] = {"skin": skin, "top": top, "bottom": bottom, "shoes": shoes}
+    if eyes:
+        a["materials"]["eyes"] = "eyes_dark"
     a["sleeves"] = sleeves
     a["trousers"] = trousers
     a["parts"] = list(parts)
@@ -447,11 +455,15 @@ def avatars():
     avatar("bot", "bot_yellow", "bot_black", "bot_black", skin="bot_yellow", sleeves="Long", parts=[
         P("VisorBand", "Head", "Sphere", "bot_black", (0, 0.18, 0.02), (0.345, 0.07, 0.345)),
         P("ChestMark", "Chest", "Sphere", "bot_black", (0, 0.14, 0.135), (0.1, 0.1, 0.02))])
-    # The giant: a huge green brute with tusks, bare-chested in a loincloth.
+    # The giant: a huge green brute with tusks, bare-chested in a loincloth. Its face is a textured
+    # shell over the head, so that the giant can look angry and dead.
+    head = 0.34 * 0.9
     avatar("giant", "skin_ogre", "loincloth_brown", "loincloth_brown", skin="skin_ogre", sleeves="None",
-           trousers="Shorts", height=4.6, mass=400,
+           trousers="Shorts", height=4.6, mass=400, eyes=False,
            proportions={"girth": 1.45, "shoulders": 1.15, "head": 0.9, "limbs": 1.6, "legs": 0.9, "arms": 1.1},
-           parts=brows("brows_dark", True) + [
+           parts=[
+               P("Face", "Head", "Sphere", "giant_face", (0, round(head * 0.45, 4), 0.004),
+                 (round(head * 0.96, 4), round(head * 1.01, 4), round(head * 0.96, 4))),
                P("LeftTusk", "Head", "Capsule", "tusk", (-0.06, 0.07, 0.14), (0.03, 0.04, 0.03), (-10, 0, 15)),
                P("RightTusk", "Head", "Capsule", "tusk", (0.06, 0.07, 0.14), (0.03, 0.04, 0.03), (-10, 0, -15)),
                P("Belt", "Hips", "Sphere", "boots_brown", (0, 0.08, 0), (0.52, 0.08, 0.38))])

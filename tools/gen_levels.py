@@ -156,6 +156,29 @@ def rebase_object(obj, stamped, prefix):
         rebase_object(ch, stamped, prefix)
 
 
+def giant(level, pos, config=None, **fields):
+    """A giant facing the hero; its face, its own throwable (a rock kept under the layout, switched
+    off at creation) and its tuning by level."""
+    f = {"faceObject": "%s/Giant/Avatar/Hips/Spine/Chest/Neck/Head/Face" % level,
+         "shootPosObject": "%s/Giant/ShootPos" % level}
+    f.update(fields)
+    o = stamp("Giant", "Giant", pos, 180, f, "GiantExtended")
+    for c in o["components"]:
+        if c["type"] == "GiantExtended":
+            c["giantConfig"] = dict(c["giantConfig"], throwBaseObject="%s/GiantRock" % level, **(config or {}))
+    return o
+
+
+def giant_rock(pos):
+    return stamp("GiantRock", "GiantRock", pos)
+
+
+# Plenty to throw: every hit on a giant uses its object up.
+GIANT_THROWABLES = [("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4, -2)),
+                    ("Ball", (4, -2)), ("Crate", (-1, -6)), ("Ball", (1, -6)), ("Barrel", (-3, -5)),
+                    ("Crate", (3, -5))]
+
+
 def layout(name, comp, children):
     c = {"type": "LevelObject", "throwPowerMultiplier": 1, "throwPowerMultiplierEnemies": 1.6, "useRolls": False}
     c.update(comp)
@@ -352,6 +375,58 @@ LEVELS.append(layout("Level15", {"useAimMode": True, "aimAllAxis": True}, [
                 ("Barrel", (0, -0.5))]),
 ]))
 
+
+# 16. A giant: six lives, a run around its circle after every three; it throws rocks the hero can
+#     catch and throw back.
+LEVELS.append(layout("Level16", {}, [
+    hero(),
+    giant("Level16", (0, 0, 4.5), {"numMovesToDie": 1, "walkRadius": 2.5, "positionsOnCircle": [-60, 0, 60]},
+          giantRunningThroughSceneProb=0),
+    giant_rock((1.5, 3, 3.5)),
+    throwables(GIANT_THROWABLES),
+]))
+
+# 17. A giant that charges straight across the far half; nine lives, and an enemy beside it.
+LEVELS.append(layout("Level17", {"throwPowerMultiplierEnemies": 1.4}, [
+    hero(),
+    giant("Level17", (0, 0, 5), {"numMovesToDie": 2, "walkRadius": 2.5,
+                                 "positionsOnCircle": [-80, -40, 0, 40, 80],
+                                 "throwIntervals": {"min": 4, "max": 7}}),
+    giant_rock((1.5, 3, 4)),
+    enemy("Enemy1", (-4, 0, 2.5), canCatchThrownObjects=False),
+    throwables(GIANT_THROWABLES + [("Ball", (-4.5, -6.5)), ("Ball", (4.5, -6.5)), ("Crate", (0, -4.5))]),
+]))
+
+# 18. A giant with bots running around the hero: a downed bot is one more thing to throw.
+LEVELS.append(layout("Level18", {}, [
+    hero(),
+    giant("Level18", (0, 0, 5), {"numMovesToDie": 1, "walkRadius": 3, "positionsOnCircle": [-50, 0, 50]},
+          giantRunningThroughSceneProb=50),
+    giant_rock((1.5, 3, 4)),
+    bot("Bot1", (-3, 0, 2)), bot("Bot2", (3, 0, 2)),
+    throwables(GIANT_THROWABLES),
+]))
+
+# 19. A giant that doubles up on a kick to the groin; twelve lives, rocks more often.
+LEVELS.append(layout("Level19", {}, [
+    hero(),
+    giant("Level19", (0, 0, 4.5), {"numMovesToDie": 3, "walkRadius": 2, "positionsOnCircle": [-70, -20, 20, 70],
+                                   "throwIntervals": {"min": 3.5, "max": 6}},
+          useGroinHitAnim=True, giantRunningThroughSceneProb=30),
+    giant_rock((1.5, 3, 3.5)),
+    throwables(GIANT_THROWABLES + [("Ball", (-4.5, -6.5)), ("Ball", (4.5, -6.5)), ("Crate", (0, -4.5)),
+                                   ("Barrel", (-5, -4))]),
+]))
+
+# 20. A fatality level (every fifth): the giant waits, dizzy, for the finisher on its last life.
+LEVELS.append(layout("Level20", {}, [
+    hero(),
+    giant("Level20", (0, 0, 4.5), {"numHitsToMove": 2, "numMovesToDie": 2, "walkRadius": 2,
+                                   "positionsOnCircle": [-70, -20, 20, 70]},
+          giantRunningThroughSceneProb=50),
+    giant_rock((1.5, 3, 3.5)),
+    throwables(GIANT_THROWABLES),
+]))
 
 def main():
     out = {"templates": LEVELS}

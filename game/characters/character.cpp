@@ -1,5 +1,6 @@
 // The fighter core: creation, the per-frame update, targets, walking, movement animation,
 // controller contacts, avatars, ragdoll death, the kill camera effect, revival and the run-in spawn.
+// The giant behaviour is in character_giant.cpp.
 #include "game/characters/character.h"
 #include "engine/anim/skinned_mesh_renderer.h"
 #include "engine/content/instantiate.h"
@@ -605,56 +606,6 @@ void Character::updateHeroGrowActivation() {
     if (CharacterLinks::currentHeroSize() - 1 < canBeThrownHeroSize) return;
     heroGrowActivated = true;
     GrowActivateObjMatData::apply(heroGrowActivationData);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Giant hooks: the parts the core needs; hits, moves and stomps come with the giant behaviour.
-
-void Character::onGiantHit(ThrowObject*) {}
-
-void Character::startGiantMove() {}
-
-void Character::onGiantMoveEnd() {
-    giant.isGiantMoving = false;
-    giant.leftTimeGiantToThrow = giantConfig.firstThrowDelay.getRandValue();
-    if (animator) animator->crossFadeInFixedTime("Idle", 0.4f);
-}
-
-void Character::starGiantThrow() {
-    GameController* gc = GameController::current();
-    eng::SceneObject* base = giantConfig.throwBaseObject.get();
-    if (!isGiant || !base || (gc && gc->gameFinished)) return;
-    giant.leftTimeGiantToThrow = giantConfig.throwIntervals.getRandValue();
-    eng::SceneObject* clone = eng::instantiate(base, base->transform().parent());
-    clone->transform().setPosition(base->transform().position());
-    clone->setActive(true);
-    auto* obj = clone->getComponent<ThrowObject>();
-    auto* body = clone->getComponent<eng::Rigidbody>();
-    if (obj && body) putThrowObjectInClosestHand(obj, body, true);
-}
-
-void Character::recheckHitAnimEnd() {
-    eng::Animator* a = animator.get();
-    if (!isGiant || !giant.isPlayingGiantHitAnim || !a) return;
-    if (recheckDelayFrames > 0) {
-        --recheckDelayFrames;
-        return;
-    }
-    const int full = a->getCurrentAnimatorStateInfo(0).fullPathHash;
-    if (full != eng::Animator::stringToHash(giant.giantHitAnimName) &&
-        full != eng::Animator::stringToHash("Base Layer." + giant.giantHitAnimName))
-        giant.isPlayingGiantHitAnim = false;
-}
-
-void Character::activateFatality() {
-    giant.waitesFatalityResponce = false;
-    if (CharacterLinks::activateFatalityFinisher) CharacterLinks::activateFatalityFinisher(*this);
-}
-
-void Character::cancelFatality() {
-    isDead = false;
-    giant.waitesFatalityResponce = false;
-    kill(nullptr);
 }
 
 } // namespace tb

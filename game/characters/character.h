@@ -150,14 +150,17 @@ public:
     void startThrowing();
     void onThrowAnimEnd() { throwAnimEnded = true; }
 
-    // ---- Giant hooks the core calls; the giant behaviour fills them ----
+    // ---- Giant behaviour (character_giant.cpp) ----
     void onGiantMoveEnd();
-    void onGiantStomp() {}
+    void onGiantStomp();
     void starGiantThrow();
     void recheckHitAnimEnd();
     void onGiantHitAnimEnd() { giant.isPlayingGiantHitAnim = false; }
     void activateFatality();
     void cancelFatality();
+    // The circle a giant runs on, and its point at an angle (radians) at the giant's own height.
+    eng::Vec3 giantCircleCentre() const;
+    eng::Vec3 giantCirclePoint(float angleRad) const;
 
     // Seconds a roll lasts.
     static constexpr float kRollTime = 0.7f;

@@ -14,6 +14,7 @@
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
+#include "game/opponents/giant_hats.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
@@ -164,7 +165,8 @@ void GameController::spawnWave(int wave) {
 void GameController::start() {
     updateShopItems();
     // Seam (tutorial hints): when the tutorial wants to be shown, open it without a fade.
-    // Seam (giants): when the layout asks to remove giant hats, switch the hat holder off.
+    if (levelObject && levelObject->removeGiantHats)
+        if (GiantHats* hats = GiantHats::current()) hats->object()->setActive(false);
 }
 
 void GameController::update() {
@@ -239,8 +241,8 @@ void GameController::onWin() {
     GameSettings* settings = GameSettings::config();
     const int diamonds = settings ? int(std::floor(settings->LEVELS_NUM_DIAMONDS.getRandValue())) : 0;
     // Saturates: a long level of hits at a large score per hit must not wrap around.
-    const int score = int(std::min<int64_t>(int64_t(numEnemyHits) * (settings ? settings->scorePerEnemyHit : 0),
-                                            INT32_MAX));
+    const int score = int(
+        std::min<int64_t>(int64_t(numEnemyHits) * (settings ? settings->scorePerEnemyHit : 0), INT32_MAX));
     // Seam (reward screens): the item progress screen gets both (addColectedDiamonds,
     // addLevelScore), the level complete screen both, the level complete screen with multiplier
     // the diamonds.
@@ -482,9 +484,7 @@ void GameController::applySelectedItems(const std::vector<std::string>& names) {
         for (Enemy* e : eng::findObjectsOfType<Enemy>())
             e->changeAvatar(enemyIdx);
     }
-    if (hatIdx >= 0) {
-        // Seam (giants): ActivateHat(hatIdx), every time.
-    }
+    if (hatIdx >= 0) GiantHats::ActivateHat(hatIdx);
 }
 
 void GameController::onDestroy() {

@@ -8,6 +8,7 @@
 #include "game/level/game_settings.h"
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
+#include "game/opponents/giant_hats.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/powerups/super_mode.h"
 #include "game/services/ab_test.h"
@@ -42,6 +43,7 @@ void resetRunState() {
     ABTest::resetClassState();
     RemoteConfigManager::resetClassState();
     Shop::resetClassState();
+    GiantHats::resetClassState();
 }
 
 } // namespace tb

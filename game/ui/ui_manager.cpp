@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/characters/character.h"
 #include "game/characters/hero_links.h"
 #include "game/characters/joystick.h"
 #include "game/core/fade_effect_scene_load.h"
@@ -12,6 +13,7 @@
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
+#include "game/opponents/giant_lifes_progress.h"
 #include "game/services/api_manager.h"
 #include "game/ui/button_stated.h"
 #include "game/ui/click_animation.h"
@@ -99,9 +101,7 @@ void UIManager::start() {
     }
 
     giantUI.reset(SceneObjectHelper::getChildByName(self, "GiantUI"));
-    // Seam (giants): the life bar below "GiantUI" starts at 100 percent without animation and is
-    // set up from the giant configuration of every active giant.
-    if (giantUI) giantUI->setActive(GameController::run.isGiantMode);
+    initGiantLifesProgress();
 
     throwFadeEffectObj.reset(SceneObjectHelper::getChildByName(self, "ThrowFadeEffect"));
     if (throwFadeEffectObj) throwFadeEffectObj->setActive(false);
@@ -141,6 +141,22 @@ void UIManager::update() {
 
     if (ButtonStated* b = startBiggerBtnStated.get(); b && b->object()->activeInHierarchy())
         b->setDisabled(!APIManager::IsRewardedAdReady());
+}
+
+void UIManager::initGiantLifesProgress() {
+    eng::SceneObject* display = giantUI.get();
+    giantLifesProgress.reset(display ? display->getComponentInChildren<GiantLifesProgress>(true) : nullptr);
+    if (GiantLifesProgress* bar = giantLifesProgress.get()) bar->setPerc(100, true);
+    if (!display) return;
+    display->setActive(GameController::run.isGiantMode);
+    if (!GameController::run.isGiantMode || !giantLifesProgress) return;
+    // The last giant found sets the bar's layout.
+    for (const eng::Ref<Character>& c : Character::allCharacters)
+        if (c && c->isGiant && c->object()->activeInHierarchy()) giantLifesProgress->init(c->giantConfig);
+}
+
+void UIManager::setGiantLifesPerc(float perc) {
+    if (GiantLifesProgress* bar = giantLifesProgress.get()) bar->setPerc(perc, false);
 }
 
 void UIManager::updateDiamonds() {

@@ -18,6 +18,7 @@ class Text;
 namespace tb {
 
 class ButtonStated;
+class GiantLifesProgress;
 class Joystick;
 
 class UIManager : public eng::Component {
@@ -36,6 +37,7 @@ public:
     eng::Ref<eng::Text> diamondsTF;
     eng::Ref<eng::Button> ingameRestartBtn;
     eng::Ref<eng::SceneObject> giantUI;
+    eng::Ref<GiantLifesProgress> giantLifesProgress; // below "GiantUI"
     eng::Ref<eng::SceneObject> throwFadeEffectObj;
     eng::Ref<eng::Text> levelTF;
     eng::Ref<Joystick> joystick; // below the display
@@ -50,6 +52,8 @@ public:
     void animateAddDiamonds();
     // Where flying diamonds land: the world position of the diamond text's first child.
     eng::Vec3 getDiamandsTfPos() const;
+    // The lives bar moves, animated, to `perc` percent of the giant's lives.
+    void setGiantLifesPerc(float perc);
     void onShopUpdate();
     void onGameFinished(bool isWin);
     void onRevive();
@@ -70,6 +74,8 @@ public:
     static void resetClassState();
 
 private:
+    // The lives bar full at once, shown in giant mode and sized for the level's giants.
+    void initGiantLifesProgress();
     // A menu child's own scale, which its pop-in grows to and its pop-out restores.
     eng::Vec3 menuChildScale(const eng::SceneObject* child) const;
     // Whether the scene has a shop for the shop button to open.

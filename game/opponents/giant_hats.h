@@ -1,0 +1,44 @@
+#pragma once
+// The hat holder of a level: worn on the head of the level's first giant, showing the hat chosen in
+// the shop (the settings' `giantHats` by index), knocked off away from the hero when a giant dies.
+// Worn, the hat's colliders are off and the holder's body is kinematic; flying, the holder and its
+// hat are on physics layer 16, which passes through the default layer for 3 s.
+#include "engine/content/reflection.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/component.h"
+#include <vector>
+
+namespace tb {
+
+class GiantHats : public eng::Component {
+public:
+    static constexpr int kFlyingLayer = 16;
+    static constexpr float kFlyThroughSec = 3;
+
+    static GiantHats* current() { return s_current.get(); }
+
+    eng::Ref<eng::Rigidbody> body;
+    std::vector<eng::Ref<eng::Collider>> disabledColliders;
+
+    // Both forward to the live holder, when there is one.
+    static void ActivateHat(int idx);
+    static void OnGiantKill();
+
+    // Shows the settings' hat at `idx`, every other child hidden; an index outside the hats
+    // shows none.
+    void activateHat(int idx);
+    void onGiantKill();
+
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+    static void reflect(eng::ComponentReflector&) {}
+    static void resetClassState() { s_current.reset(); }
+
+private:
+    void restoreColliders();
+    static inline eng::Ref<GiantHats> s_current;
+};
+
+} // namespace tb
