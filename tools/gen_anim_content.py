@@ -363,6 +363,12 @@ MATERIALS = {
 GLOWING = {"gold": ("#f2c230", "#4a3500"), "figure_gold": ("#ffcf3f", "#5a3f00")}
 # The giant's face (its texture changes with its mood) and the rocks it throws.
 TEXTURED = {"giant_face": ("#7fb24a", "face"), "giant_rock": ("#8a8178", "noise")}
+# The finisher's backdrop, its ice and the special throwable that shatters it.
+FATALITY = {"ice": {"color": "#A8E6FFB0", "transparent": True},
+            "fatality_floor": {"color": "#2B3A5A", "texture": "checker"},
+            "fatality_wall": {"color": "#1E1530", "texture": "noise"},
+            "fatality_glow": {"color": "#4FC3FF", "emission": "#1A6A99"},
+            "ice_breaker": {"color": "#FFE14D", "emission": "#A07000"}}
 
 
 def materials():
@@ -372,6 +378,8 @@ def materials():
         write("materials", n, {"color": c, "emission": e})
     for n, (c, t) in TEXTURED.items():
         write("materials", n, {"color": c, "texture": t})
+    for n, m in FATALITY.items():
+        write("materials", n, m)
 
 
 def P(name, bone, mesh, mat, pos, scale, rot=(0, 0, 0)):

@@ -418,13 +418,54 @@ LEVELS.append(layout("Level19", {}, [
                                    ("Barrel", (-5, -4))]),
 ]))
 
-# 20. A fatality level (every fifth): the giant waits, dizzy, for the finisher on its last life.
+def ice_finisher(level, giant_obj):
+    """The ice finisher on a giant: ice pieces that grow around it, the trigger the special
+    object must reach, and the backdrop both are moved to."""
+    pieces = []
+    for i in range(12):
+        a = i * 2 * math.pi / 6 + (0.5 if i >= 6 else 0)
+        y = 1.1 if i < 6 else 3.0
+        r = 0.95 if i < 6 else 0.8
+        size = 1.25 if i < 6 else 1.05
+        pieces.append({"name": "Ice%d" % (i + 1), "position": [round(math.cos(a) * r, 3), y, round(math.sin(a) * r, 3)],
+                       "rotation": [0, round(math.degrees(a) % 360, 1), 12 if i % 2 else -9],
+                       "scale": [size, 1.9 if i < 6 else 1.6, size * 0.8],
+                       "components": [{"type": "MeshRenderer", "mesh": "Cube", "material": "ice"},
+                                      {"type": "BoxCollider"},
+                                      {"type": "Rigidbody", "mass": 2, "isKinematic": True}]})
+    pieces.append({"name": "IceTop", "position": [0, 4.7, 0], "scale": [1.5, 0.9, 1.5],
+                   "components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": "ice"},
+                                  {"type": "SphereCollider"},
+                                  {"type": "Rigidbody", "mass": 2, "isKinematic": True}]})
+    giant_obj["components"].append({"type": "FatalityICE", "fatalitySceneTemplate": "@FatalityScene",
+                                    "skyBoxTintColor": "#4B192A",
+                                    "activatePhysicColliderObject": "%s/Giant/IceTrigger" % level,
+                                    "fatalityThrowObject": "%s/IceBreaker" % level})
+    giant_obj["children"] += [
+        {"name": "Fatality", "active": False, "children": pieces},
+        {"name": "IceTrigger", "active": False, "position": [0, 2.3, 0],
+         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 5, 3]}]}]
+    return giant_obj
+
+
+def ice_breaker():
+    """The special throwable the hero is handed once the ice has grown."""
+    return {"name": "IceBreaker", "active": False, "position": [0, -20, 0], "scale": [0.7, 0.7, 0.7],
+            "components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": "ice_breaker"},
+                           {"type": "SphereCollider"},
+                           {"type": "Rigidbody", "mass": 2, "collisionDetectionMode": "ContinuousDynamic"},
+                           {"type": "ThrowObject", "giantDammage": 1}]}
+
+
+# 20. A fatality level (every fifth): the giant's last hit leaves it dizzy, waiting for the
+#     finisher: frozen in ice in a backdrop of its own, shattered by the hero's special throw.
 LEVELS.append(layout("Level20", {}, [
     hero(),
-    giant("Level20", (0, 0, 4.5), {"numHitsToMove": 2, "numMovesToDie": 2, "walkRadius": 2,
-                                   "positionsOnCircle": [-70, -20, 20, 70]},
-          giantRunningThroughSceneProb=50),
+    ice_finisher("Level20", giant("Level20", (0, 0, 4.5), {"numHitsToMove": 2, "numMovesToDie": 2, "walkRadius": 2,
+                                                         "positionsOnCircle": [-70, -20, 20, 70]},
+                                  giantRunningThroughSceneProb=50)),
     giant_rock((1.5, 3, 3.5)),
+    ice_breaker(),
     throwables(GIANT_THROWABLES),
 ]))
 

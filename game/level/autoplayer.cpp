@@ -8,6 +8,7 @@
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
+#include "game/powerups/fatality_ui.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/powerups/super_mode.h"
 #include "game/services/api_manager.h"
@@ -185,7 +186,13 @@ bool Autoplayer::tapOutcomeButton(eng::Engine& e) {
     const double now = e.time.realtimeSinceStartup;
     // A full-screen advert takes every tap: wait for it to end.
     if (now < m_nextButtonTap || APIManager::IsAdORRewardedActive()) return false;
-    for (const std::string& name : plainPathButtons()) {
+    // The finisher offer is taken whenever an advert can pay for it.
+    std::vector<std::string> names;
+    if (FatalityUI* f = FatalityUI::current(); f && f->isActive && !f->isClosing && f->yesBtn &&
+                                               f->yesBtn->interactable && APIManager::IsRewardedAdReady())
+        names.push_back(f->yesBtn->object()->name);
+    names.insert(names.end(), plainPathButtons().begin(), plainPathButtons().end());
+    for (const std::string& name : names) {
         Vec2 centre;
         if (!e.ui.locate(name, centre)) continue;
         press(e, centre);

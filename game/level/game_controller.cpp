@@ -15,6 +15,7 @@
 #include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
 #include "game/opponents/giant_hats.h"
+#include "game/powerups/fatality_ui.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
@@ -391,7 +392,7 @@ void GameController::startFatalityDialog() {
     if (isFatalityDialog) return;
     gameFinished = true;
     isFatalityDialog = true;
-    // Seam (fatality): open the fatality interface with a fade.
+    FatalityUI::Activate(true, {});
 }
 
 void GameController::onFatalityAccept() {

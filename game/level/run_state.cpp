@@ -9,6 +9,7 @@
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
 #include "game/opponents/giant_hats.h"
+#include "game/powerups/fatality_ui.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/powerups/super_mode.h"
 #include "game/services/ab_test.h"
@@ -44,6 +45,7 @@ void resetRunState() {
     RemoteConfigManager::resetClassState();
     Shop::resetClassState();
     GiantHats::resetClassState();
+    FatalityUI::resetClassState();
 }
 
 } // namespace tb
