@@ -161,6 +161,7 @@ void Character::startGiantMove() {
 }
 
 void Character::onGiantStomp() {
+    eng::audio().play("giant_stomp");
     if (giantConfig.shakeCameraOnGiantMove)
         if (Hero* h = Hero::current()) h->shakeGiantCamera();
     if (!giantConfig.throwObjsOnGiantMove) return;

@@ -117,6 +117,7 @@ void FatalityICE::onActivateColliderHit(eng::Collider& other) {
 void FatalityICE::shatter(float power) {
     eng::SceneObject* cont = objectsCont.get();
     if (!cont) return;
+    eng::audio().play("fatality");
     eng::Random& rnd = eng::random();
     for (eng::Transform* piece : cont->transform().children()) {
         auto* b = piece->object()->getComponent<eng::Rigidbody>();

@@ -364,6 +364,7 @@ void Shop::unlockItem(const std::string& itemName, bool setInUse, const std::str
         if (setInUse && slot) onSlotSelected(slot);
         unlockedItems.push_back(itemName);
         events::shopDesignEvent(itemName);
+        eng::audio().play("shop_unlock");
     }
     events::skinUnlockEvent(itemName, trackUnlockType);
     save();
