@@ -20,8 +20,10 @@
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
 #include "game/ui/outcome_screens.h"
+#include "game/ui/rate_us_window.h"
 #include "game/ui/revive_screen.h"
 #include "game/ui/shop.h"
+#include "game/ui/tutorial.h"
 #include "game/ui/ui_manager.h"
 #include <algorithm>
 #include <cmath>
@@ -165,7 +167,7 @@ void GameController::spawnWave(int wave) {
 
 void GameController::start() {
     updateShopItems();
-    // Seam (tutorial hints): when the tutorial wants to be shown, open it without a fade.
+    if (Tutorial::needShow()) Tutorial::Activate(false, {});
     if (levelObject && levelObject->removeGiantHats)
         if (GiantHats* hats = GiantHats::current()) hats->object()->setActive(false);
 }
@@ -195,7 +197,7 @@ void GameController::lateUpdate() {
 void GameController::startGame() {
     if (gameStarted) return;
     gameStarted = true;
-    // Seam (tutorial hints): tell the tutorial that the game started.
+    Tutorial::OnGameStarted();
     GameSettings::setNumLevelsStart(GameSettings::numLevelsStart() + 1);
     events::levelStart(describe(*this));
     levelStartTime = float(eng::time().realtimeSinceStartup);
@@ -250,8 +252,7 @@ void GameController::onWin() {
     (void)diamonds;
     (void)score;
 
-    // Seam (rate-us window): due when its needToShow is true.
-    const bool rateUsDue = false;
+    const bool rateUsDue = RateUsWindow::needToShow();
     // Seam (gift window): whether the scene has one.
     const bool giftWindowExists = false;
     const bool giftDue = !rateUsDue && giftWindowExists && settings && settings->MIN_GIFT_WINDOW_LEVEL >= 0 &&
@@ -262,10 +263,15 @@ void GameController::onWin() {
     const Hero* h = Hero::current();
     const ThrowObject* held = h ? h->throwObject.get() : nullptr;
     const float extra = held && held->thisCharacter ? 2.0f : 0.0f;
-    // Seam (rate-us window): numCompletesFromStart + 1.
+    ++RateUsWindow::numCompletesFromStart;
 
     if (rateUsDue) {
-        // Seam (rate-us window): after extra + 2 s open it with onRateUsWindowClose as its close callback.
+        later(this, extra + 2, [](GameController& gc) {
+            eng::Ref<GameController> ref(&gc);
+            RateUsWindow::Show([ref] {
+                if (GameController* c = ref.get()) c->onRateUsWindowClose();
+            });
+        });
     } else if (giftDue) {
         // Seam (gift window): after extra + 2 s open it; it calls onGiftWindowClosed itself.
         GameSettings::setElapsedSublevelLastGiftWindow(0);

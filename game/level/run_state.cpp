@@ -17,8 +17,10 @@
 #include "game/services/remote_config_manager.h"
 #include "game/ui/inform_window.h"
 #include "game/ui/outcome_screens.h"
+#include "game/ui/rate_us_window.h"
 #include "game/ui/revive_screen.h"
 #include "game/ui/shop.h"
+#include "game/ui/tutorial.h"
 #include "game/ui/ui_manager.h"
 
 namespace tb {
@@ -30,6 +32,8 @@ void resetRunState() {
     WinScreen::resetClassState();
     FailScreen::resetClassState();
     ReviveScreen::resetClassState();
+    RateUsWindow::resetClassState();
+    Tutorial::resetClassState();
     InformWindow::resetClassState();
     FadeEffectSceneLoad::areWeFading = false;
     Character::allCharacters.clear();

@@ -1,0 +1,102 @@
+#include "game/ui/tutorial.h"
+#include "engine/loop/engine.h"
+#include "engine/ui/canvas.h"
+#include "game/level/game_controller.h"
+#include "game/level/game_settings.h"
+
+namespace tb {
+
+ENG_COMPONENT(Tutorial, 0);
+
+namespace {
+eng::CanvasGroup* fadeGroup(eng::SceneObject* obj) {
+    auto* group = obj->getComponent<eng::CanvasGroup>();
+    return group ? group : obj->addComponent<eng::CanvasGroup>();
+}
+
+eng::Tween fadeTo(eng::SceneObject* obj, float alpha) {
+    eng::Ref<eng::CanvasGroup> ref(fadeGroup(obj));
+    return eng::tweens()
+        .to(
+            obj, [ref] { return ref ? ref->alpha : 1.0f; },
+            [ref](float a) {
+                if (ref) ref->alpha = a;
+            },
+            alpha, Tutorial::kFadeSeconds)
+        .setEase(eng::Ease::Linear)
+        .setUpdate(eng::TweenUpdate::Real);
+}
+} // namespace
+
+bool Tutorial::needShow() {
+    if (!current()) return false;
+    const int session = GameSettings::curSessionIdx();
+    if (session == 1) return GameSettings::curLevel() <= 2;
+    return session == 2 && isFirtsRun;
+}
+
+void Tutorial::Activate(bool animateFade, std::function<void()> callback) {
+    if (Tutorial* t = current()) t->activate(animateFade, std::move(callback));
+}
+
+void Tutorial::OnGameStarted() {
+    Close(true);
+    if (GameController* gc = GameController::current()) gc->onTutorEnd();
+}
+
+void Tutorial::Close(bool animateFade) {
+    if (Tutorial* t = current()) t->closeWindow(animateFade);
+}
+
+bool Tutorial::IsActive() { return current() && current()->isActive; }
+
+void Tutorial::awake() {
+    s_current.reset(this);
+    object()->setActive(false);
+}
+
+void Tutorial::activate(bool animateFade, std::function<void()> callback) {
+    if (isActive) return;
+    closeCallback = std::move(callback);
+    isActive = true;
+    if (animateFade) {
+        fadeGroup(object())->alpha = 0;
+        fadeTo(object(), 1);
+    }
+    object()->setActive(true);
+}
+
+void Tutorial::closeWindow(bool animateFade) {
+    if (!isActive || isClosing) return;
+    isClosing = true;
+    if (!animateFade) {
+        finishClose();
+        return;
+    }
+    eng::Ref<Tutorial> self(this);
+    fadeTo(object(), 0).onComplete([self] {
+        if (Tutorial* t = self.get()) t->finishClose();
+    });
+}
+
+void Tutorial::finishClose() {
+    std::function<void()> cb = std::move(closeCallback);
+    closeCallback = nullptr;
+    if (auto* group = object()->getComponent<eng::CanvasGroup>()) group->alpha = 1;
+    object()->setActive(false);
+    isActive = false;
+    isClosing = false;
+    if (cb) cb();
+}
+
+void Tutorial::onDestroy() {
+    isFirtsRun = false;
+    if (s_current.get() == this) s_current.reset();
+}
+
+void Tutorial::resetClassState() {
+    s_current.reset();
+    isFirtsRun = true;
+}
+
+} // namespace tb
