@@ -9,6 +9,7 @@
 #include "game/level/game_settings.h"
 #include "game/services/remote_config_manager.h"
 #include "game/ui/button_stated.h"
+#include "game/ui/canvas_fade.h"
 #include <algorithm>
 #include <cctype>
 
@@ -27,25 +28,6 @@ int cached(int& cache, const char* key) {
 void writeThrough(int& cache, const char* key, int value) {
     cache = value;
     eng::store().setInt(key, value);
-}
-
-eng::CanvasGroup* fadeGroup(eng::SceneObject* obj) {
-    auto* group = obj->getComponent<eng::CanvasGroup>();
-    return group ? group : obj->addComponent<eng::CanvasGroup>();
-}
-
-// Fades the window's group to `alpha` in real time, so slow motion does not hold the window.
-eng::Tween fade(eng::SceneObject* obj, float alpha) {
-    eng::Ref<eng::CanvasGroup> ref(fadeGroup(obj));
-    return eng::tweens()
-        .to(
-            obj, [ref] { return ref ? ref->alpha : 1.0f; },
-            [ref](float a) {
-                if (ref) ref->alpha = a;
-            },
-            alpha, kFadeSeconds)
-        .setEase(eng::Ease::OutQuad)
-        .setUpdate(eng::TweenUpdate::Real);
 }
 
 // The plain button on `obj` (added when missing), without a visual transition.
@@ -191,7 +173,7 @@ void RateUsWindow::show(std::function<void()> callback) {
         b->interactable = true;
     object()->setActive(true);
     fadeGroup(object())->alpha = 0;
-    fade(object(), 1);
+    fadeGroupTo(object(), 1, kFadeSeconds, eng::Ease::OutQuad);
 }
 
 void RateUsWindow::closeWindow() {
@@ -201,7 +183,8 @@ void RateUsWindow::closeWindow() {
     for (eng::Button* b : object()->getComponentsInChildren<eng::Button>(true))
         b->interactable = false;
     eng::Ref<RateUsWindow> self(this);
-    fade(object(), 0.01f).onComplete([self] {
+    // Real time: a slow-motion moment at the win must not hold the window.
+    fadeGroupTo(object(), 0.01f, kFadeSeconds, eng::Ease::OutQuad).onComplete([self] {
         RateUsWindow* w = self.get();
         if (!w) return;
         w->isActive = false;

@@ -3,30 +3,11 @@
 #include "engine/ui/canvas.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
+#include "game/ui/canvas_fade.h"
 
 namespace tb {
 
 ENG_COMPONENT(Tutorial, 0);
-
-namespace {
-eng::CanvasGroup* fadeGroup(eng::SceneObject* obj) {
-    auto* group = obj->getComponent<eng::CanvasGroup>();
-    return group ? group : obj->addComponent<eng::CanvasGroup>();
-}
-
-eng::Tween fadeTo(eng::SceneObject* obj, float alpha) {
-    eng::Ref<eng::CanvasGroup> ref(fadeGroup(obj));
-    return eng::tweens()
-        .to(
-            obj, [ref] { return ref ? ref->alpha : 1.0f; },
-            [ref](float a) {
-                if (ref) ref->alpha = a;
-            },
-            alpha, Tutorial::kFadeSeconds)
-        .setEase(eng::Ease::Linear)
-        .setUpdate(eng::TweenUpdate::Real);
-}
-} // namespace
 
 bool Tutorial::needShow() {
     if (!current()) return false;
@@ -61,7 +42,7 @@ void Tutorial::activate(bool animateFade, std::function<void()> callback) {
     isActive = true;
     if (animateFade) {
         fadeGroup(object())->alpha = 0;
-        fadeTo(object(), 1);
+        fadeGroupTo(object(), 1, kFadeSeconds, eng::Ease::Linear);
     }
     object()->setActive(true);
 }
@@ -74,7 +55,7 @@ void Tutorial::closeWindow(bool animateFade) {
         return;
     }
     eng::Ref<Tutorial> self(this);
-    fadeTo(object(), 0).onComplete([self] {
+    fadeGroupTo(object(), 0, kFadeSeconds, eng::Ease::Linear).onComplete([self] {
         if (Tutorial* t = self.get()) t->finishClose();
     });
 }
