@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes content/scenes/LevelTesters.json: the level scene with the testers' canvas added (the A/B
-test panel and the level switcher). Run it after every change of content/scenes/Level.json; a test
-checks the two scenes agree. Play it with `tossbrawl --scene LevelTesters`."""
+test panel and the level switcher). Run it after every change of content/scenes/Level.json, so the
+testers play what players play. Play it with `tossbrawl --scene LevelTesters`."""
 import json
 import os
 

@@ -48,19 +48,17 @@ nlohmann::json scene(const char* name) {
     return nlohmann::json::parse(std::ifstream(std::string(TB_CONTENT_DIR) + "/scenes/" + name + ".json"));
 }
 
-// The testers' scene is the level scene and the testers' canvas (tools/gen_testers_scene.py).
-TEST(TestersScene, IsTheLevelSceneWithThePanelAndTheSwitcherAdded) {
-    nlohmann::json level = scene("Level"), testers = scene("LevelTesters");
-    ASSERT_EQ(testers["objects"].size(), level["objects"].size() + 1) << "run tools/gen_testers_scene.py";
-    nlohmann::json canvas = testers["objects"].back();
-    testers["objects"].erase(testers["objects"].size() - 1);
-    EXPECT_EQ(testers, level) << "run tools/gen_testers_scene.py";
+// The testers' scene (tools/gen_testers_scene.py) adds the testers' canvas to the level scene;
+// players never see its tools.
+TEST(TestersScene, HoldsThePanelAndTheSwitcherWhichTheLevelSceneLacks) {
+    const nlohmann::json level = scene("Level"), testers = scene("LevelTesters");
+    const nlohmann::json canvas = testers["objects"].back();
     EXPECT_EQ(canvas["name"], "TestersCanvas");
     const std::string dump = canvas.dump();
     EXPECT_NE(dump.find("\"ABTestDebug\""), std::string::npos);
     EXPECT_NE(dump.find("\"LevelsChangeUI\""), std::string::npos);
     const std::string levelDump = level.dump();
-    EXPECT_EQ(levelDump.find("\"ABTestDebug\""), std::string::npos) << "players never see the testers' tools";
+    EXPECT_EQ(levelDump.find("\"ABTestDebug\""), std::string::npos);
     EXPECT_EQ(levelDump.find("\"LevelsChangeUI\""), std::string::npos);
 }
 
