@@ -19,6 +19,7 @@
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
+#include "game/ui/level_complete_screen.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/rate_us_window.h"
 #include "game/ui/revive_screen.h"
@@ -247,10 +248,11 @@ void GameController::onWin() {
     const int score = int(
         std::min<int64_t>(int64_t(numEnemyHits) * (settings ? settings->scorePerEnemyHit : 0), INT32_MAX));
     // Seam (reward screens): the item progress screen gets both (addColectedDiamonds,
-    // addLevelScore), the level complete screen both, the level complete screen with multiplier
-    // the diamonds.
-    (void)diamonds;
-    (void)score;
+    // addLevelScore), the level complete screen with multiplier the diamonds.
+    if (LevelCompleteScreen::current()) {
+        LevelCompleteScreen::addColectedDiamonds(diamonds);
+        LevelCompleteScreen::addLevelScore(score);
+    }
 
     const bool rateUsDue = RateUsWindow::needToShow();
     // Seam (gift window): whether the scene has one.
@@ -283,9 +285,17 @@ void GameController::onWin() {
 void GameController::continueOnWin(float delay) {
     // Seam (reward screens), in this order, the first present in the scene:
     //   1. item progress screen: after delay Open(true);
-    //   2. level complete screen: after delay showInterstitial(1 s later Activate(true, none));
-    //   3. level complete screen with multiplier: the same with that screen;
-    // and otherwise the win screen.
+    //   2. level complete screen with multiplier: as the level complete screen below.
+    if (LevelCompleteScreen::current()) {
+        later(this, delay, [](GameController& gc) {
+            eng::Ref<GameController> self(&gc);
+            gc.showInterstitial([self] {
+                if (self) later(self.get(), 1, [](GameController&) { LevelCompleteScreen::Activate(true, {}); });
+            });
+        });
+        return;
+    }
+    // Otherwise the win screen.
     if (!WinScreen::current()) eng::log::error("level scene: no screen to show a win on");
     later(this, delay, [](GameController&) { WinScreen::Activate(true, {}); });
     later(this, delay / 3, [](GameController&) { requestInterstitial(); });
@@ -383,8 +393,9 @@ void GameController::onFSClose() {
     if (isSceneChanging) return;
     gameFinished = true;
     isSceneChanging = true;
-    // Seam (reward screens): true only when neither level complete screen is in the scene.
-    needInterstitalOnFadeIn = true;
+    // The level complete screen showed an interstitial before it opened.
+    // Seam (reward screens): nor the level complete screen with multiplier.
+    needInterstitalOnFadeIn = !LevelCompleteScreen::current();
     eng::Ref<GameController> self(this);
     reloadActiveScene([self] {
         GameController* gc = self.get();

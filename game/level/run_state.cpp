@@ -16,6 +16,7 @@
 #include "game/services/api_manager.h"
 #include "game/services/remote_config_manager.h"
 #include "game/ui/inform_window.h"
+#include "game/ui/level_complete_screen.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/rate_us_window.h"
 #include "game/ui/revive_screen.h"
@@ -31,6 +32,7 @@ void resetRunState() {
     UIManager::resetClassState();
     WinScreen::resetClassState();
     FailScreen::resetClassState();
+    LevelCompleteScreen::resetClassState();
     ReviveScreen::resetClassState();
     RateUsWindow::resetClassState();
     Tutorial::resetClassState();
