@@ -1,7 +1,6 @@
 #include "game/ui/level_complete_screen.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "game/core/platform.h"
 #include "game/core/scene_object_helper.h"
@@ -9,6 +8,8 @@
 #include "game/level/game_settings.h"
 #include "game/services/api_manager.h"
 #include "game/ui/item_progress.h"
+#include "game/ui/outcome_screens.h"
+#include "game/ui/shop.h"
 #include <algorithm>
 #include <cmath>
 
@@ -95,8 +96,8 @@ std::string LevelCompleteScreen::curItem() {
 }
 
 std::vector<std::string> LevelCompleteScreen::getAllLockedItems() {
-    // Seam (shop): the locked items of the stores that sell nothing.
-    return {};
+    Shop* shop = Shop::current();
+    return shop ? shop->getAllLockedItems(true) : std::vector<std::string>{};
 }
 
 void LevelCompleteScreen::changeItem() {
@@ -179,21 +180,7 @@ void LevelCompleteScreen::activate(bool animateFade, std::function<void()> callb
     if (isActive) return;
     closeCallback = std::move(callback);
     isActive = true;
-    if (animateFade) {
-        auto* group = object()->getComponent<eng::CanvasGroup>();
-        if (!group) group = object()->addComponent<eng::CanvasGroup>();
-        group->alpha = 0;
-        eng::Ref<eng::CanvasGroup> ref(group);
-        eng::tweens()
-            .to(
-                object(), [ref] { return ref ? ref->alpha : 1.0f; },
-                [ref](float a) {
-                    if (ref) ref->alpha = a;
-                },
-                1.0f, 0.2f)
-            .setEase(eng::Ease::Linear)
-            .setUpdate(eng::TweenUpdate::Real);
-    }
+    if (animateFade) fadeInScreen(object(), 0.2f);
     object()->setActive(true);
 
     // Single precision on purpose: a target of 300 and a win of 200 points give 66 % and a stored 199.
@@ -270,9 +257,14 @@ void LevelCompleteScreen::onUseClick() {
 void LevelCompleteScreen::useItem() {
     // The picture shown still names the completed item after changeItem moved on.
     const std::string name = itemProgress && itemProgress->activeItem ? itemProgress->activeItem->object()->name : "";
-    // Seam (shop): the first use unlocks `name` and puts it in use ("specific_achievement"), later
-    // uses put it in use.
-    (void)name;
+    if (Shop* shop = Shop::current()) {
+        if (!curItemUnlocked) {
+            curItemUnlocked = true;
+            shop->unlockItem(name, true, "specific_achievement", false);
+        } else {
+            shop->setItemInUse(name);
+        }
+    }
     if (loseItBtn) {
         eng::tweens().kill(loseItBtn.get(), false);
         loseItBtn->setActive(false);

@@ -31,25 +31,27 @@ void OutcomeScreen::onRestartClick() {
     });
 }
 
+void fadeInScreen(eng::SceneObject* screen, float seconds) {
+    auto* group = screen->getComponent<eng::CanvasGroup>();
+    if (!group) group = screen->addComponent<eng::CanvasGroup>();
+    group->alpha = 0;
+    eng::Ref<eng::CanvasGroup> ref(group);
+    eng::tweens()
+        .to(
+            screen, [ref] { return ref ? ref->alpha : 1.0f; },
+            [ref](float a) {
+                if (ref) ref->alpha = a;
+            },
+            1.0f, seconds)
+        .setEase(eng::Ease::Linear)
+        .setUpdate(eng::TweenUpdate::Real);
+}
+
 void OutcomeScreen::activate(bool animateFade, std::function<void()> callback) {
     if (isActive) return;
     closeCallback = std::move(callback);
     isActive = true;
-    if (animateFade) {
-        auto* group = object()->getComponent<eng::CanvasGroup>();
-        if (!group) group = object()->addComponent<eng::CanvasGroup>();
-        group->alpha = 0;
-        eng::Ref<eng::CanvasGroup> ref(group);
-        eng::tweens()
-            .to(
-                object(), [ref] { return ref ? ref->alpha : 1.0f; },
-                [ref](float a) {
-                    if (ref) ref->alpha = a;
-                },
-                1.0f, 0.3f)
-            .setEase(eng::Ease::Linear)
-            .setUpdate(eng::TweenUpdate::Real);
-    }
+    if (animateFade) fadeInScreen(object(), 0.3f);
     object()->setActive(true);
 }
 

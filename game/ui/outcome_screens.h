@@ -9,6 +9,10 @@
 
 namespace tb {
 
+// Fades a full-screen panel in from transparent over `seconds` of real time (a canvas group is
+// added when it has none).
+void fadeInScreen(eng::SceneObject* screen, float seconds);
+
 // What the two screens share; each screen type keeps its own live instance.
 class OutcomeScreen : public eng::Component {
 public:
