@@ -29,13 +29,14 @@ TEST(LevelFlowScenario, ThreeWinsAdvanceTheSavedLevelAndASecondLaunchCarriesOn) 
         EXPECT_EQ(levels[i]["result"], "win");
         EXPECT_LE(levels[i]["start"].get<double>(), levels[i]["end"].get<double>());
     }
-    // A win opens its screen after 3 s; the player's tap on its restart button pulses it for
-    // 0.34 s, then half a second of fade to black comes before the next level is set up.
+    // A win opens the level complete screen 3 s later and 1 s after the interstitial; its fill
+    // starts 0.4 s later (0.2 s delay, 0.7 to 1.5 s), then "NextBtn" pops in (0.3 s) and the
+    // player's tap leads to half a second of fade to black before the next level is set up.
     const double gap = levels[1]["start"].get<double>() - levels[0]["end"].get<double>();
-    EXPECT_GE(gap, 3 + 0.34 + 0.5);
-    EXPECT_LE(gap, 3 + 0.6 + 0.34 + 0.5 + 0.05) << "the built-in player taps within 0.6 s";
+    EXPECT_GE(gap, 3 + 1 + 0.4 + 0.2 + 0.7 + 0.5);
+    EXPECT_LE(gap, 3 + 1 + 0.4 + 0.2 + 1.5 + 0.3 + 0.6 + 0.5 + 0.05) << "the built-in player taps within 0.6 s";
     for (const auto& b : r["autoplay"]["buttons"])
-        EXPECT_EQ(b, "RestartBtn") << "every tap goes to the win screen's button";
+        EXPECT_EQ(b, "NextBtn") << "every tap goes to the level complete screen's button";
     EXPECT_EQ(r["currentLevel"], 4);
     EXPECT_EQ(run("store get Level" + dd), "4\n");
 

@@ -9,6 +9,7 @@
 #include "game/level/game_settings.h"
 #include "game/level/run_state.h"
 #include "game/services/api_manager.h"
+#include "game/ui/level_complete_screen.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
 #include <fstream>
@@ -74,8 +75,8 @@ TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
             if (c && !c->isPlayer) c->kill(); // the last opponent falls
         seconds(1);
         ASSERT_TRUE(gc->isWin);
-        seconds(3.2);
-        ASSERT_TRUE(tb::WinScreen::IsActive());
+        seconds(4.4); // the level complete screen: 3 s, then 1 s after the interstitial
+        ASSERT_TRUE(tb::LevelCompleteScreen::current() && tb::LevelCompleteScreen::current()->isActive);
         EXPECT_EQ(engine.scenes.loadCount(), 1) << "one level all along";
         EXPECT_EQ(tb::GameSettings::curLevel(), 2);
     }
