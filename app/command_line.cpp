@@ -27,10 +27,29 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     store->add_option("--data-dir", out.store.dataDir)->trigger_on_parse();
     store->add_option("words", out.store.words);
 
+    CLI::App* balance = cli.add_subcommand("balance");
+    balance->allow_extras();
+    BalanceOptions& b = out.balance;
+    balance
+        ->add_option_function<std::string>(
+            "--levels",
+            [&b](const std::string& v) {
+                if (!parseLevelRange(v, b.firstLevel, b.lastLevel))
+                    throw CLI::ValidationError("--levels needs A-B with 1 <= A <= B, not '" + v + "'",
+                                               CLI::ExitCodes::ValidationError);
+            })
+        ->trigger_on_parse();
+    balance->add_option("--seeds", b.seeds)->check(CLI::Range(1, 10000))->trigger_on_parse();
+    balance->add_option("--jobs", b.jobs)->check(CLI::Range(1, 1024))->trigger_on_parse();
+    balance->add_option("--out", b.outDir)->trigger_on_parse();
+    balance->add_option("--content", b.contentDir)->trigger_on_parse();
+
     // Usage hints for unknown options, by command.
     auto hint = [&](const CLI::App& app) -> std::string {
         if (&app == validate) return "(usage: tossbrawl validate [--content DIR])";
         if (&app == store) return std::string("(") + storeToolUsage() + ")";
+        if (&app == balance)
+            return "(usage: tossbrawl balance [--levels A-B] [--seeds N] [--jobs J] [--out DIR] [--content DIR])";
         return "(see --help)";
     };
     auto fail = [&](const CLI::App& app, const std::string& why) {
@@ -59,6 +78,9 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         out.command = CommandLine::Command::Validate;
     } else if (&app == store) {
         out.command = CommandLine::Command::Store;
+    } else if (&app == balance) {
+        out.command = CommandLine::Command::Balance;
+        if (b.outDir.empty()) return fail(app, "--out needs a folder, not an empty value");
     } else {
         out.command = CommandLine::Command::Play;
         if (!checkPlayerOptions(out.player, error)) return fail(app, error);

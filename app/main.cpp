@@ -1,4 +1,5 @@
 // tossbrawl: the player (window or headless) and its tools.
+#include "balance.h"
 #include "command_line.h"
 #include "content_check.h"
 #include "player.h"
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
         return runValidate(cl.validate.contentDir.empty() ? defaultContentDir(argv[0]) : cl.validate.contentDir);
     case CommandLine::Command::Store:
         return runStoreTool(cl.store.dataDir, cl.store.words);
+    case CommandLine::Command::Balance:
+        if (cl.balance.contentDir.empty()) cl.balance.contentDir = defaultContentDir(argv[0]);
+        return runBalance(cl.balance, "/proc/self/exe");
     case CommandLine::Command::Play:
         break;
     }

@@ -12,6 +12,7 @@ const char* playerUsage() {
            "       tossbrawl validate [--content DIR]\n"
            "       tossbrawl store list|get KEY|set KEY int|float|string VALUE|delete KEY|clear [--data-dir "
            "DIR]\n"
+           "       tossbrawl balance [--levels A-B] [--seeds N] [--jobs J] [--out DIR] [--content DIR]\n"
            "\n"
            "  --headless          run without a window, on a fixed frame step\n"
            "  --content DIR       content directory (default: the shipped content)\n"

@@ -2,7 +2,7 @@
 # Fails when an include points the wrong way:
 #   - engine/ including game/ or app/, game/ including app/;
 #   - an engine folder including a folder of a higher (or the same) rank below;
-#   - a Bullet, OpenGL/EGL/epoxy, SDL, SDL_mixer or SQLite header outside its backend.
+#   - a Bullet, OpenGL/EGL/epoxy, SDL, SDL_mixer, SQLite, FreeType or cairo header outside its backend.
 # Prints every offending line as file:line: reason.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +32,7 @@ backend_of() { # header -> $backend
     SDL.h | SDL2/* | SDL_*) backend=sdl ;;
     sqlite3.h) backend=sqlite ;;
     ft2build.h | freetype/*) backend=freetype ;;
+    cairo/*) backend=cairo ;;
     *) backend="" ;;
     esac
 }
@@ -44,6 +45,7 @@ backend_allows() { # backend file
     sdl_mixer:engine/audio/sdl_mixer_output.cpp) return 0 ;;
     sqlite:engine/services/sqlite_store.cpp) return 0 ;;
     freetype:engine/ui/font_freetype.cpp) return 0 ;;
+    cairo:app/balance_chart.cpp) return 0 ;; # the balance report's chart
     sqlite:tests/engine/services/store_test.cpp) return 0 ;; # holds the file as a second connection would
     esac
     return 1

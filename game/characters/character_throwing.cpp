@@ -4,6 +4,7 @@
 #include "game/characters/character.h"
 #include "game/characters/character_links.h"
 #include "game/level/game_controller.h"
+#include "game/level/levels_report.h"
 #include "game/objects/throw_effect.h"
 #include "game/objects/throw_object.h"
 #include "game/objects/throw_sound.h"
@@ -60,6 +61,7 @@ void Character::putThrowObjectInClosestHand(ThrowObject* obj, eng::Rigidbody* bo
     if (isDead || !obj) return;
     // Enemies cannot catch the hero's super-mode throws.
     if (!isPlayer && obj->isInFly() && obj->isSuperModeThrow) return;
+    if (isPlayer && obj->isInFly()) LevelsReport::heroCaught();
     throwObject = obj;
 
     const bool leftFree = !lThrowObject, rightFree = !rThrowObject;
@@ -158,6 +160,7 @@ void Character::doThrowObject(std::optional<Vec3> throwDest) {
     bool giantInvolved = isGiant || (enemy && enemy->isGiant);
 
     if (isPlayer) {
+        LevelsReport::heroThrew();
         if (CharacterLinks::onHeroThrow) CharacterLinks::onHeroThrow();
         if (!enemy) {
             enemy.reset();

@@ -22,6 +22,8 @@ void LevelsReport::attach(eng::Engine& engine) {
                 e.result.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(e.result);
             j["start"] = e.start;
             j["end"] = e.end ? nlohmann::ordered_json(*e.end) : nlohmann::ordered_json(nullptr);
+            j["throws"] = e.throws;
+            j["catches"] = e.catches;
             out.push_back(std::move(j));
         }
     });
@@ -33,13 +35,21 @@ void LevelsReport::attach(eng::Engine& engine) {
 
 void LevelsReport::levelBegan(int level, int layout) {
     levelEnded("restart");
-    s_entries.push_back({level, layout, "", now(), std::nullopt});
+    s_entries.push_back({level, layout, "", now(), std::nullopt, 0, 0});
 }
 
 void LevelsReport::levelEnded(const char* result) {
     if (s_entries.empty() || s_entries.back().end) return;
     s_entries.back().result = result;
     s_entries.back().end = now();
+}
+
+void LevelsReport::heroThrew() {
+    if (!s_entries.empty() && !s_entries.back().end) ++s_entries.back().throws;
+}
+
+void LevelsReport::heroCaught() {
+    if (!s_entries.empty() && !s_entries.back().end) ++s_entries.back().catches;
 }
 
 const std::vector<LevelsReport::Entry>& LevelsReport::entries() { return s_entries; }

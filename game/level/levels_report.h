@@ -18,6 +18,8 @@ struct LevelsReport {
         std::string result; // "win", "lose", "skip", "restart"; empty while the level runs
         double start = 0;
         std::optional<double> end;
+        int throws = 0;
+        int catches = 0; // throwables the hero took out of the air
     };
 
     // Adds the report's "levels" and "currentLevel" sections to this engine.
@@ -26,6 +28,9 @@ struct LevelsReport {
     static void levelBegan(int level, int layout);
     // The running level ended; later results for the same level are ignored.
     static void levelEnded(const char* result);
+    // The hero threw, or caught a throwable in flight, in the running level.
+    static void heroThrew();
+    static void heroCaught();
     static const std::vector<Entry>& entries();
     static void reset();
 };
