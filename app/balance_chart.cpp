@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cairo/cairo.h>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -118,9 +119,13 @@ bool writeBalanceChart(const std::vector<BalanceRow>& rows, int seeds, const std
     }
 
     cairo_surface_flush(surface.get());
-    if (cairo_surface_write_to_png(surface.get(), file.c_str()) != CAIRO_STATUS_SUCCESS) {
-        why = "cannot be written";
-        return false;
-    }
-    return true;
+    const bool written = cairo_surface_write_to_png(surface.get(), file.c_str()) == CAIRO_STATUS_SUCCESS;
+    cr.reset();
+    surface.reset();
+    // The font caches (cairo's and the font configuration's under it) live until the process ends
+    // otherwise, which the leak checker reports.
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (!written) why = "cannot be written";
+    return written;
 }

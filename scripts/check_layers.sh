@@ -32,7 +32,7 @@ backend_of() { # header -> $backend
     SDL.h | SDL2/* | SDL_*) backend=sdl ;;
     sqlite3.h) backend=sqlite ;;
     ft2build.h | freetype/*) backend=freetype ;;
-    cairo/*) backend=cairo ;;
+    cairo/* | fontconfig/*) backend=cairo ;;
     *) backend="" ;;
     esac
 }
