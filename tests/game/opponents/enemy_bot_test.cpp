@@ -18,11 +18,13 @@ namespace tbtest {
 
 struct OpponentTest : FightFixture {
     OpponentTest() {
-        // Bots whose dead body is a separate avatar, listed after or before the live one.
+        // A bot without a dead body, and bots whose dead body is a separate avatar, listed after or
+        // before the live one.
         const std::string live =
             R"({"name": "Avatar", "components": [{"type": "Animator", "controller": "Bot", "avatar": "bot"}]})";
         const std::string dead =
             R"({"name": "AvatarDead", "components": [{"type": "Animator", "controller": "Bot", "avatar": "bot"}]})";
+        writeBot("PlainBot", live);
         writeBot("DeadBot", live + "," + dead);
         writeBot("DeadFirstBot", dead + "," + live);
     }
@@ -185,7 +187,7 @@ TEST_F(OpponentTest, ABotReAimsWhenItBumpsIntoAWallOnly) {
 TEST_F(OpponentTest, AKilledBotBecomesThrowableAndShowsItsDeadBody) {
     boot();
     startLevel();
-    Bot* plain = bot({-2, 0, 2});
+    Bot* plain = bot({-2, 0, 2}, "PlainBot");
     Bot* swapping = bot({2, 0, 2}, "DeadBot");
     frames(2);
     eng::Animator* plainAvatar = plain->animator.get();
