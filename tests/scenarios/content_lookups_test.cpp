@@ -81,7 +81,13 @@ const std::vector<ChildLookup>& childLookups() {
         // Fighters.
         {"Character", holds<tb::Character>(), Find::Child, "LookAtPos"},
         {"Character", holds<tb::Character>(), Find::Child, "HitColliders"},
-        {"Enemy", holds<tb::Enemy>(), Find::ChildPrefix, "CatchCollider"},
+        // Giants never catch.
+        {"Enemy",
+         [](const SceneObject* o) {
+             const tb::Enemy* e = o->getComponent<tb::Enemy>();
+             return e && !e->isGiant;
+         },
+         Find::ChildPrefix, "CatchCollider"},
         {"Hero", holds<tb::Hero>(), Find::ChildPrefix, "CatchCollider"},
         {"Hero", holds<tb::Hero>(), Find::Child, "Aim"},
         {"Bot", holds<tb::Bot>(), Find::Child, "AvatarDead"},
