@@ -291,19 +291,22 @@ void LevelCompleteScreen::onNextClick() {
 
 void LevelCompleteScreen::switchOffButtons() { setButtonsOn(allBtns, false); }
 
-void LevelCompleteScreen::animateShowBtn(eng::SceneObject* btn, float delay) {
-    if (!btn || btn->activeSelf()) return;
+// Calls (this->*animate)(btn, 0) after a real-time delay, unless the screen or the button is gone by then.
+void LevelCompleteScreen::afterRealDelay(float delay, eng::SceneObject* btn,
+                                         void (LevelCompleteScreen::*animate)(eng::SceneObject*, float)) {
     eng::Ref<eng::SceneObject> ref(btn);
     eng::Ref<LevelCompleteScreen> self(this);
-    if (delay > 0) {
-        eng::tweens()
-            .delayedCall(delay,
-                         [ref, self] {
-                             if (self && ref) self->animateShowBtn(ref.get(), 0);
-                         })
-            .setUpdate(eng::TweenUpdate::Real);
-        return;
-    }
+    eng::tweens()
+        .delayedCall(delay,
+                     [ref, self, animate] {
+                         if (self && ref) (self.get()->*animate)(ref.get(), 0);
+                     })
+        .setUpdate(eng::TweenUpdate::Real);
+}
+
+void LevelCompleteScreen::animateShowBtn(eng::SceneObject* btn, float delay) {
+    if (!btn || btn->activeSelf()) return;
+    if (delay > 0) return afterRealDelay(delay, btn, &LevelCompleteScreen::animateShowBtn);
     eng::tweens().complete(btn);
     btn->setActive(true);
     eng::Transform& t = btn->transform();
@@ -314,17 +317,8 @@ void LevelCompleteScreen::animateShowBtn(eng::SceneObject* btn, float delay) {
 
 void LevelCompleteScreen::animateHideBtn(eng::SceneObject* btn, float delay) {
     if (!btn) return;
+    if (delay > 0) return afterRealDelay(delay, btn, &LevelCompleteScreen::animateHideBtn);
     eng::Ref<eng::SceneObject> ref(btn);
-    eng::Ref<LevelCompleteScreen> self(this);
-    if (delay > 0) {
-        eng::tweens()
-            .delayedCall(delay,
-                         [ref, self] {
-                             if (self && ref) self->animateHideBtn(ref.get(), 0);
-                         })
-            .setUpdate(eng::TweenUpdate::Real);
-        return;
-    }
     eng::tweens().complete(btn);
     eng::Transform& t = btn->transform();
     const eng::Vec3 scale = t.localScale();
