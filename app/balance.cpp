@@ -62,7 +62,7 @@ const Json* findKey(const Json& j, const std::string& key) {
 // What a layout holds, as the names a designer reads under its bar, in teaching order.
 struct Mechanic {
     const char* name;
-    const char* componentType;
+    const char* componentType; // none: a component of any type
     const char* field = nullptr; // with a field: only when it is set in that component
 };
 constexpr Mechanic kMechanics[] = {
@@ -78,7 +78,8 @@ constexpr Mechanic kMechanics[] = {
     {"grow", "GrowHeroTrigger"},
     {"super", "SuperMode"},
     {"aim", "LevelObject", "useAimMode"},
-    {"giants", "Enemy", "isGiant"},
+    {"giants", nullptr, "isGiant"},
+    {"fatality", "FatalityICE"},
     {"rolls", "LevelObject", "useRolls"},
 };
 
@@ -93,7 +94,7 @@ void collectMechanics(const Json& obj, std::vector<bool>& found) {
         const std::string type = c.value("type", "");
         for (size_t i = 0; i < std::size(kMechanics); ++i) {
             const Mechanic& m = kMechanics[i];
-            if (type != m.componentType) continue;
+            if (m.componentType && type != m.componentType) continue;
             if (!m.field || (c.contains(m.field) && isSet(c[m.field]))) found[i] = true;
         }
     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes content/templates/Levels.json: the shipped level layouts.
+"""Writes content/templates/Levels.json, the shipped level layouts, and content/levels/LevelsConfig.json,
+their level data records (one per layout).
 
 A layout is one template tree (LevelObject at its root) holding the hero, the opponents, the
 throwables and the obstacles of one level; the arena floor and its low walls are in the level scene. Content files cannot nest templates, so the fighter,
@@ -219,7 +220,7 @@ LEVELS.append(layout("Level2", {}, [
     enemy("Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
     enemy("Enemy2", (2, 0, 4), catchReactTime={"min": 0.8, "max": 1.3}),
     throwables([("Crate", (-2, -3)), ("Ball", (2, -3)), ("Crate", (0, -1.5)), ("Barrel", (-3.5, 0)),
-                ("Ball", (3.5, 0))]),
+                ("Ball", (3.5, 0)), ("Ball", (0, -3.5))]),
 ]))
 
 # 3. Bots: they only run around the hero; a downed bot is something to throw.
@@ -234,8 +235,8 @@ LEVELS.append(layout("Level4", {}, [
     hero(),
     enemy_with_helmet("Enemy1", (-2.5, 0, 3), canCatchThrownObjects=False),
     enemy_with_helmet("Enemy2", (2.5, 0, 3), canCatchThrownObjects=False),
-    enemy("Enemy3", (0, 0, 5.5), catchReactTime={"min": 0.7, "max": 1.2}),
-    throwables([("Crate", (0, -3)), ("Barrel", (-2, -2)), ("Ball", (2, -2.5))]),
+    enemy("Enemy3", (0, 0, 5.5), catchReactTime={"min": 1.1, "max": 1.6}, idleTimeRange={"min": 4, "max": 7}),
+    throwables([("Crate", (0, -3)), ("Barrel", (-2, -2)), ("Ball", (2, -2.5)), ("Ball", (0, -1.5))]),
 ]))
 
 # 5. A breakable crate beside the enemies: thrown, it falls apart into pieces to throw.
@@ -469,6 +470,194 @@ LEVELS.append(layout("Level20", {}, [
     throwables(GIANT_THROWABLES),
 ]))
 
+
+# From here on the layouts combine what the levels above taught.
+
+# 21. Waves through a wood yard: cut a tree, raise a wall, hold out against three waves.
+LEVELS.append(layout("Level21", {"throwPowerMultiplierEnemies": 2.1, "wavesSpawnPointObject": "Level21/SpawnPoint",
+                                 "wavesConfig": [
+                                     {"waveEnemies": ["Level21/Wave1Enemy1", "Level21/Wave1Enemy2"]},
+                                     {"waveEnemies": ["Level21/Wave2Enemy1", "Level21/Wave2Enemy2"]},
+                                     {"waveEnemies": ["Level21/Wave3Enemy1"]}]}, [
+    hero(),
+    {"name": "SpawnPoint", "position": [0, 0, 7.5]},
+    tree("Tree1", -4, -4), tree("Tree2", 4, -4, 50),
+    shield("Shield1", -1.8, -1.2, 8, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    shield("Shield2", 1.8, -1.2, -8, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    enemy("Wave1Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False),
+    enemy("Wave1Enemy2", (2.5, 0, 4), canCatchThrownObjects=False),
+    enemy("Wave2Enemy1", (-1.5, 0, 5), canCatchThrownObjects=False),
+    enemy("Wave2Enemy2", (1.5, 0, 5), catchReactTime={"min": 0.8, "max": 1.3}),
+    enemy_with_helmet("Wave3Enemy1", (0, 0, 4.5), canCatchThrownObjects=False),
+    throwables([("Crate", (-2, -3)), ("Ball", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4.5, 0)),
+                ("Crate", (4.5, 0)), ("Ball", (0, 0.5))]),
+]))
+
+# 22. Rolls and cover: hard throws from enemies behind walls that the hero raises from the wood
+#     of one tree; breakable crates give more to throw.
+LEVELS.append(layout("Level22", {"useRolls": True, "throwPowerMultiplierEnemies": 1.9}, [
+    hero(),
+    tree("Tree1", -4, -4.5),
+    shield("Shield1", -2, -1.5, 8, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    shield("Shield2", 2, -1.5, -8, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    enemy_with_helmet("Enemy1", (-2.5, 0, 4.5), canCatchThrownObjects=False),
+    enemy("Enemy2", (0, 0, 5.5), catchReactTime={"min": 0.7, "max": 1.1}),
+    enemy_with_helmet("Enemy3", (2.5, 0, 4.5), canCatchThrownObjects=False),
+    throwables([("BreakableCrate", (-1.5, -3)), ("BreakableCrate", (1.5, -3)), ("Ball", (0, -2)),
+                ("Barrel", (4.5, -1))]),
+]))
+
+# 23. Aim mode among bots and breakable crates: the pieces of a crate are more throws.
+LEVELS.append(layout("Level23", {"useAimMode": True, "throwPowerMultiplierEnemies": 2.1}, [
+    hero(),
+    bot("Bot1", (-3, 0, 3)), bot("Bot2", (3, 0, 3)),
+    enemy("Enemy1", (-2, 0, 5), catchReactTime={"min": 0.7, "max": 1.1}, walkDistanceRange=1.5),
+    enemy("Enemy2", (2, 0, 5), catchReactTime={"min": 0.6, "max": 1.0}, walkDistanceRange=1.5),
+    throwables([("BreakableCrate", (-1.5, -2.5)), ("BreakableCrate", (1.5, -2.5)), ("Ball", (0, -3.5)),
+                ("Barrel", (-4, -1))]),
+]))
+
+# 24. The cannon holds the line: build it from the trees' wood while two waves come on.
+LEVELS.append(layout("Level24", {"throwPowerMultiplierEnemies": 2.0,
+                                 "wavesSpawnPointObject": "Level24/SpawnPoint",
+                                 "wavesConfig": [
+                                     {"waveEnemies": ["Level24/Enemy1", "Level24/Enemy2"]},
+                                     {"waveEnemies": ["Level24/Enemy3", "Level24/Enemy4"]}]}, [
+    hero(),
+    {"name": "SpawnPoint", "position": [0, 0, 7.5]},
+    tree("Tree1", -3.8, -3.2), tree("Tree2", 3.8, -3.2, 40), tree("Tree3", 4.2, 1.2, 120),
+    cannon_tower("Level24", "CannonTower", (0, 0, -6.9)),
+    enemy("Enemy1", (-2, 0, 4.5), catchReactTime={"min": 0.7, "max": 1.1}, idleTimeRange={"min": 2, "max": 4}),
+    enemy("Enemy2", (2, 0, 5), catchReactTime={"min": 0.6, "max": 1.0}, idleTimeRange={"min": 2, "max": 4}),
+    enemy_with_helmet("Enemy3", (-2.5, 0, 4), catchReactTime={"min": 0.7, "max": 1.1}),
+    enemy("Enemy4", (2.5, 0, 4), catchReactTime={"min": 0.6, "max": 1.0}),
+    throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5)), ("Ball", (-4.5, 0))]),
+]))
+
+# 25. A fatality level: a giant that throws hard, grow figures that hide from its rocks, super
+#     mode and rolls; the last hit leaves it dizzy for the ice finisher.
+LEVELS.append(layout("Level25", {"useRolls": True}, [
+    hero(),
+    super_mode(),
+    *figures([(-3.5, -3.5), (3.5, -3.5), (0, -1.5)]),
+    ice_finisher("Level25", giant("Level25", (0, 0, 5), {"numHitsToMove": 3, "numMovesToDie": 2, "walkRadius": 2.5,
+                                                         "positionsOnCircle": [-60, -20, 20, 60],
+                                                         "throwIntervals": {"min": 3.5, "max": 6},
+                                                         "throwObjsPowerMul": 1.3},
+                                  giantRunningThroughSceneProb=50)),
+    giant_rock((1.5, 3, 4)),
+    ice_breaker(),
+    throwables(GIANT_THROWABLES + [("Ball", (-4.5, -6.5)), ("Ball", (4.5, -6.5)), ("Crate", (0, -4.5))]),
+]))
+
+# 26. Rolls matter: four enemies that throw very hard from behind pillars; a hero who stands still
+#     is hit, one who rolls is not.
+LEVELS.append(layout("Level26", {"useRolls": True, "throwPowerMultiplierEnemies": 2.2}, [
+    hero(),
+    pillar("PillarL", -2.5, 1), pillar("PillarR", 2.5, 1),
+    enemy("Enemy1", (-4, 0, 4), canCatchThrownObjects=False, idleTimeRange={"min": 2, "max": 4}),
+    enemy("Enemy2", (-1.2, 0, 5.5), catchReactTime={"min": 0.7, "max": 1.1}, idleTimeRange={"min": 2, "max": 4}),
+    enemy("Enemy3", (1.2, 0, 5.5), canCatchThrownObjects=False, idleTimeRange={"min": 2, "max": 4}),
+    enemy("Enemy4", (4, 0, 4), canCatchThrownObjects=False, idleTimeRange={"min": 2, "max": 4}),
+    throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4.5, -1)),
+                ("Barrel", (4.5, -1)), ("Ball", (0, 0)), ("Ball", (-1, -4))]),
+]))
+
+# 27. Aim on both axes between columns, with waves and a bot in the way.
+LEVELS.append(layout("Level27", {"useAimMode": True, "aimAllAxis": True, "throwPowerMultiplierEnemies": 1.8,
+                                 "wavesSpawnPointObject": "Level27/SpawnPoint",
+                                 "wavesConfig": [
+                                     {"waveEnemies": ["Level27/Enemy1", "Level27/Enemy2"]},
+                                     {"waveEnemies": ["Level27/Enemy3", "Level27/Enemy4"]}]}, [
+    hero(hiddenObjectsMat="hideable_see_through"),
+    {"name": "SpawnPoint", "position": [0, 0, 7.5]},
+    column("ColumnL", -2.2, -1.5), column("ColumnR", 2.2, -1.5),
+    bot("Bot1", (0, 0, 3)),
+    enemy("Enemy1", (-3, 0, 4.5), catchReactTime={"min": 0.7, "max": 1.1}, walkDistanceRange=1.5,
+          idleTimeRange={"min": 2, "max": 4}),
+    enemy("Enemy2", (3, 0, 4.5), catchReactTime={"min": 0.6, "max": 1.0}, walkDistanceRange=1.5,
+          idleTimeRange={"min": 2, "max": 4}),
+    enemy("Enemy3", (-2, 0, 5), catchReactTime={"min": 0.7, "max": 1.1}),
+    enemy_with_helmet("Enemy4", (2, 0, 5), canCatchThrownObjects=False),
+    throwables([("Ball", (-1, -4)), ("Ball", (1, -4)), ("Crate", (-3.5, -3)), ("Crate", (3.5, -3)),
+                ("Barrel", (0, -0.5)), ("BreakableCrate", (0, 1.5))]),
+]))
+
+# 28. The fort: trees, a cannon and walls to build, bots running in and enemies that catch.
+LEVELS.append(layout("Level28", {"throwPowerMultiplierEnemies": 2.1}, [
+    hero(),
+    tree("Tree1", -3.8, -3.2), tree("Tree2", 3.8, -3.2, 40), tree("Tree3", -4.2, 1.2, 75),
+    cannon_tower("Level28", "CannonTower", (0, 0, -6.9)),
+    shield("Shield1", -2.8, -0.8, 10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    shield("Shield2", 2.8, -0.8, -10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    bot("Bot1", (-1, 0, 3)), bot("Bot2", (1, 0, 3)),
+    enemy("Enemy1", (-2.5, 0, 5), catchReactTime={"min": 0.7, "max": 1.1}),
+    enemy("Enemy2", (0, 0, 6), catchReactTime={"min": 0.6, "max": 1.0}, idleTimeRange={"min": 2, "max": 4}),
+    enemy("Enemy3", (2.5, 0, 5), catchReactTime={"min": 0.7, "max": 1.1}, idleTimeRange={"min": 2, "max": 4}),
+    throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5)), ("Ball", (-4.5, -1)),
+                ("Crate", (4.5, -1))]),
+]))
+
+# 29. The last stand: three waves of helmeted, hard-throwing enemies; super mode, a grow figure,
+#     breakable crates and rolls.
+LEVELS.append(layout("Level29", {"useRolls": True, "throwPowerMultiplierEnemies": 2.5,
+                                 "wavesSpawnPointObject": "Level29/SpawnPoint",
+                                 "wavesConfig": [
+                                     {"waveEnemies": ["Level29/Enemy1", "Level29/Enemy2", "Level29/Enemy3"]},
+                                     {"waveEnemies": ["Level29/Enemy4", "Level29/Enemy5"]},
+                                     {"waveEnemies": ["Level29/Enemy6", "Level29/Enemy7"]}]}, [
+    hero(),
+    super_mode(),
+    *figures([(0, -3.5)]),
+    {"name": "SpawnPoint", "position": [0, 0, 7.5]},
+    enemy_with_helmet("Enemy1", (-3, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy2", (0, 0, 5.5), catchReactTime={"min": 0.6, "max": 1.0}),
+    enemy_with_helmet("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy4", (-2, 0, 4.5), canCatchThrownObjects=False),
+    enemy_with_helmet("Enemy5", (2, 0, 4.5), catchReactTime={"min": 0.7, "max": 1.1}),
+    enemy("Enemy6", (-2.5, 0, 5), catchReactTime={"min": 0.6, "max": 1.0}, idleTimeRange={"min": 2, "max": 4}),
+    enemy("Enemy7", (2.5, 0, 5), catchReactTime={"min": 0.6, "max": 1.0}, idleTimeRange={"min": 2, "max": 4}),
+    throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4.5, -1)),
+                ("Barrel", (4.5, -1)), ("BreakableCrate", (-1.5, 2.5)), ("BreakableCrate", (1.5, 2.5)),
+                ("Ball", (0, 0))]),
+]))
+
+# 30. The giant's yard, a fatality level: trees and walls against its rocks, breakable crates, super
+#     mode and rolls; twelve lives, and the ice finisher at the end.
+LEVELS.append(layout("Level30", {"useRolls": True}, [
+    hero(),
+    super_mode(),
+    tree("Tree1", -4, -4.5), tree("Tree2", 4, -4.5, 30),
+    shield("Shield1", -2.5, -1.5, 10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    shield("Shield2", 2.5, -1.5, -10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
+    ice_finisher("Level30", giant("Level30", (0, 0, 4.5), {"numHitsToMove": 3, "numMovesToDie": 3, "walkRadius": 2,
+                                                           "positionsOnCircle": [-70, -20, 20, 70],
+                                                           "throwIntervals": {"min": 3.5, "max": 6},
+                                                           "throwObjsPowerMul": 1.3},
+                                  useGroinHitAnim=True, giantRunningThroughSceneProb=30)),
+    giant_rock((1.5, 3, 3.5)),
+    ice_breaker(),
+    throwables(GIANT_THROWABLES + [("BreakableCrate", (-4.5, -6.5)), ("BreakableCrate", (4.5, -6.5)),
+                                   ("Ball", (0, -4.5)), ("Barrel", (-5, -4))]),
+]))
+
+
+TILES = ["0,1,2", "1,2,3", "2,3,0", "3,0,1", "0,2,1,3", "1,3,2,0"]
+
+
+def level_data(i):
+    """The level data record of layout i (0-based): one per layout, the distances rising gently."""
+    lo = 15 + 2 * (i // 3)
+    return {"distance": {"min": 500 + 25 * i, "max": 800 + 25 * i}, "tilesIndexes": TILES[i % len(TILES)],
+            "zombieGenDistance": {"min": lo, "max": lo + 25 + 5 * (i % 3)}}
+
+
+def write_levels_config(path):
+    rows = ",\n".join("    " + json.dumps(level_data(i)) for i in range(len(LEVELS)))
+    with open(path, "w") as fh:
+        fh.write('{\n  "levelsData": [\n' + rows + "\n  ]\n}\n")
+
+
 def main():
     out = {"templates": LEVELS}
     path = os.path.join(ROOT, "Levels.json")
@@ -476,6 +665,9 @@ def main():
         json.dump(out, fh, indent=1)
         fh.write("\n")
     print("wrote %s: %d layouts" % (os.path.relpath(path), len(LEVELS)))
+    config = os.path.join(ROOT, "..", "levels", "LevelsConfig.json")
+    write_levels_config(config)
+    print("wrote %s: %d records" % (os.path.relpath(config), len(LEVELS)))
 
 
 if __name__ == "__main__":

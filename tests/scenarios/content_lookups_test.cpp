@@ -15,10 +15,15 @@
 #include "game/objects/tree.h"
 #include "game/opponents/bot.h"
 #include "game/opponents/enemy.h"
+#include "game/level/game_settings.h"
 #include "game/powerups/grow_hero_trigger.h"
+#include "game/ui/inform_window.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
+#include "game/ui/slot.h"
 #include "game/ui/ui_manager.h"
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -97,12 +102,20 @@ const std::vector<ChildLookup>& childLookups() {
         {"Tower", holds<tb::Tower>(), Find::ChildPrefix, "BuiltState"},
         {"Tower", holds<tb::Tower>(), Find::ChildPrefix, "NotBuiltState"},
         {"ShieldObject", holds<tb::ShieldObject>(), Find::ChildPrefix, "DamageStates"},
+        // Shop slots: how a slot shows itself.
+        {"Slot", holds<tb::Slot>(), Find::ChildPrefix, "Select"},
+        {"Slot", holds<tb::Slot>(), Find::ChildPrefix, "Unlocked"},
+        {"Slot", holds<tb::Slot>(), Find::ChildPrefix, "ItemImage"},
+        {"Slot", holds<tb::Slot>(), Find::ChildPrefix, "Locked"},
     };
     return rows;
 }
 
 // Roots of the level scene the controller looks up.
 const char* const kSceneObjects[] = {"ThrowEffect", "StartBiggerEffect", "GiantHitEffect"};
+
+// Notices the code shows by identifier.
+const char* const kInformIDs[] = {"CriticalHitWindow"};
 
 const char* const kLayers[] = {"Character", "Floor",           "ThrowObject",   "Trees",
                                "TreesCutTriggers", "NO_HIT_PHYS_LAYER", "NO_HIT_PHYS2D", "CameraOverlapHideable"};
@@ -203,6 +216,13 @@ TEST_F(ContentLookups, SceneObjectsLayersAndAnimatorNamesExist) {
         EXPECT_NE(tb::SceneObjectHelper::getSceneObjectByName(name), nullptr) << "level scene root " << name;
     for (const char* name : kLayers)
         EXPECT_GE(level.engine->content.layers().nameToLayer(name), 0) << "layer " << name;
+    for (const char* id : kInformIDs) {
+        const auto windows = holders([id](const SceneObject* o) {
+            const tb::InformWindow* w = o->getComponent<tb::InformWindow>();
+            return w && w->activationID == id;
+        });
+        EXPECT_FALSE(windows.empty()) << "no notice registers as " << id;
+    }
 
     for (const AnimatorLookup& row : animatorLookups()) {
         SCOPED_TRACE(row.holder);
@@ -227,6 +247,31 @@ TEST_F(ContentLookups, SceneObjectsLayersAndAnimatorNamesExist) {
                 EXPECT_TRUE(tags.count(t)) << where(o) << " (" << c->name << "): no state tagged " << t;
             for (const std::string& p : row.parameters)
                 EXPECT_TRUE(parameters.count(p)) << where(o) << " (" << c->name << "): no parameter " << p;
+        }
+    }
+}
+
+// A skin's item name ("item<k>", "enemy<k>", "hat<k>") puts the k-th entry of the settings object's
+// hero avatars, enemy avatars or giant hats on the level: every such slot needs its entry there.
+TEST_F(ContentLookups, EverySkinTheShopSellsHasItsAvatarOrHat) {
+    const tb::GameSettings* settings = tb::GameSettings::config();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char* prefix;
+        const std::vector<eng::Ref<SceneObject>>& entries;
+    } lists[] = {{"item", settings->heroAvatarsTemplates},
+                 {"enemy", settings->enemiesAvatarsTemplates},
+                 {"hat", settings->giantHats}};
+    const auto slots = holders(holds<tb::Slot>());
+    EXPECT_FALSE(slots.empty());
+    for (const SceneObject* o : slots) {
+        const std::string& name = o->getComponent<tb::Slot>()->itemName;
+        for (const auto& list : lists) {
+            if (!name.starts_with(list.prefix)) continue;
+            const int k = std::atoi(name.c_str() + std::strlen(list.prefix));
+            ASSERT_GE(k, 1) << where(o) << ": " << name;
+            EXPECT_TRUE(size_t(k) <= list.entries.size() && list.entries[size_t(k - 1)])
+                << where(o) << ": " << name << " has nothing to put on";
         }
     }
 }

@@ -40,12 +40,12 @@ TEST(LevelFlowScenario, ThreeWinsAdvanceTheSavedLevelAndASecondLaunchCarriesOn) 
     EXPECT_EQ(r["currentLevel"], 4);
     EXPECT_EQ(run("store get Level" + dd), "4\n");
 
-    run("store set Level int 21" + dd);
+    run("store set Level int 31" + dd);
     run("--headless --seconds 1" + dd + " --report '" + report + "'");
     auto again = nlohmann::json::parse(std::ifstream(report));
     ASSERT_EQ(again["levels"].size(), 1u);
-    EXPECT_EQ(again["levels"][0]["level"], 21);
-    EXPECT_EQ(again["levels"][0]["layout"], 1) << "the twenty layouts loop";
+    EXPECT_EQ(again["levels"][0]["level"], 31);
+    EXPECT_EQ(again["levels"][0]["layout"], 1) << "the thirty layouts loop";
     EXPECT_EQ(again["store"]["SessionIdx"], 2);
-    EXPECT_EQ(run("store get Level" + dd), "21\n");
+    EXPECT_EQ(run("store get Level" + dd), "31\n");
 }
