@@ -2,11 +2,13 @@
 """Writes the level complete screen into content/scenes/Level.json (the root object "RewardCanvas",
 replaced when present, placed before the shop canvas). Its item pictures are the shop's own pictures
 of the items won on reward screens, one per item and named exactly like it, so the shop and the
-screen show the same skin. Run after tools/gen_shop.py: python3 tools/gen_reward_screens.py"""
+screen show the same skin. Also writes content/scenes/LevelMultiplier.json: the level scene with the
+level complete screen with multiplier in place of the level complete screen, its pictures those of
+the items that unlock by level. Run after tools/gen_shop.py: python3 tools/gen_reward_screens.py"""
 import copy
 import os
 
-from gen_shop import CONTENT, STORES, button, format_object, image, obj, picture_of, rect, stretch, text
+from gen_shop import CONTENT, LEVEL_LOCKS, STORES, button, format_object, image, obj, picture_of, rect, stretch, text
 
 PRIZE_ITEMS = [item for _, _, fields, pages in STORES if fields.get("unsellable") for page in pages for item in page]
 SIZE = 560  # canvas units of the item picture on the screen
@@ -35,20 +37,22 @@ def item_picture(item):
     return obj(item, [rect((SIZE, SIZE)), {"type": "WinFSItem"}], [fill, outline, finished])
 
 
-def item_progress():
+def item_progress(items=PRIZE_ITEMS):
     rays = [obj("Rays%d" % (i + 1), [rect((SIZE * 1.7, SIZE * 1.7)), image(color, "Star")])
             for i, color in enumerate(("#FFE89A55", "#FFF3C455"))]
     backdrop = obj("Disc", [rect((SIZE, SIZE)), image("#FFFFFF22", "Circle")])
     perc = obj("PercTF", [rect((400, 110), (0, -SIZE / 2 - 60)),
                           text("0%", 88, GOLD, outline=True, outlineColor="#00000099", outlineWidth=4)])
     return obj("ItemProgress", [rect((SIZE, SIZE), (0, 260)), {"type": "ItemProgress"}],
-               rays + [backdrop] + [item_picture(i) for i in PRIZE_ITEMS] + [perc])
+               rays + [backdrop] + [item_picture(i) for i in items] + [perc])
 
 
-def level_complete_screen():
+def screen_parts(subtitle):
+    """What both level complete screens show: the title and a subtitle above the picture, the win's
+    diamonds (or the unlocked message) below it, the use button and the give-up link."""
     title = obj("Title", [rect((1000, 150), (0, 760)),
                           text("LEVEL COMPLETE!", 92, GOLD, outline=True, outlineColor="#00000099", outlineWidth=5)])
-    subtitle = obj("Subtitle", [rect((1000, 80), (0, 660)), text("NEW SKIN PROGRESS", 48, "#FFFFFFCC")])
+    subtitle = obj("Subtitle", [rect((1000, 80), (0, 660)), text(subtitle, 48, "#FFFFFFCC")])
     diamonds = obj("DiamondsFS", [rect((520, 130), (0, -270))], [
         obj("Gem", [rect((110, 110), (-110, 0)), image("#5CE1FF", "Icon", icon="Gem")]),
         obj("FSDiamondsTF", [rect((300, 120), (70, 0)),
@@ -57,15 +61,58 @@ def level_complete_screen():
     complete = obj("OnCompleteObject", [rect((1000, 120), (0, -270)),
                                         text("NEW SKIN UNLOCKED!", 70, "#7CFF6B", outline=True,
                                              outlineColor="#00000099", outlineWidth=4)])
+    # The advert icon draws its play mark in white on its own colour, a darker shade of the button.
     use = button("UseBtn", (620, 170), (0, -520), "#5FD34E", [
-        obj("Advert", [rect((90, 90), (-200, 0)), image("#FFFFFF", "Icon", icon="Advert")]),
+        obj("Advert", [rect((90, 90), (-200, 0)), image("#2E7D24", "Icon", icon="Advert")]),
         obj("Label", [rect((440, 120), (50, 0)), text("GET IT", 70, "#FFFFFF")])])
     lose = obj("LoseItBtn", [rect((500, 110), (0, -720)), image("#00000000", touches=True), {"type": "Button"}], [
         obj("Label", [rect((500, 100)), text("No, thanks", 52, "#FFFFFFAA", bold=False)])])
+    return title, subtitle, diamonds, complete, use, lose
+
+
+def level_complete_screen():
+    title, subtitle, diamonds, complete, use, lose = screen_parts("NEW SKIN PROGRESS")
     nxt = button("NextBtn", (620, 170), (0, -560), "#2F8CFF", [
         obj("Label", [rect((560, 120)), text("NEXT", 76, "#FFFFFF")])])
     return obj("LevelCompleteScreen", [stretch(), image("#0B1E3DE6", touches=True), {"type": "LevelCompleteScreen"}],
                [title, subtitle, item_progress(), diamonds, complete, use, nxt, lose])
+
+
+MULTIPLIER = "RewardCanvas/LevelCompleteScreen2/MoneyMultiplierBtn/"
+
+
+def multiplier_button():
+    """The multiplier: an advert button whose only text is the amount it would pay (+60), in each look."""
+    def look(name, face, ink, screen):
+        return obj(name, [stretch(), image(face, "RoundedRectangle", cornerRadius=40)], [
+            # The advert icon draws its play mark in white on its own colour, a darker shade of the face.
+            obj("Advert", [rect((90, 90), (-190, 0)), image(screen, "Icon", icon="Advert")]),
+            obj("Gem", [rect((80, 80), (190, 0)), image("#7FE7FF", "Icon", icon="Gem")]),
+            obj("AmountTF", [rect((260, 120), (0, 0)), text("+0", 76, ink)])])
+    return obj("MoneyMultiplierBtn", [rect((620, 170), (0, -520)), image("#00000000", touches=True), {"type": "Button"},
+                                      {"type": "ButtonStated", "normalState": MULTIPLIER + "Normal",
+                                       "pressedState": MULTIPLIER + "Pressed", "disabledState": MULTIPLIER + "Disabled"}],
+               [look("Normal", "#F2A531", "#FFFFFF", "#A8661A"), look("Pressed", "#C77F14", "#FFFFFFCC", "#7A4A10"),
+                look("Disabled", "#5B6B99", "#FFFFFF88", "#3A4670")])
+
+
+def level_complete_screen2():
+    """The level complete screen with multiplier: the next skin that unlocks by level fills by the levels
+    won; below it the win's diamonds, the multiplier offer and a smaller next button."""
+    title, subtitle, diamonds, complete, use, lose = screen_parts("NEXT SKIN")
+    nxt = button("NextBtn", (420, 120), (0, -720), "#2F8CFF99", [
+        obj("Label", [rect((380, 100)), text("NEXT", 60, "#FFFFFF")])])
+    # Shown when the skin is taken: a burst of light behind the picture.
+    effects = obj("UseItemEffects", [stretch()], [
+        obj("Burst", [rect((1000, 1000), (0, 260)), image("#FFF3C488", "Star")])])
+    coins = obj("FlyMoneyCont", [stretch()], [
+        obj("Coin%d" % (i + 1), [rect((90, 90)), image("#5CE1FF", "Icon", icon="Gem")]) for i in range(8)])
+    screen = {"type": "LevelCompleteScreen2", "moneyMultipliers": "2, 3, 5", "moneyMultipliersChangeDelay": 2,
+              "nextBtnShowDelay": 1.5}
+    level_items = sorted(LEVEL_LOCKS, key=LEVEL_LOCKS.get)
+    return obj("LevelCompleteScreen2", [stretch(), image("#0B1E3DE6", touches=True), screen],
+               [title, subtitle, effects, item_progress(level_items), diamonds, complete, use, multiplier_button(), nxt,
+                lose, coins])
 
 
 def reward_canvas():
@@ -73,19 +120,28 @@ def reward_canvas():
                                  "matchWidthOrHeight": 0.5}], [level_complete_screen()], layer="UI")
 
 
-def write_scene():
-    path = os.path.join(CONTENT, "scenes", "Level.json")
-    with open(path) as f:
-        lines = f.read().split("\n")
+def with_reward_canvas(lines, canvas):
+    """The scene's lines with `canvas` as its reward canvas, in place of the one there."""
+    lines = list(lines)
     start = next((i for i, l in enumerate(lines) if l.startswith('    { "name": "RewardCanvas"')), None)
     if start is not None:
         end = next(i for i, l in enumerate(lines) if l.startswith('    { "name": "ShopCanvas"'))
         del lines[start:end]
     at = next(i for i, l in enumerate(lines) if l.startswith('    { "name": "ShopCanvas"'))
-    lines[at:at] = (format_object(reward_canvas(), 4) + ",").split("\n")
-    with open(path, "w") as f:
+    lines[at:at] = (format_object(canvas, 4) + ",").split("\n")
+    return lines
+
+
+def write_scenes():
+    scenes = os.path.join(CONTENT, "scenes")
+    with open(os.path.join(scenes, "Level.json")) as f:
+        lines = with_reward_canvas(f.read().split("\n"), reward_canvas())
+    with open(os.path.join(scenes, "Level.json"), "w") as f:
         f.write("\n".join(lines))
+    multiplier = dict(reward_canvas(), children=[level_complete_screen2()])
+    with open(os.path.join(scenes, "LevelMultiplier.json"), "w") as f:
+        f.write("\n".join(with_reward_canvas(lines, multiplier)))
 
 
 if __name__ == "__main__":
-    write_scene()
+    write_scenes()

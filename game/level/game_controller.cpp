@@ -20,6 +20,7 @@
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
 #include "game/ui/level_complete_screen.h"
+#include "game/ui/level_complete_screen2.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/rate_us_window.h"
 #include "game/ui/revive_screen.h"
@@ -248,11 +249,12 @@ void GameController::onWin() {
     const int score = int(
         std::min<int64_t>(int64_t(numEnemyHits) * (settings ? settings->scorePerEnemyHit : 0), INT32_MAX));
     // Seam (reward screens): the item progress screen gets both (addColectedDiamonds,
-    // addLevelScore), the level complete screen with multiplier the diamonds.
+    // addLevelScore).
     if (LevelCompleteScreen::current()) {
         LevelCompleteScreen::addColectedDiamonds(diamonds);
         LevelCompleteScreen::addLevelScore(score);
     }
+    if (LevelCompleteScreen2::current()) LevelCompleteScreen2::addColectedDiamonds(diamonds);
 
     const bool rateUsDue = RateUsWindow::needToShow();
     // Seam (gift window): whether the scene has one.
@@ -283,14 +285,18 @@ void GameController::onWin() {
 }
 
 void GameController::continueOnWin(float delay) {
-    // Seam (reward screens), in this order, the first present in the scene:
-    //   1. item progress screen: after delay Open(true);
-    //   2. level complete screen with multiplier: as the level complete screen below.
-    if (LevelCompleteScreen::current()) {
-        later(this, delay, [](GameController& gc) {
+    // Seam (reward screens): first of all the item progress screen: after delay Open(true).
+    // Then the level complete screens, each after an interstitial and a second.
+    void (*activate)(bool, std::function<void()>) = nullptr;
+    if (LevelCompleteScreen::current())
+        activate = &LevelCompleteScreen::Activate;
+    else if (LevelCompleteScreen2::current())
+        activate = &LevelCompleteScreen2::Activate;
+    if (activate) {
+        later(this, delay, [activate](GameController& gc) {
             eng::Ref<GameController> self(&gc);
-            gc.showInterstitial([self] {
-                if (self) later(self.get(), 1, [](GameController&) { LevelCompleteScreen::Activate(true, {}); });
+            gc.showInterstitial([self, activate] {
+                if (self) later(self.get(), 1, [activate](GameController&) { activate(true, {}); });
             });
         });
         return;
@@ -393,9 +399,8 @@ void GameController::onFSClose() {
     if (isSceneChanging) return;
     gameFinished = true;
     isSceneChanging = true;
-    // The level complete screen showed an interstitial before it opened.
-    // Seam (reward screens): nor the level complete screen with multiplier.
-    needInterstitalOnFadeIn = !LevelCompleteScreen::current();
+    // The level complete screens showed an interstitial before they opened.
+    needInterstitalOnFadeIn = !LevelCompleteScreen::current() && !LevelCompleteScreen2::current();
     eng::Ref<GameController> self(this);
     reloadActiveScene([self] {
         GameController* gc = self.get();

@@ -6,6 +6,7 @@
 #include "engine/services/services.h"
 #include "game/core/array_tools.h"
 #include "game/core/platform.h"
+#include "game/core/saved_counter.h"
 #include "game/core/saved_int_list.h"
 #include "game/level/game_controller.h"
 #include "game/level/levels_report.h"
@@ -22,28 +23,12 @@ bool GameSettings::wasLevelChange = false;
 eng::Ref<GameSettings> GameSettings::s_instance;
 
 namespace {
-// A saved counter: -1 in the cache means not loaded yet.
-struct Counter {
-    const char* key;
-    int defaultValue;
-    int cache = -1;
-
-    int get() {
-        if (cache == -1) cache = eng::store().getInt(key, defaultValue);
-        return cache;
-    }
-    void set(int v) {
-        cache = v;
-        eng::store().setInt(key, v);
-        eng::store().save();
-    }
-};
-Counter s_curLevel{"Level", 1};
-Counter s_numDiamonds{"NumDiamonds", 0};
-Counter s_elapsedSublevelLastGiftWindow{"ElapsedSublevelLastGiftWindow", 0};
-Counter s_curSessionIdx{"SessionIdx", 0};
-Counter s_numLevelsStart{"NumLevelsStart", 0};
-Counter s_curNumRevives{"CurNumRevives", 0};
+SavedCounter s_curLevel{"Level", 1};
+SavedCounter s_numDiamonds{"NumDiamonds", 0};
+SavedCounter s_elapsedSublevelLastGiftWindow{"ElapsedSublevelLastGiftWindow", 0};
+SavedCounter s_curSessionIdx{"SessionIdx", 0};
+SavedCounter s_numLevelsStart{"NumLevelsStart", 0};
+SavedCounter s_curNumRevives{"CurNumRevives", 0};
 
 constexpr const char* kLastUsedLevelsDatasKey = "LastUsedLevelsDatas";
 } // namespace
@@ -218,7 +203,7 @@ void GameSettings::resetClassState() {
     s_instance.reset();
     isFirstRun = true;
     wasLevelChange = false;
-    for (Counter* c : {&s_curLevel, &s_numDiamonds, &s_elapsedSublevelLastGiftWindow, &s_curSessionIdx,
+    for (SavedCounter* c : {&s_curLevel, &s_numDiamonds, &s_elapsedSublevelLastGiftWindow, &s_curSessionIdx,
                        &s_numLevelsStart, &s_curNumRevives})
         c->cache = -1;
 }

@@ -17,6 +17,7 @@
 #include "game/services/remote_config_manager.h"
 #include "game/ui/inform_window.h"
 #include "game/ui/level_complete_screen.h"
+#include "game/ui/level_complete_screen2.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/rate_us_window.h"
 #include "game/ui/revive_screen.h"
@@ -33,6 +34,7 @@ void resetRunState() {
     WinScreen::resetClassState();
     FailScreen::resetClassState();
     LevelCompleteScreen::resetClassState();
+    LevelCompleteScreen2::resetClassState();
     ReviveScreen::resetClassState();
     RateUsWindow::resetClassState();
     Tutorial::resetClassState();

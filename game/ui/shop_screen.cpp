@@ -234,7 +234,7 @@ void Shop::updateUnlockBtns1() {
             return;
         }
         show(unlockByMoneyBtn, true);
-        if (auto* picture = componentOf<eng::Image>(unlockByMoneyBtn->object()))
+        if (auto* picture = componentOf<eng::Image>(unlockByMoneyBtn ? unlockByMoneyBtn->object() : nullptr))
             picture->setEnabled(money >= price);
         show(unlockByMoneyBtnInactive.get(), money < price);
     } else {
