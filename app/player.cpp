@@ -5,6 +5,7 @@
 #include "engine/loop/engine.h"
 #include "engine/render/window.h"
 #include "game/level/autoplayer.h"
+#include "state_hash_log.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,10 +28,10 @@ static bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-// Whether the report can be written at `path`, found out before the run writes anything: the file is
+// Whether an output file can be written at `path`, found out before the run writes anything: it is
 // opened for writing (and removed again when it was not there before), which also catches what
 // permission bits do not tell root, such as a read-only or special file system.
-static bool reportWritable(const std::string& path, std::string& why) {
+static bool writableFile(const std::string& path, std::string& why) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (fs::is_directory(path, ec)) {
@@ -118,10 +119,11 @@ int runPlayer(const PlayerOptions& o) {
                 return 2;
             }
 
-    if (std::string why; !o.reportFile.empty() && !reportWritable(o.reportFile, why)) {
-        std::fprintf(stderr, "tossbrawl: --report %s: %s\n", o.reportFile.c_str(), why.c_str());
-        return 2;
-    }
+    for (const auto& [flag, file] : {std::pair{"--report", &o.reportFile}, {"--state-hash", &o.stateHashFile}})
+        if (std::string why; !file->empty() && !writableFile(*file, why)) {
+            std::fprintf(stderr, "tossbrawl: %s %s: %s\n", flag, file->c_str(), why.c_str());
+            return 2;
+        }
 
     std::unique_ptr<eng::Window> window;
     if (!o.headless) {
@@ -153,6 +155,11 @@ int runPlayer(const PlayerOptions& o) {
     tb::Autoplayer autoplayer;
     if (o.autoplay)
         engine.addReportSection("autoplay", [&autoplayer](Json& out) { autoplayer.writeReport(out); });
+    StateHashLog stateHashes;
+    if (!o.stateHashFile.empty() && !stateHashes.open(o.stateHashFile)) {
+        std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
+        return 2;
+    }
     auto levelsDone = [&o] { return o.levels > 0 && tb::Autoplayer::levelsEnded() >= o.levels; };
 
     if (o.headless) {
@@ -172,6 +179,7 @@ int runPlayer(const PlayerOptions& o) {
                              });
             requestDueScreenshots(o, requested, nextTime, engine);
             engine.frame(o.dt);
+            stateHashes.record(engine);
         }
         eng::log::info("headless run ended after %lld frames", static_cast<long long>(ran));
     } else {
@@ -192,6 +200,7 @@ int runPlayer(const PlayerOptions& o) {
             if (o.autoplay) autoplayer.act(engine);
             requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
             engine.frame(dt);
+            stateHashes.record(engine);
             ++ran;
             // Without vertical sync the loop paces itself to 60 frames per second.
             if (!window->vsync()) std::this_thread::sleep_until(now + frameBudget);
@@ -219,6 +228,7 @@ int runPlayer(const PlayerOptions& o) {
         for (auto& [name, write] : engine.reportSections())
             write(r[name]);
         r["screenshots"] = written;
+        if (stateHashes.isOpen()) r["stateHash"] = stateHashes.sequenceHash();
         // Wall-clock fields are the only ones that differ between identical runs.
         r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
         std::ofstream out(o.reportFile);
@@ -229,6 +239,10 @@ int runPlayer(const PlayerOptions& o) {
             std::fprintf(stderr, "tossbrawl: report %s: cannot be written\n", o.reportFile.c_str());
             status = 1;
         }
+    }
+    if (stateHashes.isOpen() && !stateHashes.close()) {
+        std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
+        status = 1;
     }
     engine.renderer.detachSurface();
     eng::log::closeFile();

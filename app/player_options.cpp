@@ -26,6 +26,8 @@ const char* playerUsage() {
            "                      default: until the window is closed)\n"
            "  --script FILE       headless: input script (docs/headless.md)\n"
            "  --report FILE       write the exit report (JSON) here\n"
+           "  --state-hash FILE   write a line of state hashes after every frame, to find where two\n"
+           "                      runs part (docs/reliability.md)\n"
            "  --screenshot S:FILE.png\n"
            "                      save the frame at S seconds as a PNG (repeatable; headless runs\n"
            "                      render it offscreen, no display needed)\n"
@@ -95,6 +97,7 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
     textFlag(cli, "--scene", o.scene, "a scene name");
     textFlag(cli, "--script", o.scriptFile, "a file");
     textFlag(cli, "--report", o.reportFile, "a file");
+    textFlag(cli, "--state-hash", o.stateHashFile, "a file");
     valueFlag(
         cli, "--screenshot",
         [&o](const std::string& v) {

@@ -19,6 +19,7 @@ struct PlayerOptions {
     double seconds = -1; // -1: not given
     std::string scriptFile;
     std::string reportFile;
+    std::string stateHashFile; // a line of state hashes per frame (app/state_hash_log.h)
     struct Screenshot {
         double seconds = 0;
         std::string file;

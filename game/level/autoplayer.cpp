@@ -151,6 +151,7 @@ void Autoplayer::act(eng::Engine& e) {
         release(e);
         m_hasGoal = false;
         m_woodGoal = nullptr;
+        m_hasWoodGoal = false;
     }
     if (m_touch == Touch::Tap) { // a tap lifts the frame after it went down
         release(e);
@@ -271,12 +272,12 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
 
     if (now >= m_nextGoalChoice || !m_hasGoal) {
         m_nextGoalChoice = now + kGoalEvery;
-        const void* best = nullptr;
+        const eng::Object* best = nullptr;
         Vec3 bestPos;
         float bestDist = 0;
         bool bestIsFigure = false;
         // `weight` below 1 prefers the candidate to one as far away.
-        auto consider = [&](const void* id, Vec3 p, float weight = 1, bool figure = false) {
+        auto consider = [&](const eng::Object* id, Vec3 p, float weight = 1, bool figure = false) {
             const float d = flat(p - hp).length() * weight;
             if (!best || d < bestDist) {
                 best = id;
@@ -289,17 +290,17 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         for (const GrowHeroTrigger* g : eng::findObjectsOfType<GrowHeroTrigger>())
             if (!g->activated()) consider(g, g->transform().position(), 0.6f, true);
         for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects)
-            if (const ThrowObject* t = ref.get(); t && t != m_skip && isFreeThrowable(*t, hero))
+            if (const ThrowObject* t = ref.get(); t && m_skip != t && isFreeThrowable(*t, hero))
                 consider(t, pickupPoint(*t));
         if (!GameController::run.isDuelMode)
             for (const eng::Ref<Character>& ref : Character::allCharacters) {
                 const Character* c = ref.get();
                 if (!c || c == &hero || !c->isDead || c->isGiant || !c->canBeThrown) continue;
                 if (c->getComponent<ThrowObject>() || c->allBodies.empty() || !c->allBodies.front()) continue;
-                if (c != m_skip) consider(c, c->allBodies.front()->transform().position());
+                if (m_skip != c) consider(c, c->allBodies.front()->transform().position());
             }
-        if (best != m_goal) m_goalSince = now;
-        if (best && best != m_goal) ++(bestIsFigure ? m_stats.growFiguresAimedAt : m_stats.pickupsAimedAt);
+        if (m_goal != best) m_goalSince = now;
+        if (best && m_goal != best) ++(bestIsFigure ? m_stats.growFiguresAimedAt : m_stats.pickupsAimedAt);
         m_goal = best;
         m_goalPos = bestPos;
         m_hasGoal = best != nullptr;
@@ -320,8 +321,9 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         m_goal = nullptr;
         m_nearSince = -1;
     }
-    if (m_skip && now >= m_skipUntil) m_skip = nullptr;
-    if (m_skip && now < m_backOffUntil) {
+    if (now >= m_skipUntil) m_skip = nullptr;
+    const bool skipping = now < m_skipUntil; // even when the skipped one is gone: its place is kept
+    if (skipping && now < m_backOffUntil) {
         // Step off first: a hero standing on a throwable (in a corner, on a heap of them) has it
         // under its hands' reach and would only turn to the next one beside it.
         const Vec3 off = flat(hp - m_skipPos);
@@ -348,7 +350,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         return;
     }
 
-    if (m_skip) { // back off from the throwable given up on, so it can come into reach afresh
+    if (skipping) { // back off from the throwable given up on, so it can come into reach afresh
         const Vec3 off = flat(hp - m_skipPos);
         if (off.length() < 2.5f) {
             walk(e, hero, off);

@@ -72,11 +72,13 @@ private:
     double m_waitSince = -1;      // real time the hero began to wait by a throwable
     double m_goalSince = 0;       // real time the current goal was chosen
     double m_nearSince = -1;      // real time the hero came close to it
-    const void* m_skip = nullptr; // a throwable given up on for now
+    // Goals are held as handles, never by address: a throwable allocated where a gone one was is a
+    // new goal, so the counts and choices are the same in every build.
+    eng::Ref<const eng::Object> m_skip; // a throwable given up on until m_skipUntil
     double m_skipUntil = 0;
     double m_backOffUntil = 0; // real time until which the hero steps away from the skipped one
     eng::Vec3 m_skipPos;
-    const void* m_goal = nullptr; // the throwable walked to (identity only)
+    eng::Ref<const eng::Object> m_goal; // the throwable walked to
     eng::Vec3 m_goalPos;
     bool m_hasGoal = false;
     // The level controller seen last, as a handle: a new scene's controller may be allocated where
@@ -84,11 +86,12 @@ private:
     eng::Ref<GameController> m_level;
     // Wood work: the place walked to, how near counts as there, the nearest the hero came and when,
     // and the goals given up on for now (with the real time they may be taken again).
-    const void* m_woodGoal = nullptr;
+    eng::Ref<const eng::Object> m_woodGoal;
+    bool m_hasWoodGoal = false; // walked to even when the goal is gone, until the next choice
     eng::Vec3 m_woodGoalPos;
     float m_woodGoalReach = 0, m_woodGoalNearest = 0;
     double m_woodGoalProgress = 0, m_nextWoodChoice = 0;
-    std::vector<std::pair<const void*, double>> m_woodSkips;
+    std::vector<std::pair<eng::Ref<const eng::Object>, double>> m_woodSkips;
     eng::Vec2 m_aimFrom, m_aimTo;
     bool m_aimDone = false; // this throw is aimed; the finger waits for the next
     Stats m_stats;

@@ -30,10 +30,10 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
     if (now >= m_nextWoodChoice) {
         m_nextWoodChoice = now + kWoodChoiceEvery;
         const Vec3 hp = flat(hero.transform().position());
-        const void* goal = nullptr;
+        const eng::Object* goal = nullptr;
         Vec3 goalPos;
         float reach = 0, best = 0;
-        auto consider = [&](const void* id, Vec3 p, float r) {
+        auto consider = [&](const eng::Object* id, Vec3 p, float r) {
             for (const auto& s : m_woodSkips)
                 if (s.first == id) return;
             const float d = flat(p - hp).length();
@@ -76,10 +76,11 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
             goal = nullptr;
         }
         m_woodGoal = goal;
+        m_hasWoodGoal = goal != nullptr;
         m_woodGoalPos = goalPos;
         m_woodGoalReach = reach;
     }
-    if (!m_woodGoal) return false;
+    if (!m_hasWoodGoal) return false;
     const Vec3 to = flat(m_woodGoalPos - hero.transform().position());
     walk(e, hero, to.length() > m_woodGoalReach ? to : Vec3::zero());
     return true;

@@ -83,6 +83,8 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
         {"--headless --report " + (dir / "no/such/folder/r.json").string(), "does not exist"},
         {"--headless --report " + dir.string(), "is a directory"},
         {"--headless --report /proc/tb-report.json", "cannot be written"},
+        {"--headless --state-hash ''", "--state-hash needs a file, not an empty value"},
+        {"--headless --state-hash " + (dir / "no/such/folder/h.txt").string(), "does not exist"},
         {"--headless --content " + (dir / "unused").string(), "materials/spare.json: color: expected a colour"},
         {"--headless --content " + (dir / "nowhere").string(), "no such content directory"},
         {"--headless --frames 1 --seconds 1", "give --frames or --seconds, not both"},
@@ -107,18 +109,24 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
     }
 }
 
-TEST_F(PlayerTest, SameInputsGiveTheSameReport) {
+TEST_F(PlayerTest, SameInputsGiveTheSameReportAndStateHashes) {
     write(dir / "script.json", R"([{"time": 0.5, "tap": [540, 960]}, {"frame": 40, "key": "R"}])");
     auto once = [&](const std::string& name) {
-        Outcome r =
-            run("--headless --seconds 1.5 --seed 7 --script " + (dir / "script.json").string() +
-                " --data-dir " + (dir / name).string() + " --report " + (dir / (name + ".json")).string());
+        Outcome r = run("--headless --seconds 1.5 --seed 7 --script " + (dir / "script.json").string() +
+                        " --data-dir " + (dir / name).string() + " --report " + (dir / (name + ".json")).string() +
+                        " --state-hash " + (dir / (name + ".txt")).string());
         EXPECT_EQ(r.status, 0) << r.err;
         auto j = nlohmann::json::parse(read(dir / (name + ".json")));
         j.erase("wall");
         return j.dump();
     };
     EXPECT_EQ(once("a"), once("b"));
+    const std::string hashes = read(dir / "a.txt");
+    EXPECT_EQ(hashes, read(dir / "b.txt"));
+    // A line per frame, numbered from the first.
+    EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 90);
+    EXPECT_EQ(hashes.rfind("1 random=", 0), 0u) << hashes.substr(0, 100);
+    EXPECT_NE(hashes.find("\n90 random="), std::string::npos);
 }
 
 TEST_F(PlayerTest, ValidateNamesTheBrokenField) {
