@@ -40,3 +40,44 @@ static void BM_AudioMixFrameAllChannels(benchmark::State& state) {
     state.counters["channels"] = eng::AudioMixer::kChannels;
 }
 BENCHMARK(BM_AudioMixFrameAllChannels)->Unit(benchmark::kMicrosecond);
+
+// A busy moment of a fight: the loudest shipped sounds started in pairs 20 ms apart, mixed for a second
+// in 60 Hz frames. Its counters are the loudness of the output, in shares of full scale: the peak, the
+// RMS, and the share of samples stuck at full scale (clipped).
+static void BM_AudioMixStackedLoudSounds(benchmark::State& state) {
+    eng::Content content(TB_CONTENT_DIR);
+    eng::Audio audio(1);
+    std::vector<std::string> errors;
+    if (!audio.load(content, errors)) {
+        state.SkipWithError(errors.empty() ? "no sounds" : errors[0].c_str());
+        return;
+    }
+    const char* stack[] = {"tower_shot", "giant_stomp", "hit",         "crate_break", "kill",     "critical_hit",
+                           "throw_large", "fatality",   "ragdoll_land", "shield_hit", "tree_cut", "win_jingle"};
+    constexpr int kFrames = eng::SoundClip::kSampleRate / 60;
+    static int16_t out[eng::SoundClip::kSampleRate];
+    for (auto _ : state) {
+        eng::AudioMixer mixer;
+        int mixed = 0;
+        for (int i = 0; i < 12; i += 2) {
+            for (int k = i; k < i + 2; ++k) mixer.play(*audio.clip(stack[k]), k, 1, 1);
+            const int frames = eng::SoundClip::kSampleRate / 50;
+            mixer.mix(out + mixed, frames, 1);
+            mixed += frames;
+        }
+        for (; mixed < eng::SoundClip::kSampleRate; mixed += kFrames)
+            mixer.mix(out + mixed, std::min(kFrames, eng::SoundClip::kSampleRate - mixed), 1);
+        benchmark::DoNotOptimize(out);
+    }
+    double peak = 0, squares = 0, clipped = 0;
+    for (int16_t s : out) {
+        const double v = std::abs(double(s)) / 32767.0;
+        peak = std::max(peak, v);
+        squares += v * v;
+        clipped += v >= 1.0;
+    }
+    state.counters["peak"] = peak;
+    state.counters["rms"] = std::sqrt(squares / eng::SoundClip::kSampleRate);
+    state.counters["clipped"] = clipped / eng::SoundClip::kSampleRate;
+}
+BENCHMARK(BM_AudioMixStackedLoudSounds)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,11 @@
 
 namespace eng {
 
+namespace {
+// The limiter gain's recovery per sample.
+const float kRelease = float(1 - std::exp(-1.0 / (0.1 * SoundClip::kSampleRate)));
+} // namespace
+
 int AudioMixer::play(const SoundClip& clip, int sound, float pitch, float gain) {
     int ofSound = 0, oldestOfSound = -1, free = -1, oldest = 0;
     for (int i = 0; i < kChannels; ++i) {
@@ -67,7 +72,12 @@ void AudioMixer::mix(int16_t* out, int frames, int channels) {
             if (pos >= last) v.samples = nullptr;
         }
         for (int i = 0; i < n; ++i) {
-            const int16_t s = int16_t(std::clamp(sum[i], -32768.0f, 32767.0f));
+            // The gain drops at once to hold a peak at the ceiling (nothing passes above it) and
+            // recovers smoothly, so a loud stack is turned down rather than squared off.
+            const float peak = std::abs(sum[i]);
+            const float target = peak > kCeiling ? kCeiling / peak : 1.0f;
+            m_limit = target < m_limit ? target : m_limit + (target - m_limit) * kRelease;
+            const int16_t s = int16_t(sum[i] * m_limit);
             for (int c = 0; c < channels; ++c) out[size_t(start + i) * size_t(channels) + size_t(c)] = s;
         }
     }

@@ -2,6 +2,7 @@
 // Mixes the sounds being heard into the output's frames: a fixed set of channels (voices), each
 // playing one clip at its own pitch and volume. A sound is heard at most `voices` times at once (a
 // new play replaces its oldest); when every channel is busy the oldest play overall gives way.
+// A limiter on the sum keeps loud stacks of sounds under full scale instead of clipping them.
 // Not synchronised: the owner locks around it when the output pulls from another thread.
 #include "engine/audio/sound_recipe.h"
 #include <array>
@@ -20,6 +21,10 @@ public:
     // Every channel plays at `rate` times its pitch (slow motion lowers it).
     void setRate(float rate) { m_rate = rate; }
     void setVolume(float volume) { m_volume = volume; }
+
+    // Peaks of the sum are held to this (about -1 dB of full scale); quieter sums pass unchanged once the
+    // gain has recovered (a time constant of 0.1 s).
+    static constexpr float kCeiling = 0.89f * 32767;
 
     // Adds nothing, writes: `frames` frames of `channels` interleaved samples at SoundClip::kSampleRate.
     void mix(int16_t* out, int frames, int channels);
@@ -41,6 +46,7 @@ private:
     uint64_t m_plays = 0;
     float m_rate = 1;
     float m_volume = 1;
+    float m_limit = 1; // the limiter's gain on the sum
 };
 
 } // namespace eng

@@ -80,12 +80,64 @@ TEST(AudioMixer, MixesSamplesAtPitchRateAndVolume) {
     EXPECT_EQ(out[3], 0);
 }
 
-TEST(AudioMixer, LoudMixesClipInsteadOfWrapping) {
+// Loud stacks are turned down under full scale, never wrapped or squared off at it; a sum under the
+// ceiling passes exactly, and the gain comes back once the stack is over.
+TEST(AudioMixer, ALimiterHoldsLoudStacksUnderFullScaleAndRecovers) {
+    auto recipe = [](Waveform w, float frequency, float punch) {
+        SoundClip c;
+        c.recipe.waveform = w;
+        c.recipe.frequency = frequency;
+        c.recipe.punch = punch;
+        c.recipe.volume = 1;
+        c.recipe.sustain = 0.2f;
+        c.recipe.voices = 8;
+        c.samples = synthesise(c.recipe);
+        return c;
+    };
+    SoundClip square = recipe(Waveform::Square, 220, 1), noise = recipe(Waveform::Noise, 900, 0.6f),
+              saw = recipe(Waveform::Sawtooth, 110, 0.5f), held;
+    held.samples.assign(20000, 30000);
+    struct Case {
+        const char* name;
+        std::vector<const SoundClip*> stack;
+    };
+    const std::vector<Case> cases = {{"three held at 30000", {&held, &held, &held}},
+                                     {"sixteen loud voices", {&square, &noise, &saw, &square, &noise, &saw, &square,
+                                                              &noise, &saw, &square, &noise, &saw, &square, &noise,
+                                                              &saw, &square}}};
+    constexpr int kFrames = SoundClip::kSampleRate / 60;
+    std::vector<int16_t> out(kFrames);
+    for (const Case& k : cases) {
+        AudioMixer m;
+        int sound = 0;
+        for (const SoundClip* c : k.stack) {
+            m.play(*c, sound, 1 + 0.01f * float(sound), 1);
+            ++sound;
+        }
+        m.mix(out.data(), kFrames, 1);
+        if (k.stack[0] == &held) EXPECT_NEAR(out[0], AudioMixer::kCeiling, 1); // the sum's sign kept
+        int peak = 0;
+        while (m.playing() > 0) {
+            for (int16_t s : out) peak = std::max(peak, std::abs(int(s)));
+            m.mix(out.data(), kFrames, 1);
+        }
+        EXPECT_LE(peak, int(AudioMixer::kCeiling)) << k.name;
+        EXPECT_GT(peak, int(0.8f * AudioMixer::kCeiling)) << k.name; // turned down, not silenced
+
+        // Half a second later (five time constants) a clip comes back at its own level, within 1 %.
+        for (int i = 0; i < 30; ++i) m.mix(out.data(), kFrames, 1);
+        SoundClip quiet;
+        quiet.samples.assign(1000, 10000);
+        m.play(quiet, 0, 1, 1);
+        m.mix(out.data(), 10, 1);
+        EXPECT_NEAR(out[9], 10000, 100) << k.name;
+    }
+
+    // Just under the ceiling is left exactly as it is.
     AudioMixer m;
-    SoundClip loud;
-    loud.samples.assign(100, 30000);
-    for (int i = 0; i < 3; ++i) m.play(loud, i, 1, 1);
-    int16_t out[4];
-    m.mix(out, 4, 1);
-    EXPECT_EQ(out[0], 32767);
+    SoundClip under;
+    under.samples.assign(100, int16_t(AudioMixer::kCeiling - 1));
+    m.play(under, 0, 1, 1);
+    m.mix(out.data(), 10, 1);
+    EXPECT_EQ(out[9], int16_t(AudioMixer::kCeiling - 1));
 }
