@@ -9,6 +9,7 @@
 #include "engine/services/service_settings.h"
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +30,12 @@ static const fs::path& contentDir() {
         std::ofstream(d / "layers.json") << R"({"layers": {"0": "Default", "8": "Character"}})";
         return d;
     }();
+    // Gone when the process ends (-fork and -jobs runs start a process per job). Registered after
+    // `dir` is made, so it runs before `dir` is destroyed.
+    [[maybe_unused]] static const bool removedAtExit = std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }) == 0;
     return dir;
 }
 
