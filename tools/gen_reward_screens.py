@@ -4,7 +4,8 @@ replaced when present, placed before the shop canvas). Its item pictures are the
 of the items won on reward screens, one per item and named exactly like it, so the shop and the
 screen show the same skin. Also writes content/scenes/LevelMultiplier.json: the level scene with the
 level complete screen with multiplier in place of the level complete screen, its pictures those of
-the items that unlock by level. Run after tools/gen_shop.py: python3 tools/gen_reward_screens.py"""
+the items that unlock by level; and content/scenes/LevelItemProgress.json: the level scene with the
+item progress screen in its place. Run after tools/gen_shop.py: python3 tools/gen_reward_screens.py"""
 import copy
 import os
 
@@ -78,22 +79,25 @@ def level_complete_screen():
                [title, subtitle, item_progress(), diamonds, complete, use, nxt, lose])
 
 
-MULTIPLIER = "RewardCanvas/LevelCompleteScreen2/MoneyMultiplierBtn/"
+def advert_button(parent, name, pos, gem=True):
+    """An advert button whose only text is the amount it would give (+60, +30%), in each look; `parent`
+    is the path of the object it sits in."""
+    def look(look_name, face, ink, screen):
+        return obj(look_name, [stretch(), image(face, "RoundedRectangle", cornerRadius=40)], [
+            # The advert icon draws its play mark in white on its own colour, a darker shade of the face.
+            obj("Advert", [rect((90, 90), (-190, 0)), image(screen, "Icon", icon="Advert")])] + ([
+            obj("Gem", [rect((80, 80), (190, 0)), image("#7FE7FF", "Icon", icon="Gem")])] if gem else []) + [
+            obj("AmountTF", [rect((260, 120), (0, 0)), text("+0", 76, ink)])])
+    path = parent + name + "/"
+    return obj(name, [rect((620, 170), pos), image("#00000000", touches=True), {"type": "Button"},
+                      {"type": "ButtonStated", "normalState": path + "Normal", "pressedState": path + "Pressed",
+                       "disabledState": path + "Disabled"}],
+               [look("Normal", "#F2A531", "#FFFFFF", "#A8661A"), look("Pressed", "#C77F14", "#FFFFFFCC", "#7A4A10"),
+                look("Disabled", "#5B6B99", "#FFFFFF88", "#3A4670")])
 
 
 def multiplier_button():
-    """The multiplier: an advert button whose only text is the amount it would pay (+60), in each look."""
-    def look(name, face, ink, screen):
-        return obj(name, [stretch(), image(face, "RoundedRectangle", cornerRadius=40)], [
-            # The advert icon draws its play mark in white on its own colour, a darker shade of the face.
-            obj("Advert", [rect((90, 90), (-190, 0)), image(screen, "Icon", icon="Advert")]),
-            obj("Gem", [rect((80, 80), (190, 0)), image("#7FE7FF", "Icon", icon="Gem")]),
-            obj("AmountTF", [rect((260, 120), (0, 0)), text("+0", 76, ink)])])
-    return obj("MoneyMultiplierBtn", [rect((620, 170), (0, -520)), image("#00000000", touches=True), {"type": "Button"},
-                                      {"type": "ButtonStated", "normalState": MULTIPLIER + "Normal",
-                                       "pressedState": MULTIPLIER + "Pressed", "disabledState": MULTIPLIER + "Disabled"}],
-               [look("Normal", "#F2A531", "#FFFFFF", "#A8661A"), look("Pressed", "#C77F14", "#FFFFFFCC", "#7A4A10"),
-                look("Disabled", "#5B6B99", "#FFFFFF88", "#3A4670")])
+    return advert_button("RewardCanvas/LevelCompleteScreen2/", "MoneyMultiplierBtn", (0, -520))
 
 
 def level_complete_screen2():
@@ -113,6 +117,48 @@ def level_complete_screen2():
     return obj("LevelCompleteScreen2", [stretch(), image("#0B1E3DE6", touches=True), screen],
                [title, subtitle, effects, item_progress(level_items), diamonds, complete, use, multiplier_button(), nxt,
                 lose, coins])
+
+
+WIN_FS = "RewardCanvas/WinFS/"
+
+
+def no_thanks(pos):
+    return obj("NoThanksBtn", [rect((500, 110), pos), image("#00000000", touches=True), {"type": "Button"}], [
+        obj("Label", [rect((500, 100)), text("No, thanks", 52, "#FFFFFFAA", bold=False)])])
+
+
+def win_fs_screen():
+    """The item progress screen. Its first phase shows the win's diamonds and offers to multiply them;
+    the second fills the item and offers to double the progress, then to take the item. The coins fly
+    from either phase's diamonds to the counter of the heads-up display."""
+    def title(s, y):
+        return obj("Title", [rect((1000, 150), (0, y)),
+                             text(s, 92, GOLD, outline=True, outlineColor="#00000099", outlineWidth=5)])
+    won = obj("DiamondsFS", [rect((600, 260), (0, 260))], [
+        obj("Gem", [rect((200, 200), (-130, 0)), image("#5CE1FF", "Icon", icon="Gem")]),
+        obj("FSDiamondsTF", [rect((360, 200), (120, 0)),
+                             text("+0", 130, "#FFFFFF", alignment="MiddleLeft", outline=True,
+                                  outlineColor="#00000099", outlineWidth=5)])])
+    fs1 = obj("FSCont1", [stretch()], [title("LEVEL COMPLETE!", 700), won,
+                                       advert_button(WIN_FS + "FSCont1/", "MoneyMultiplierBtn", (0, -300)),
+                                       no_thanks((0, -520))])
+    # In the second phase the diamonds line tells the progress won.
+    progress = obj("DiamondsFS", [rect((600, 110), (0, -215))], [
+        obj("FSDiamondsTF", [rect((600, 110)), text("+0%", 80, "#FFFFFF", outline=True, outlineColor="#00000099",
+                                                   outlineWidth=4)])])
+    complete = obj("OnCompleteObject", [rect((1000, 120), (0, -85)),
+                                        text("NEW SKIN UNLOCKED!", 70, "#7CFF6B", outline=True,
+                                             outlineColor="#00000099", outlineWidth=4)])
+    use = button("UseBtn", (620, 170), (0, -420), "#5FD34E", [
+        obj("RewardIcon", [rect((90, 90), (-200, 0)), image("#2E7D24", "Icon", icon="Advert")]),
+        obj("Label", [rect((440, 120), (50, 0)), text("GET IT", 70, "#FFFFFF")])])
+    fs2 = obj("FSCont2", [stretch()], [title("NEW SKIN", 760), item_progress(), progress, complete,
+                                       advert_button(WIN_FS + "FSCont2/", "X2Btn", (0, -420), gem=False), use,
+                                       no_thanks((0, -620))])
+    coins = obj("FlyMoneyCont", [stretch()], [
+        obj("Coin%d" % (i + 1), [rect((90, 90)), image("#5CE1FF", "Icon", icon="Gem")]) for i in range(7)])
+    return obj("WinFS", [stretch(), image("#0B1E3DE6", touches=True), {"type": "WinFS", "useDiamondsFS": True}],
+               [fs1, fs2, coins])
 
 
 def reward_canvas():
@@ -138,9 +184,9 @@ def write_scenes():
         lines = with_reward_canvas(f.read().split("\n"), reward_canvas())
     with open(os.path.join(scenes, "Level.json"), "w") as f:
         f.write("\n".join(lines))
-    multiplier = dict(reward_canvas(), children=[level_complete_screen2()])
-    with open(os.path.join(scenes, "LevelMultiplier.json"), "w") as f:
-        f.write("\n".join(with_reward_canvas(lines, multiplier)))
+    for name, screen in (("LevelMultiplier", level_complete_screen2()), ("LevelItemProgress", win_fs_screen())):
+        with open(os.path.join(scenes, name + ".json"), "w") as f:
+            f.write("\n".join(with_reward_canvas(lines, dict(reward_canvas(), children=[screen]))))
 
 
 if __name__ == "__main__":

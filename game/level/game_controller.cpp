@@ -27,6 +27,7 @@
 #include "game/ui/shop.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/win_fs.h"
 #include <algorithm>
 #include <cmath>
 
@@ -248,8 +249,10 @@ void GameController::onWin() {
     // Saturates: a long level of hits at a large score per hit must not wrap around.
     const int score = int(
         std::min<int64_t>(int64_t(numEnemyHits) * (settings ? settings->scorePerEnemyHit : 0), INT32_MAX));
-    // Seam (reward screens): the item progress screen gets both (addColectedDiamonds,
-    // addLevelScore).
+    if (WinFS::current()) {
+        WinFS::addColectedDiamonds(diamonds);
+        WinFS::addLevelScore(score);
+    }
     if (LevelCompleteScreen::current()) {
         LevelCompleteScreen::addColectedDiamonds(diamonds);
         LevelCompleteScreen::addLevelScore(score);
@@ -285,8 +288,12 @@ void GameController::onWin() {
 }
 
 void GameController::continueOnWin(float delay) {
-    // Seam (reward screens): first of all the item progress screen: after delay Open(true).
-    // Then the level complete screens, each after an interstitial and a second.
+    // The first reward screen present in the scene: the item progress screen, then the level
+    // complete screens, each of those after an interstitial and a second.
+    if (WinFS::current()) {
+        later(this, delay, [](GameController&) { WinFS::Open(true); });
+        return;
+    }
     void (*activate)(bool, std::function<void()>) = nullptr;
     if (LevelCompleteScreen::current())
         activate = &LevelCompleteScreen::Activate;

@@ -24,6 +24,7 @@
 #include "game/ui/shop.h"
 #include "game/ui/tutorial.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/win_fs.h"
 
 namespace tb {
 
@@ -35,6 +36,7 @@ void resetRunState() {
     FailScreen::resetClassState();
     LevelCompleteScreen::resetClassState();
     LevelCompleteScreen2::resetClassState();
+    WinFS::resetClassState();
     ReviveScreen::resetClassState();
     RateUsWindow::resetClassState();
     Tutorial::resetClassState();

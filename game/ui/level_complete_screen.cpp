@@ -6,11 +6,9 @@
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
-#include "game/services/api_manager.h"
 #include "game/ui/item_progress.h"
 #include "game/ui/outcome_screens.h"
-#include "game/ui/shop.h"
-#include <algorithm>
+#include "game/ui/reward_screen_parts.h"
 #include <cmath>
 
 namespace tb {
@@ -18,104 +16,27 @@ namespace tb {
 ENG_COMPONENT(LevelCompleteScreen, 0);
 
 namespace {
-// Saved counters; -1 (numbers) and "" (the item) in the cache mean not read yet. Every write is
-// saved at once.
-struct SavedInt {
-    const char* key;
-    int cache = -1;
-    int get() {
-        if (cache == -1) cache = eng::store().getInt(key, 0);
-        return cache;
-    }
-    void set(int v) {
-        cache = v;
-        eng::store().setInt(key, v);
-        eng::store().save();
-    }
-};
-SavedInt s_curScore{"CurLCSScore"};
-SavedInt s_collectedScore{"LCSCollectedScore"};
-SavedInt s_collectedDiamonds{"LCSCollected_NumDiamonds"};
-SavedInt s_scoreIndex{"TragetLCSScoreIDx"};
-std::string s_curItem;
-
-void saveCurItem(const std::string& name) {
-    s_curItem = name;
-    eng::store().setString("CurLCSItem", name);
-    eng::store().save();
-}
-
-int lastScoreIndex() {
-    const GameSettings* s = GameSettings::config();
-    return s && !s->WIN_FS_SCORES.empty() ? int(s->WIN_FS_SCORES.size()) - 1 : 0;
-}
-void setScoreIndex(int v) { s_scoreIndex.set(std::clamp(v, 0, lastScoreIndex())); }
-
-std::string pickItem(const std::vector<std::string>& items) {
-    return items.empty() ? std::string() : items[size_t(eng::random().range(0, int(items.size())))];
-}
-
-void setButtonsOn(const std::vector<eng::Ref<eng::Button>>& buttons, bool on) {
-    for (const eng::Ref<eng::Button>& b : buttons)
-        if (b) b->interactable = on;
-}
+RewardProgress s_progress({"CurLCSItem", "CurLCSScore", "LCSCollectedScore", "LCSCollected_NumDiamonds",
+                           "TragetLCSScoreIDx"});
 } // namespace
 
 // --- Class-wide ---------------------------------------------------------------------------------
 
-void LevelCompleteScreen::addColectedDiamonds(int num) { s_collectedDiamonds.set(collectedDiamonds() + num); }
-void LevelCompleteScreen::addLevelScore(int score) {
-    // Saturates: banked wins must not wrap around.
-    s_collectedScore.set(int(std::min<int64_t>(int64_t(collectedScore()) + score, INT32_MAX)));
-}
-int LevelCompleteScreen::curScore() { return s_curScore.get(); }
-int LevelCompleteScreen::collectedScore() { return s_collectedScore.get(); }
-int LevelCompleteScreen::collectedDiamonds() { return s_collectedDiamonds.get(); }
+void LevelCompleteScreen::addColectedDiamonds(int num) { s_progress.setCollectedDiamonds(collectedDiamonds() + num); }
+void LevelCompleteScreen::addLevelScore(int score) { s_progress.addLevelScore(score); }
+std::string LevelCompleteScreen::curItem() { return s_progress.curItem(); }
+int LevelCompleteScreen::curScore() { return s_progress.curScore(); }
+int LevelCompleteScreen::collectedScore() { return s_progress.collectedScore(); }
+int LevelCompleteScreen::collectedDiamonds() { return s_progress.collectedDiamonds(); }
+int LevelCompleteScreen::curScoreIndex() { return s_progress.curScoreIndex(); }
+int LevelCompleteScreen::targetScore() { return s_progress.targetScore(); }
+void LevelCompleteScreen::changeItem() { s_progress.changeItem(); }
+std::vector<std::string> LevelCompleteScreen::getAllLockedItems() { return lockedRewardItems(); }
 
-int LevelCompleteScreen::curScoreIndex() {
-    const int v = s_scoreIndex.get();
-    const int clamped = std::clamp(v, 0, lastScoreIndex());
-    if (clamped != v) s_scoreIndex.set(clamped);
-    return clamped;
-}
-
-int LevelCompleteScreen::targetScore() {
-    const GameSettings* s = GameSettings::config();
-    if (!s || s->WIN_FS_SCORES.empty()) return 1;
-    // A target of 0 or less would divide by zero: it takes a single point.
-    return std::max(1, s->WIN_FS_SCORES[size_t(curScoreIndex())]);
-}
-
-std::string LevelCompleteScreen::curItem() {
-    if (s_curItem.empty()) {
-        s_curItem = eng::store().getString("CurLCSItem");
-        // A stored "" is retried at every read.
-        if (s_curItem.empty()) saveCurItem(pickItem(getAllLockedItems()));
-    }
-    return s_curItem;
-}
-
-std::vector<std::string> LevelCompleteScreen::getAllLockedItems() {
-    Shop* shop = Shop::current();
-    return shop ? shop->getAllLockedItems(true) : std::vector<std::string>{};
-}
-
-void LevelCompleteScreen::changeItem() {
-    s_curScore.set(0);
-    setScoreIndex(curScoreIndex() + 1);
-    std::vector<std::string> items = getAllLockedItems();
-    const std::string was = curItem();
-    // The completed item is still locked; it comes back only as the last one left.
-    if (items.size() > 1) std::erase(items, was);
-    saveCurItem(pickItem(items));
-}
-
-bool LevelCompleteScreen::isRewardedAdReady() { return APIManager::active() && APIManager::IsRewardedAdReady(); }
+bool LevelCompleteScreen::isRewardedAdReady() { return rewardedAdReady(); }
 
 void LevelCompleteScreen::showRewardedAd(const std::string& placement) {
-    const bool shown = APIManager::ShowRewardedAd([] { OnRewardedAdReward(); }, [] { OnReawardAdFail(); },
-                                                  placement.empty() ? "get_shop_entry" : placement);
-    if (!shown) OnReawardAdFail();
+    tb::showRewardedAd(placement, [] { OnRewardedAdReward(); }, [] { OnReawardAdFail(); });
 }
 
 void LevelCompleteScreen::OnRewardedAdReward() {
@@ -126,7 +47,7 @@ void LevelCompleteScreen::OnReawardAdFail() {
     LevelCompleteScreen* s = current();
     if (!s || !s->useBtn) return;
     eng::tweens().complete(s->useBtn.get());
-    s->animateShowBtn(s->useBtn.get(), 0);
+    animateShowBtn(s->useBtn.get(), 0);
 }
 
 void LevelCompleteScreen::Activate(bool animateFade, std::function<void()> closeCallback) {
@@ -135,8 +56,7 @@ void LevelCompleteScreen::Activate(bool animateFade, std::function<void()> close
 
 void LevelCompleteScreen::resetClassState() {
     s_current.reset();
-    s_curScore.cache = s_collectedScore.cache = s_collectedDiamonds.cache = s_scoreIndex.cache = -1;
-    s_curItem.clear();
+    s_progress.resetCache();
 }
 
 // --- The screen -----------------------------------------------------------------------------------
@@ -169,7 +89,7 @@ void LevelCompleteScreen::awake() {
     bind(useBtn, &LevelCompleteScreen::onUseClick);
     for (const eng::Ref<eng::SceneObject>& b : {nextBtn, loseItBtn, useBtn})
         if (b) b->setActive(false);
-    for (eng::Button* b : object()->getComponentsInChildren<eng::Button>(true)) allBtns.emplace_back(b);
+    allBtns = allButtonsBelow(object());
 }
 
 void LevelCompleteScreen::onDestroy() {
@@ -187,8 +107,8 @@ void LevelCompleteScreen::activate(bool animateFade, std::function<void()> callb
     const float target = float(targetScore());
     initPerc = int(std::floor(float(curScore()) / target * 100.0f));
     collectedPerc = int(std::floor(float(collectedScore()) / target * 100.0f));
-    s_curScore.set(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * target)));
-    s_collectedScore.set(0);
+    s_progress.setCurScore(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * target)));
+    s_progress.setCollectedScore(0);
 
     const std::string item = curItem();
     if (!item.empty() && itemProgress) itemProgress->preInit(item, float(initPerc));
@@ -206,7 +126,7 @@ void LevelCompleteScreen::activate(bool animateFade, std::function<void()> callb
     const int diamonds = collectedDiamonds();
     if (diamondsTF) diamondsTF->text = "+" + std::to_string(diamonds);
     GameSettings::addDiamonds(diamonds);
-    s_collectedDiamonds.set(0);
+    s_progress.setCollectedDiamonds(0);
 }
 
 void LevelCompleteScreen::initProgressItem(float was, float cur) {
@@ -257,30 +177,15 @@ void LevelCompleteScreen::onUseClick() {
 void LevelCompleteScreen::useItem() {
     // The picture shown still names the completed item after changeItem moved on.
     const std::string name = itemProgress && itemProgress->activeItem ? itemProgress->activeItem->object()->name : "";
-    if (Shop* shop = Shop::current()) {
-        if (!curItemUnlocked) {
-            curItemUnlocked = true;
-            shop->unlockItem(name, true, "specific_achievement", false);
-        } else {
-            shop->setItemInUse(name);
-        }
-    }
+    takeRewardItem(name, curItemUnlocked, false);
     if (loseItBtn) {
         eng::tweens().kill(loseItBtn.get(), false);
         loseItBtn->setActive(false);
     }
-    if (nextBtn) {
-        nextBtn->setActive(false);
-        eng::Transform& t = nextBtn->transform();
-        t.setPosition(eng::Vec3(8888888, t.position().y, t.position().z));
-    }
+    if (nextBtn) nextBtn->setActive(false);
+    moveFarAway(nextBtn.get());
     switchOffButtons();
-    eng::tweens()
-        .delayedCall(2.0f,
-                     [] {
-                         if (GameController* gc = GameController::current()) gc->onFSClose();
-                     })
-        .setUpdate(eng::TweenUpdate::Real);
+    closeRewardScreenLater(2.0f);
 }
 
 void LevelCompleteScreen::onNextClick() {
@@ -290,43 +195,5 @@ void LevelCompleteScreen::onNextClick() {
 }
 
 void LevelCompleteScreen::switchOffButtons() { setButtonsOn(allBtns, false); }
-
-// Calls (this->*animate)(btn, 0) after a real-time delay, unless the screen or the button is gone by then.
-void LevelCompleteScreen::afterRealDelay(float delay, eng::SceneObject* btn,
-                                         void (LevelCompleteScreen::*animate)(eng::SceneObject*, float)) {
-    eng::Ref<eng::SceneObject> ref(btn);
-    eng::Ref<LevelCompleteScreen> self(this);
-    eng::tweens()
-        .delayedCall(delay,
-                     [ref, self, animate] {
-                         if (self && ref) (self.get()->*animate)(ref.get(), 0);
-                     })
-        .setUpdate(eng::TweenUpdate::Real);
-}
-
-void LevelCompleteScreen::animateShowBtn(eng::SceneObject* btn, float delay) {
-    if (!btn || btn->activeSelf()) return;
-    if (delay > 0) return afterRealDelay(delay, btn, &LevelCompleteScreen::animateShowBtn);
-    eng::tweens().complete(btn);
-    btn->setActive(true);
-    eng::Transform& t = btn->transform();
-    const eng::Vec3 scale = t.localScale();
-    t.setLocalScale(eng::Vec3::one() * 0.01f);
-    eng::tweens().scale(t, scale, 0.3f).setEase(eng::Ease::OutBack);
-}
-
-void LevelCompleteScreen::animateHideBtn(eng::SceneObject* btn, float delay) {
-    if (!btn) return;
-    if (delay > 0) return afterRealDelay(delay, btn, &LevelCompleteScreen::animateHideBtn);
-    eng::Ref<eng::SceneObject> ref(btn);
-    eng::tweens().complete(btn);
-    eng::Transform& t = btn->transform();
-    const eng::Vec3 scale = t.localScale();
-    eng::tweens().scale(t, eng::Vec3::one() * 0.01f, 0.3f).setEase(eng::Ease::InBack).onComplete([ref, scale] {
-        if (!ref) return;
-        ref->transform().setLocalScale(scale);
-        ref->setActive(false);
-    });
-}
 
 } // namespace tb

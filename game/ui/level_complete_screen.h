@@ -67,10 +67,6 @@ private:
     void onNextClick();
     void useItem();
     void switchOffButtons();
-    void animateShowBtn(eng::SceneObject* btn, float delay);
-    void animateHideBtn(eng::SceneObject* btn, float delay);
-    void afterRealDelay(float delay, eng::SceneObject* btn,
-                        void (LevelCompleteScreen::*animate)(eng::SceneObject*, float));
 
     static inline eng::Ref<LevelCompleteScreen> s_current;
 };

@@ -8,6 +8,7 @@
 #include "game/ui/slot.h"
 #include "game/ui/store.h"
 #include "game/ui/store_select_btn.h"
+#include "game/ui/win_fs.h"
 #include <algorithm>
 #include <cmath>
 
@@ -49,9 +50,9 @@ std::string joined(const std::vector<std::string>& list) {
     return s;
 }
 
-// Seam (reward screens): the item the item progress screen is filling (its curItem), which a
-// random unlock leaves alone while it can.
-std::string itemProgressScreenItem() { return {}; }
+// The item the item progress screen is filling, which a random unlock leaves alone while it can;
+// reading it may make the screen choose and store one.
+std::string itemProgressScreenItem() { return WinFS::current() ? WinFS::curItem() : std::string(); }
 
 // Fisher-Yates as the reveal wants it: every position swaps with any position.
 template <class T> void shuffle(std::vector<T>& v) {

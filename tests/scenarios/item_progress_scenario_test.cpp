@@ -1,0 +1,28 @@
+// The level scene with the item progress screen in the headless player: the built-in player wins
+// two levels and leaves each screen by its decline buttons, first phase then second; both wins are
+// paid and counted towards the item (the third level's run ends before its screen).
+#include "../support/player_process.h"
+#include "../support/temp_content.h"
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+TEST(ItemProgressScenario, TwoWinsArePaidCountedAndLeftThroughBothPhases) {
+    TempContent dir; // only for a scratch directory; the shipped content is used
+    const std::string report = dir.path() + "/r.json";
+    const PlayerRun run = runPlayer("--headless --scene LevelItemProgress --autoplay --levels 3 --seed 2 --data-dir '" +
+                                    dir.path() + "/data' --report '" + report + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    auto r = nlohmann::json::parse(std::ifstream(report));
+    ASSERT_TRUE(r["errors"].empty()) << r["errors"].dump();
+    ASSERT_EQ(r["levels"].size(), 3u);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(r["levels"][i]["result"], "win") << r["levels"].dump();
+    // Each of the two finished screens: the first phase's decline, then the second's.
+    EXPECT_EQ(r["autoplay"]["buttons"], nlohmann::json::array({"NoThanksBtn", "NoThanksBtn", "NoThanksBtn",
+                                                               "NoThanksBtn"}));
+    const auto& store = r["store"];
+    EXPECT_GE(store["NumDiamonds"].get<int>(), 2 * 15) << "both wins paid";
+    EXPECT_GT(store["CurFsScore"].get<int>(), 0);
+    EXPECT_FALSE(store["CurFsItem"].get<std::string>().empty());
+}
