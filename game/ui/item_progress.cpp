@@ -80,6 +80,12 @@ void ItemProgress::showPerc(float perc) {
     if (activeItem) activeItem->setFillPerc(perc);
 }
 
+bool ItemProgress::hasPicture(const std::string& itemName) const {
+    for (const eng::Ref<WinFSItem>& item : allItems)
+        if (item && item->object()->name == itemName) return true;
+    return false;
+}
+
 void ItemProgress::preInit(const std::string& itemName, float perc) {
     if (chooseItem(itemName)) showPerc(perc);
 }

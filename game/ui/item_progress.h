@@ -46,6 +46,8 @@ public:
     // at 100 % the completion display plays. Without a picture of that name nothing runs and
     // onAnimEnd is not called.
     void init(const std::string& itemName, float wasPerc, float curPerc, std::function<void()> onAnimEnd);
+    // Whether a picture carries the item's name.
+    bool hasPicture(const std::string& itemName) const;
 
     void awake() override;
     void update() override;

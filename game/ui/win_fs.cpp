@@ -326,12 +326,7 @@ void WinFS::init(float was, float cur) {
     curPerc = cur;
     const std::string item = curItem();
     // An item without a picture would leave the player with no button: it is treated as no item.
-    const bool hasPicture = [&] {
-        if (!itemProgress || item.empty()) return false;
-        for (const eng::Ref<WinFSItem>& i : itemProgress->allItems)
-            if (i && i->object()->name == item) return true;
-        return false;
-    }();
+    const bool hasPicture = itemProgress && !item.empty() && itemProgress->hasPicture(item);
     if (hasPicture) {
         eng::Ref<WinFS> ref(this);
         itemProgress->init(item, was, cur, [ref] {
