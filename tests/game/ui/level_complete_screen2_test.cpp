@@ -10,7 +10,10 @@
 #include "game/ui/item_progress.h"
 #include "game/ui/level_complete_screen.h"
 #include "game/ui/level_complete_screen2.h"
+#include "game/ui/shop.h"
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
 using namespace tb;
 using tbtest::GameFixture;
@@ -301,4 +304,47 @@ TEST_F(Multiplier2Test, AWinOpensTheFirstLevelCompleteScreenBeforeThisOne) {
     ASSERT_TRUE(runUntil([&] { return LevelCompleteScreen::current()->isActive; }, 8));
     seconds(3);
     EXPECT_FALSE(lcs().isActive);
+}
+
+// The test scene of this screen (tools/gen_reward_screens.py) must follow the level scene, which other
+// generators change, and carry a picture of every item that unlocks by level: the screen skips an item
+// it has no picture of.
+TEST(MultiplierScene, IsTheLevelSceneWithThisScreenInPlaceOfTheLevelCompleteScreen) {
+    auto scene = [](const char* name) {
+        return nlohmann::json::parse(std::ifstream(std::string(TB_CONTENT_DIR) + "/scenes/" + name + ".json"));
+    };
+    nlohmann::json level = scene("Level"), multiplier = scene("LevelMultiplier");
+    auto takeRewardCanvas = [](nlohmann::json& s) {
+        nlohmann::json& objects = s["objects"];
+        auto it = std::find_if(objects.begin(), objects.end(), [](const auto& o) { return o["name"] == "RewardCanvas"; });
+        if (it == objects.end()) return std::string();
+        const std::string canvas = it->dump();
+        objects.erase(it);
+        return canvas;
+    };
+    takeRewardCanvas(level);
+    const std::string canvas = takeRewardCanvas(multiplier);
+    EXPECT_TRUE(multiplier == level) << "run tools/gen_reward_screens.py after changing the level scene";
+    EXPECT_NE(canvas.find("\"LevelCompleteScreen2\""), std::string::npos);
+    EXPECT_EQ(canvas.find("\"LevelCompleteScreen\""), std::string::npos);
+}
+
+TEST_F(GameFixture, TheMultiplierSceneHasAPictureOfEveryItemThatUnlocksByLevel) {
+    eng::EngineConfig cfg;
+    cfg.contentDir = TB_CONTENT_DIR;
+    engine = std::make_unique<eng::Engine>(cfg);
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine->loadContent(errors)) << (errors.empty() ? "" : errors.front());
+    ASSERT_TRUE(engine->scenes.loadSceneNow("LevelMultiplier"));
+    frames(1);
+    ASSERT_TRUE(Shop::current() && LevelCompleteScreen2::current());
+    const ItemProgress* progress = LevelCompleteScreen2::current()->itemProgress.get();
+    ASSERT_TRUE(progress);
+    std::vector<std::string> pictures;
+    // The picture collects its items only when the screen first shows.
+    for (const WinFSItem* item : progress->object()->getComponentsInChildren<WinFSItem>(true))
+        pictures.push_back(item->object()->name);
+    ASSERT_FALSE(Shop::current()->levelLockedItems.empty());
+    for (const Shop::LevelsLockedItemsData& locked : Shop::current()->levelLockedItems)
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), locked.itemName), pictures.end()) << locked.itemName;
 }
