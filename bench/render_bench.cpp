@@ -2,7 +2,8 @@
 // and at the window's default size, with and without multisampling:
 //  - a busy arena: the shipped level scene, six humanoid fighters, trees, crates, two particle
 //    effects and a heads-up display;
-//  - the heaviest shipped layout (the finale) played by the built-in player.
+//  - the heaviest shipped layout (the one drawing the most meshes, see heaviest_layout.h) played by
+//    the built-in player.
 // The time is the whole frame (game, physics, animation, gathering and drawing, GPU finish); the
 // CPU column is the main thread's. Counters: draw calls and triangles of the last frame. Set
 // TB_BENCH_SHOT=dir to also write the last frame of each case as a PNG.
@@ -18,6 +19,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
 #include "game/level/run_state.h"
+#include "support/heaviest_layout.h"
 #include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -220,17 +222,16 @@ BENCHMARK(BM_RenderArena)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-constexpr int kHeaviestLevel = 10;
-
 void startHeaviestLayout(Engine& engine) {
-    tb::GameSettings::setCurLevel(kHeaviestLevel);
+    tb::GameSettings::setCurLevel(heaviestShippedLayout());
     engine.scenes.loadSceneNow("Level");
     engine.frame(1.0 / 60);
 }
 
-// The finale played by the built-in player; the hero is kept in super mode so that it cannot lose,
-// and a won level starts over outside the timing.
+// The heaviest layout played by the built-in player; the hero is kept in super mode so that it
+// cannot lose, and a won level starts over outside the timing. Counter "layout": its level.
 void BM_RenderHeaviestLayout(benchmark::State& state) {
+    heaviestShippedLayout(); // surveyed before this case's engine exists
     tb::resetRunState();
     {
         ShippedEngine shipped;
@@ -258,6 +259,7 @@ void BM_RenderHeaviestLayout(benchmark::State& state) {
             step();
         }
         report(engine, state, "heaviest");
+        state.counters["layout"] = heaviestShippedLayout();
     }
     tb::resetRunState();
 }

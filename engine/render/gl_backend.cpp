@@ -770,7 +770,7 @@ struct GlBackend::Impl {
 
     // Groups the frame's meshes into instanced runs. Opaque meshes are sorted by mesh, texture and
     // winding so that each group is one call; see-through ones keep their far-to-near order and
-    // only neighbours that match share a call. Shadow casters are grouped by mesh alone.
+    // only neighbours that match share a call. Shadow casters are grouped by mesh and winding.
     void buildRuns(const DrawList& l, const Mat4& lvp, bool shadows) {
         instances.clear();
         shadowInstances.clear();
@@ -814,7 +814,7 @@ struct GlBackend::Impl {
                 const MeshDraw& d = l.meshes[i];
                 if (!d.castShadows || d.transparent) continue;
                 int mesh = int(d.mesh) * kMeshDetails + detailOf(d, shadowPixelsPerUnit, 1.0f);
-                sortKeys.push_back({uint64_t(mesh) << 40, i});
+                sortKeys.push_back({(uint64_t(mesh) << 40) | uint64_t(mirrored(d.model)), i});
             }
             std::sort(sortKeys.begin(), sortKeys.end());
             shadowInstances.resize(sortKeys.size());
@@ -888,13 +888,30 @@ struct GlBackend::Impl {
         glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE); // thin planes and quads cast from both sides
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         glUseProgram(depthProg);
         setMat4(du.lightViewProj, lvp);
-        for (const InstanceRun& r : shadowRuns)
+        // A closed primitive's nearest surface to the light faces it, so its far side is culled
+        // without changing the map (half the triangles saved); thin planes and quads cast from both
+        // sides, as does the combined scenery.
+        glCullFace(GL_BACK);
+        int culling = -1, frontFace = -1;
+        for (const InstanceRun& r : shadowRuns) {
+            const PrimitiveMesh kind = PrimitiveMesh(r.mesh / kMeshDetails);
+            const bool closed = kind != PrimitiveMesh::Plane && kind != PrimitiveMesh::Quad;
+            if (int(closed) != culling) {
+                culling = int(closed);
+                closed ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+            }
+            if (closed && int(r.mirrored) != frontFace) {
+                frontFace = int(r.mirrored);
+                glFrontFace(r.mirrored ? GL_CCW : GL_CW);
+            }
             drawRun(r, false);
+        }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
         if (l.staticGeometry && l.staticGeometry->casterIndices > 0)
             drawStatic(0, GLsizei(l.staticGeometry->casterIndices), false);
         glDisable(GL_POLYGON_OFFSET_FILL);

@@ -163,15 +163,46 @@ static void skyColors(const Material& m, DrawList& out) {
     out.hasSky = true;
 }
 
+void RenderSystem::refreshDrawables(World& world) {
+    if (world.liveVersion() == m_drawablesVersion) return;
+    m_drawablesVersion = world.liveVersion();
+    m_renderers.clear();
+    m_particleSystems.clear();
+    m_cameras.clear();
+    m_lights.clear();
+    world.forEachLive([this](Component* c) {
+        if (auto* r = dynamic_cast<Renderer*>(c))
+            m_renderers.push_back(r);
+        else if (auto* p = dynamic_cast<ParticleSystem*>(c))
+            m_particleSystems.push_back(p);
+        else if (auto* cam = dynamic_cast<Camera*>(c))
+            m_cameras.push_back(cam);
+        else if (auto* light = dynamic_cast<Light*>(c))
+            m_lights.push_back(light);
+    });
+}
+
 void RenderSystem::gather(DrawList& out, int w, int h) {
     out.clearItems();
     out.width = w;
     out.height = h;
     out.hasCamera = out.hasSky = out.hasLight = false;
     if (!World::exists()) return;
-    World& world = World::current();
+    refreshDrawables(World::current());
 
-    Camera* cam = Camera::main();
+    // As Camera::main() and Light::main() choose: the first enabled in execution order.
+    Camera* cam = nullptr;
+    for (Camera* c : m_cameras)
+        if (c->isMain && c->isActiveAndEnabled()) {
+            cam = c;
+            break;
+        }
+    Light* light = nullptr;
+    for (Light* l : m_lights)
+        if (l->isActiveAndEnabled()) {
+            light = l;
+            break;
+        }
     Vec3 camForward = Vec3::forward();
     if (cam) {
         out.hasCamera = true;
@@ -183,7 +214,7 @@ void RenderSystem::gather(DrawList& out, int w, int h) {
         out.clearColor = cam->clearColor;
         if (cam->skyMaterial) skyColors(*cam->skyMaterial, out);
     }
-    if (Light* light = Light::main()) {
+    if (light) {
         out.hasLight = true;
         out.lightDirection = light->transform().forward();
         out.lightColor = light->color * light->intensity;
@@ -191,38 +222,29 @@ void RenderSystem::gather(DrawList& out, int w, int h) {
         out.shadowStrength = clamp01(light->shadowStrength);
     }
 
-    // One walk over the live components gathers the renderers and the particle systems (the frame
-    // allocates nothing once the lists have grown to their size).
-    struct Walk {
-        DrawList& out;
-        Bounds casters = {};
-        bool anyCaster = false;
-        void addCaster(const Bounds& b) {
-            if (!anyCaster)
-                casters = b;
-            else
-                casters.encapsulate(b);
-            anyCaster = true;
-        }
-    } walk{out};
+    // The frame allocates nothing once the lists have grown to their size.
+    Bounds casters = {};
+    bool anyCaster = false;
+    auto addCaster = [&](const Bounds& b) {
+        if (!anyCaster)
+            casters = b;
+        else
+            casters.encapsulate(b);
+        anyCaster = true;
+    };
     m_static.refresh();
     if (!m_static.geometry().indices.empty()) {
         out.staticGeometry = &m_static.geometry();
-        if (m_static.geometry().casterIndices > 0) walk.addCaster(m_static.geometry().casterBounds);
+        if (m_static.geometry().casterIndices > 0) addCaster(m_static.geometry().casterBounds);
     }
-    world.forEachLive([&walk](Component* c) {
-        if (!c->isActiveAndEnabled()) return;
-        if (auto* r = dynamic_cast<Renderer*>(c)) {
-            if (r->staticallyBatched()) return;
-            size_t first = walk.out.meshes.size();
-            r->emitDraws(walk.out);
-            if (r->castShadows && walk.out.meshes.size() > first) walk.addCaster(r->worldBounds());
-        } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-            p->emitSprites(walk.out);
-        }
-    });
-    const Bounds& casters = walk.casters;
-    const bool anyCaster = walk.anyCaster;
+    for (Renderer* r : m_renderers) {
+        if (r->staticallyBatched() || !r->isActiveAndEnabled()) continue;
+        size_t first = out.meshes.size();
+        r->emitDraws(out);
+        if (r->castShadows && out.meshes.size() > first) addCaster(r->worldBounds());
+    }
+    for (ParticleSystem* p : m_particleSystems)
+        if (p->isActiveAndEnabled()) p->emitSprites(out);
     // Opaque first in submission order, then see-through ones from far to near.
     auto viewDepth = [&](const MeshDraw& d) {
         return Vec3::dot(d.model.translation() - out.cameraPosition, camForward);

@@ -19,7 +19,9 @@ class RenderSurface;
 class GlBackend;
 class EventSystem;
 class Input;
+class ParticleSystem;
 class Services;
+class World;
 struct Time;
 
 struct RenderStats {
@@ -98,6 +100,14 @@ private:
     std::vector<std::function<void(DrawList&)>> m_overlays;
     DrawList m_list;
     StaticBatch m_static;
+    // The world's renderers, particle systems, cameras and lights in execution order, found again
+    // only when its live components change: a frame then skips the casts over every component.
+    void refreshDrawables(World& world);
+    uint64_t m_drawablesVersion = 0;
+    std::vector<Renderer*> m_renderers;
+    std::vector<ParticleSystem*> m_particleSystems;
+    std::vector<Camera*> m_cameras;
+    std::vector<Light*> m_lights;
     std::vector<MeshDraw> m_clearMeshes;                  // see-through meshes of the frame, being sorted
     std::vector<std::pair<float, uint32_t>> m_clearOrder; // their view depths
     RenderStats m_stats;

@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 #include "engine/core/log.h"
 #include <algorithm>
+#include <atomic>
 
 namespace eng {
 
@@ -48,6 +49,11 @@ bool World::executesBefore(const Component* a, const Component* b) {
     return a->m_order != b->m_order ? a->m_order < b->m_order : a->m_serial < b->m_serial;
 }
 
+static uint64_t nextLiveVersion() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 void World::registerComponent(Component* c) {
     c->m_registered = true;
     c->m_serial = ++m_serial;
@@ -55,6 +61,7 @@ void World::registerComponent(Component* c) {
     m_live.push_back(c);
     ++m_liveCount;
     m_liveDirty = true;
+    m_liveVersion = nextLiveVersion();
 }
 
 void World::unregisterComponent(Component* c) {
@@ -65,6 +72,7 @@ void World::unregisterComponent(Component* c) {
     m_live[c->m_liveIndex] = nullptr;
     --m_liveCount;
     m_liveDirty = true;
+    m_liveVersion = nextLiveVersion();
 }
 
 void World::sortLive() {

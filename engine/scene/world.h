@@ -88,6 +88,9 @@ public:
     // Calls fn for every live component in execution order (for engine systems).
     void forEachLive(const std::function<void(Component*)>& fn);
     size_t liveComponentCount() const { return m_liveCount; }
+    // Changes whenever a component joins or leaves the live list, and is never the same in two
+    // worlds, so systems can keep their own lists of components and rebuild them only then.
+    uint64_t liveVersion() const { return m_liveVersion; }
 
 private:
     friend class SceneObject;
@@ -114,6 +117,7 @@ private:
     std::vector<Ref<Object>> m_destroyQueue;
     size_t m_liveCount = 0;
     uint64_t m_serial = 0;
+    uint64_t m_liveVersion = 0;
     bool m_liveDirty = false; // unsorted or holding null slots
     int m_dispatching = 0;    // >0 while a phase walks m_live; no compaction then
 };

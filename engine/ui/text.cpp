@@ -144,18 +144,24 @@ const Font* Text::usedFont() const {
 }
 
 const TextLayout& Text::layout() const {
-    Key key;
+    const Font* font = usedFont();
+    Rect rect;
+    if (RectTransform* rt = rectTransform()) rect = rt->rect();
+    // Compared field by field before anything is copied: an unchanged label costs no allocation.
+    if (m_valid && m_key.text == text && m_key.font == font && m_key.fontSize == fontSize &&
+        m_key.bestFitMinSize == bestFitMinSize && m_key.alignment == alignment &&
+        m_key.lineSpacing == lineSpacing && m_key.wrap == wrap && m_key.bestFit == bestFit && m_key.rect == rect)
+        return m_layout;
+    Key& key = m_key;
     key.text = text;
-    key.font = usedFont();
+    key.font = font;
     key.fontSize = fontSize;
     key.bestFitMinSize = bestFitMinSize;
     key.alignment = alignment;
     key.lineSpacing = lineSpacing;
     key.wrap = wrap;
     key.bestFit = bestFit;
-    if (RectTransform* rt = rectTransform()) key.rect = rt->rect();
-    if (m_valid && key == m_key) return m_layout;
-    m_key = key;
+    key.rect = rect;
     m_valid = true;
     m_layout = TextLayout{};
     if (!key.font) return m_layout;

@@ -93,7 +93,6 @@ private:
         float lineSpacing = 0;
         bool wrap = false, bestFit = false;
         Rect rect;
-        bool operator==(const Key&) const = default;
     };
     mutable Key m_key;
     mutable TextLayout m_layout;

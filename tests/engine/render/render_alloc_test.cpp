@@ -37,7 +37,7 @@ TEST(RenderAllocationTest, AWarmFrameAllocatesNothing) {
     label->addComponent<Image>()->shape = ImageShape::RoundedRectangle;
     auto* title = SceneObject::create("Title", &label->transform());
     title->addComponent<RectTransform>()->setSizeDelta({300, 60});
-    title->addComponent<Text>()->text = "LEVEL 12";
+    title->addComponent<Text>()->text = "LEVEL 12: THE LAST STAND"; // longer than a short string keeps inline
     std::string why;
     if (!engine.renderer.startOffscreen(why)) GTEST_SKIP() << "no offscreen GL: " << why;
     ASSERT_TRUE(testsupport::allocationsAreCounted());
