@@ -52,10 +52,11 @@ void addRevolution(MeshData& m, const std::vector<ProfilePoint>& profile, int se
             Vec3 pa = m.vertices[a].position, pb = m.vertices[b].position, pc = m.vertices[c].position,
                  pd = m.vertices[d].position;
             Vec3 out = m.vertices[a].normal + m.vertices[d].normal;
+            // At the top pole c and d meet: (a, d, b), the one triangle left there, decides.
             Vec3 n = Vec3::cross(pc - pa, pd - pa);
-            if (n.sqrLength() < 1e-12f) n = Vec3::cross(pd - pa, pb - pa) * -1.0f;
+            if (n.sqrLength() < 1e-12f) n = Vec3::cross(pd - pa, pb - pa);
             if (Vec3::dot(n, out) >= 0) {
-                if ((pc - pa).sqrLength() > 1e-12f && (pd - pa).sqrLength() > 1e-12f) addTri(m, a, c, d);
+                if ((pc - pa).sqrLength() > 1e-12f && (pd - pc).sqrLength() > 1e-12f) addTri(m, a, c, d);
                 addTri(m, a, d, b);
             } else {
                 addTri(m, a, d, c);

@@ -34,6 +34,26 @@ TEST(MeshPrimitivesTest, CoarserLevelsOfRoundMeshesHaveFewerTrianglesAndTheSameE
     }
 }
 
+// The closed primitives are convex around their centre: every triangle must face away from it,
+// or culling its far side (the colour pass, the shadow casters) opens holes.
+TEST(MeshPrimitivesTest, EveryTriangleOfAClosedPrimitiveFacesOutwards) {
+    const PrimitiveMesh closed[] = {PrimitiveMesh::Cube, PrimitiveMesh::Sphere, PrimitiveMesh::Capsule,
+                                    PrimitiveMesh::Cylinder, PrimitiveMesh::Cone};
+    for (PrimitiveMesh mesh : closed)
+        for (int detail = 0; detail < kMeshDetails; ++detail) {
+            const MeshData& m = primitiveMesh(mesh, detail);
+            int inwards = 0;
+            for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+                Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                     c = m.vertices[m.indices[i + 2]].position;
+                Vec3 n = Vec3::cross(b - a, c - a);
+                if (n.sqrLength() < 1e-12f) continue; // degenerate: covers nothing
+                if (Vec3::dot(n, (a + b + c) * (1.0f / 3)) <= 0) ++inwards;
+            }
+            EXPECT_EQ(inwards, 0) << int(mesh) << " at " << detail;
+        }
+}
+
 TEST(MeshPrimitivesTest, DetailFollowsTheOnScreenRadius) {
     struct Case {
         PrimitiveMesh mesh;
