@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the level complete screen into content/scenes/Level.json (the root object "RewardCanvas",
-replaced when present, placed before the shop canvas). Its item pictures are the shop's own pictures
-of the items won on reward screens, one per item and named exactly like it, so the shop and the
-screen show the same skin. Also writes content/scenes/LevelMultiplier.json: the level scene with the
-level complete screen with multiplier in place of the level complete screen, its pictures those of
-the items that unlock by level; and content/scenes/LevelItemProgress.json: the level scene with the
-item progress screen in its place. Run after tools/gen_shop.py: python3 tools/gen_reward_screens.py"""
+"""Writes the level complete screen and the gift window into content/scenes/Level.json (the root object
+"RewardCanvas", replaced when present, placed before the shop canvas). Their item pictures are the
+shop's own pictures, one per item and named exactly like it, so the shop and the screens show the same
+skin. Also writes content/scenes/LevelMultiplier.json: the level scene with the level complete screen
+with multiplier in place of the level complete screen, its pictures those of the items that unlock by
+level; and content/scenes/LevelItemProgress.json: the level scene with the item progress screen in its
+place. Run after tools/gen_shop.py: python3 tools/gen_reward_screens.py"""
 import copy
 import os
 
-from gen_shop import CONTENT, LEVEL_LOCKS, STORES, button, format_object, image, obj, picture_of, rect, stretch, text
+from gen_shop import (ADVERT_LOCKS, CONTENT, DEFAULTS, LEVEL_LOCKS, OWNED, STORES, button, format_object, image, obj,
+                      picture_of, rect, stretch, text)
 
 PRIZE_ITEMS = [item for _, _, fields, pages in STORES if fields.get("unsellable") for page in pages for item in page]
 SIZE = 560  # canvas units of the item picture on the screen
@@ -161,9 +162,79 @@ def win_fs_screen():
                [fs1, fs2, coins])
 
 
+# The gift window gives the skins a player sees in the level (hero, enemy, hat) that may still be locked;
+# the prizes of the reward screens stay theirs.
+GIFT_ITEMS = [item for _, _, fields, pages in STORES if not fields.get("unsellable") for page in pages for item in page
+              if item.rstrip("0123456789") in ("item", "enemy", "hat") and item not in DEFAULTS + OWNED
+              and item not in ADVERT_LOCKS]
+FREE_GIFTS = ["item3", "item4"]
+GIFT_RED, GIFT_DARK_RED, RIBBON = "#E23B4E", "#A8243A", "#FFD23C"
+WINDOW = "RewardCanvas/GiftWindow/"
+
+
+def gift_box(name, opened):
+    """The box front on, its lid shut or thrown open above it, the ribbon crossing both."""
+    lid_pos, lid_rot = ((-40, 170), -18) if opened else ((0, 95), 0)
+    body = [obj("Body", [rect((380, 300), (0, -60)), image(GIFT_RED, "RoundedRectangle", cornerRadius=30)]),
+            obj("Shade", [rect((380, 40), (0, -190)), image(GIFT_DARK_RED, "RoundedRectangle", cornerRadius=20)]),
+            obj("RibbonV", [rect((70, 300), (0, -60)), image(RIBBON)])]
+    lid = obj("Lid", [rect((430, 100), lid_pos)], [
+        obj("LidFace", [stretch(), image(GIFT_DARK_RED if opened else GIFT_RED, "RoundedRectangle", cornerRadius=24)]),
+        obj("RibbonV", [rect((70, 100)), image(RIBBON)]),
+        obj("BowL", [rect((110, 80), (-60, 80)), image(RIBBON, "Circle")], rotation=[0, 0, 25]),
+        obj("BowR", [rect((110, 80), (60, 80)), image(RIBBON, "Circle")], rotation=[0, 0, -25]),
+        obj("Knot", [rect((60, 60), (0, 62)), image("#F2A531", "Circle")])], rotation=[0, 0, lid_rot])
+    glow = [obj("Glow", [rect((620, 620), (0, 40)), image("#FFF3C466", "Star")])] if opened else []
+    # The closed box takes touches: tapping it opens the gift.
+    components = [rect((460, 460)), image("#00000000", touches=not opened)]
+    return obj(name, components, glow + body + [lid])
+
+
+def stated_button(name, size, pos, color, label, icon=None):
+    """A button with normal, pressed and disabled looks, each a face with the label. The icon is dark:
+    the advert icon draws its play mark in white."""
+    def look(look_name, face, text_color, icon_color):
+        children = [obj("Label", [rect((size[0] - 40, size[1] - 40), (40 if icon else 0, 0)), text(label, 64, text_color)])]
+        if icon:
+            children.insert(0, obj("Icon", [rect((90, 90), (-size[0] / 2 + 90, 0)), image(icon_color, "Icon", icon=icon)]))
+        return obj(look_name, [stretch(), image(face, "RoundedRectangle", cornerRadius=40)], children)
+    path = WINDOW + name + "/"
+    return obj(name, [rect(size, pos), image("#00000000", touches=True), {"type": "Button"},
+                      {"type": "ButtonStated", "normalState": path + "Normal", "pressedState": path + "Pressed",
+                       "disabledState": path + "Disabled"}],
+               [look("Normal", color, "#FFFFFF", DARK), look("Pressed", "#C77F14", "#FFFFFFCC", DARK + "CC"),
+                look("Disabled", "#5B6B99", "#FFFFFF88", DARK + "88")])
+
+
+def gift_window():
+    title = obj("Title", [rect((1000, 150), (0, 700)),
+                          text("A GIFT FOR YOU!", 92, GOLD, outline=True, outlineColor="#00000099", outlineWidth=5)])
+    diamonds = obj("GiftRewardDiamonds", [rect((520, 300), (0, 20))], [
+        obj("Gem", [rect((220, 220), (0, 60)), image("#5CE1FF", "Icon", icon="Gem")]),
+        obj("NumTF", [rect((500, 130), (0, -120)),
+                      text("100", 110, "#FFFFFF", outline=True, outlineColor="#00000099", outlineWidth=5)])])
+    items = obj("GiftRewardItems", [rect((500, 500), (0, 20))], [
+        obj(item, [rect((220, 220))], picture_of(item), scale=[2, 2, 1]) for item in GIFT_ITEMS])
+    gift = obj("Gift", [rect((700, 700), (0, 180))],
+               [gift_box("OpenedGift", True), gift_box("ClosedGift", False), diamonds, items])
+    get = stated_button("GetGiftBtn", (620, 170), (0, -420), "#F2A531", "OPEN", icon="Advert")
+    free = button("GetGiftBtnFree", (620, 170), (0, -420), "#5FD34E", [
+        obj("Label", [rect((590, 120)), text("OPEN FOR FREE", 56, "#FFFFFF")])])
+    no = obj("NoThanksBtn", [rect((500, 110), (0, -620)), image("#00000000", touches=True), {"type": "Button"}], [
+        obj("Label", [rect((500, 100)), text("No, thanks", 52, "#FFFFFFAA", bold=False)])])
+    pick = button("PickUpBtn", (620, 170), (0, -420), "#2F8CFF", [
+        obj("Label", [rect((560, 120)), text("PICK UP", 76, "#FFFFFF")])])
+    coins = obj("FlyMoneyCont", [stretch()], [
+        obj("Coin%d" % (i + 1), [rect((90, 90)), image("#5CE1FF", "Icon", icon="Gem")]) for i in range(7)])
+    window = {"type": "GiftWindow", "freeGiftsItems": ", ".join(FREE_GIFTS), "itemGiftProbability": 50,
+              "giftMoneyRange": {"min": 50, "max": 150}, "notThanksBtnApearDelay": 3}
+    return obj("GiftWindow", [stretch(), image("#0B1E3DE6", touches=True), window],
+               [title, gift, get, free, no, pick, coins])
+
+
 def reward_canvas():
     return obj("RewardCanvas", [{"type": "Canvas", "sortingOrder": 8, "referenceResolution": [1080, 1920],
-                                 "matchWidthOrHeight": 0.5}], [level_complete_screen()], layer="UI")
+                                 "matchWidthOrHeight": 0.5}], [level_complete_screen(), gift_window()], layer="UI")
 
 
 def with_reward_canvas(lines, canvas):
@@ -186,7 +257,7 @@ def write_scenes():
         f.write("\n".join(lines))
     for name, screen in (("LevelMultiplier", level_complete_screen2()), ("LevelItemProgress", win_fs_screen())):
         with open(os.path.join(scenes, name + ".json"), "w") as f:
-            f.write("\n".join(with_reward_canvas(lines, dict(reward_canvas(), children=[screen]))))
+            f.write("\n".join(with_reward_canvas(lines, dict(reward_canvas(), children=[screen, gift_window()]))))
 
 
 if __name__ == "__main__":

@@ -102,8 +102,9 @@ bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
 } // namespace
 
 const std::vector<std::string>& Autoplayer::plainPathButtons() {
-    static const std::vector<std::string> names{"NextBtn", "NoThanksBtn", "LoseItBtn", "RestartBtn",
-                                                "CloseBtn"};
+    // A free gift is taken and picked up; a paid one is declined.
+    static const std::vector<std::string> names{"NextBtn",    "NoThanksBtn", "GetGiftBtnFree", "PickUpBtn",
+                                                "LoseItBtn", "RestartBtn",  "CloseBtn"};
     return names;
 }
 

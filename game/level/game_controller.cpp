@@ -19,6 +19,7 @@
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
+#include "game/ui/gift_window.h"
 #include "game/ui/level_complete_screen.h"
 #include "game/ui/level_complete_screen2.h"
 #include "game/ui/outcome_screens.h"
@@ -260,8 +261,7 @@ void GameController::onWin() {
     if (LevelCompleteScreen2::current()) LevelCompleteScreen2::addColectedDiamonds(diamonds);
 
     const bool rateUsDue = RateUsWindow::needToShow();
-    // Seam (gift window): whether the scene has one.
-    const bool giftWindowExists = false;
+    const bool giftWindowExists = GiftWindow::current() != nullptr;
     const bool giftDue = !rateUsDue && giftWindowExists && settings && settings->MIN_GIFT_WINDOW_LEVEL >= 0 &&
                          GameSettings::curLevel() > settings->MIN_GIFT_WINDOW_LEVEL &&
                          GameSettings::elapsedSublevelLastGiftWindow() >= settings->GIFT_WINDOW_EVERY_LEVELS;
@@ -280,7 +280,8 @@ void GameController::onWin() {
             });
         });
     } else if (giftDue) {
-        // Seam (gift window): after extra + 2 s open it; it calls onGiftWindowClosed itself.
+        // No close callback: the window calls onGiftWindowClosed itself.
+        later(this, extra + 2, [](GameController&) { GiftWindow::Activate({}); });
         GameSettings::setElapsedSublevelLastGiftWindow(0);
     } else {
         continueOnWin(extra + 3);

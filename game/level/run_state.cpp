@@ -15,6 +15,7 @@
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
 #include "game/services/remote_config_manager.h"
+#include "game/ui/gift_window.h"
 #include "game/ui/inform_window.h"
 #include "game/ui/level_complete_screen.h"
 #include "game/ui/level_complete_screen2.h"
@@ -37,6 +38,7 @@ void resetRunState() {
     LevelCompleteScreen::resetClassState();
     LevelCompleteScreen2::resetClassState();
     WinFS::resetClassState();
+    GiftWindow::resetClassState();
     ReviveScreen::resetClassState();
     RateUsWindow::resetClassState();
     Tutorial::resetClassState();

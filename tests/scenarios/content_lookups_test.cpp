@@ -17,6 +17,7 @@
 #include "game/opponents/enemy.h"
 #include "game/level/game_settings.h"
 #include "game/powerups/grow_hero_trigger.h"
+#include "game/ui/gift_window.h"
 #include "game/ui/inform_window.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
@@ -83,6 +84,15 @@ const std::vector<ChildLookup>& childLookups() {
         {"FailScreen", holds<tb::FailScreen>(), Find::Child, "RestartBtn"},
         {"ReviveScreen", holds<tb::ReviveScreen>(), Find::ChildPrefix, "ExtraBlocksBtn"},
         {"ReviveScreen", holds<tb::ReviveScreen>(), Find::ChildPrefix, "NoThanksBtn"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "Gift/ClosedGift"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "Gift/OpenedGift"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "Gift/GiftRewardDiamonds/NumTF"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "Gift/GiftRewardItems"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "GetGiftBtn"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "GetGiftBtnFree"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "NoThanksBtn"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "PickUpBtn"},
+        {"GiftWindow", holds<tb::GiftWindow>(), Find::Child, "FlyMoneyCont"},
         // Fighters.
         {"Character", holds<tb::Character>(), Find::Child, "LookAtPos"},
         {"Character", holds<tb::Character>(), Find::Child, "HitColliders"},
@@ -208,6 +218,34 @@ TEST_F(ContentLookups, EveryChildTheCodeLooksUpIsThereOnEveryObjectThatLooks) {
         const SceneObject* shop = find(find(ui, Find::Below, "AfterRestartMenu"), Find::Below, "ShopBtn");
         ASSERT_NE(shop, nullptr);
         EXPECT_NE(find(shop, Find::Child, "Indicator"), nullptr) << where(shop);
+    }
+}
+
+// The gift window gives items by the names of its pictures and of its free list: each must be a shop
+// item, and each free gift must have a picture.
+TEST_F(ContentLookups, GiftPicturesAndFreeGiftsNameShopItems) {
+    std::set<std::string> shopItems;
+    for (const SceneObject* o : holders(holds<tb::Slot>()))
+        shopItems.insert(o->getComponent<tb::Slot>()->itemName);
+    const auto windows = holders(holds<tb::GiftWindow>());
+    EXPECT_FALSE(windows.empty());
+    for (const SceneObject* w : windows) {
+        const SceneObject* items = find(find(w, Find::Child, "Gift"), Find::Child, "GiftRewardItems");
+        ASSERT_NE(items, nullptr) << where(w);
+        std::set<std::string> pictures;
+        for (const eng::Transform* ch : items->transform().children()) {
+            pictures.insert(ch->object()->name);
+            EXPECT_TRUE(shopItems.count(ch->object()->name)) << where(ch->object()) << " is no shop item";
+        }
+        const std::string& list = w->getComponent<tb::GiftWindow>()->freeGiftsItems;
+        for (size_t begin = 0; begin < list.size();) {
+            const size_t end = std::min(list.find(',', begin), list.size());
+            std::string name = list.substr(begin, end - begin);
+            name.erase(0, name.find_first_not_of(' '));
+            name.erase(name.find_last_not_of(' ') + 1);
+            EXPECT_TRUE(pictures.count(name)) << where(w) << ": free gift '" << name << "' has no picture";
+            begin = end + 1;
+        }
     }
 }
 
