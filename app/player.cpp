@@ -5,6 +5,7 @@
 #include "engine/loop/engine.h"
 #include "engine/render/window.h"
 #include "game/level/autoplayer.h"
+#include "game/level/levels_report.h"
 #include "state_hash_log.h"
 #include <algorithm>
 #include <chrono>
@@ -106,7 +107,8 @@ int runPlayer(const PlayerOptions& o) {
         }
     }
     // With --levels alone the run ends with the levels; the time limit only stops a stuck one.
-    const double defaultSeconds = o.levels > 0 ? 180.0 * o.levels : 10.0;
+    const double levelSeconds = o.levelSeconds > 0 ? o.levelSeconds : 180.0;
+    const double defaultSeconds = o.levels > 0 ? levelSeconds * o.levels : 10.0;
     int64_t frames = o.frames >= 0
                          ? o.frames
                          : int64_t(std::llround((o.seconds >= 0 ? o.seconds : defaultSeconds) / o.dt));
@@ -161,13 +163,27 @@ int runPlayer(const PlayerOptions& o) {
         return 2;
     }
     auto levelsDone = [&o] { return o.levels > 0 && tb::Autoplayer::levelsEnded() >= o.levels; };
+    // A level that runs out the level limit is stuck: the run stops there rather than spend the
+    // time of all the levels still to come on it.
+    auto levelStuck = [&] {
+        const auto& levels = tb::LevelsReport::entries();
+        if (o.levels <= 0 || levels.empty() || levels.back().end ||
+            engine.time.realtimeSinceStartup - levels.back().start < levelSeconds)
+            return false;
+        const tb::LevelsReport::Entry& l = levels.back();
+        eng::log::error("level %d (layout %d) ran %g s without an end: run stopped", l.level, l.layout,
+                        levelSeconds);
+        std::fprintf(stderr, "tossbrawl: level %d (layout %d) ran %g s without an end: run stopped\n", l.level,
+                     l.layout, levelSeconds);
+        return true;
+    };
 
     if (o.headless) {
         eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
                        static_cast<unsigned long long>(o.seed), o.dt);
         engine.input.setScreen(o.screenWidth, o.screenHeight, 420);
         engine.scenes.loadSceneNow(o.scene);
-        for (; ran < frames && !engine.quitRequested() && !levelsDone(); ++ran) {
+        for (; ran < frames && !engine.quitRequested() && !levelsDone() && !levelStuck(); ++ran) {
             // The script and the screenshots see the time the coming frame will have.
             double nextTime = engine.time.realtimeSinceStartup + o.dt;
             if (o.autoplay)
@@ -193,7 +209,8 @@ int runPlayer(const PlayerOptions& o) {
         auto last = Clock::now();
         // --seconds ends a window run too, on the real clock (scripted checks under a virtual display).
         auto timeUp = [&] { return o.seconds >= 0 && engine.time.realtimeSinceStartup >= o.seconds; };
-        while (!engine.quitRequested() && !timeUp() && !levelsDone() && window->pumpEvents(engine.input)) {
+        while (!engine.quitRequested() && !timeUp() && !levelsDone() && !levelStuck() &&
+               window->pumpEvents(engine.input)) {
             auto now = Clock::now();
             double dt = std::chrono::duration<double>(now - last).count();
             last = now;

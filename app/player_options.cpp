@@ -36,7 +36,9 @@ const char* playerUsage() {
            "  --no-vsync          window: do not wait for the display's refresh\n"
            "  --autoplay          the built-in player plays (taps, joystick walks, swipes, screens)\n"
            "  --levels N          with --autoplay: stop once N levels have ended (default run\n"
-           "                      length then: 180 simulated seconds per level)\n"
+           "                      length then: the level limit times N)\n"
+           "  --level-seconds S   with --levels: stop the run when a level has run S seconds without\n"
+           "                      an end (default 180)\n"
            "  --dev-overlay       show frame time, draw calls, triangles and the frame's split\n"
            "                      from the start (F3 toggles it)\n"
            "  --mute              window: play no sound this run (headless runs never do; both\n"
@@ -136,6 +138,12 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
         cli, "--levels", [&o](const std::string& v) { return parseInt(v, o.levels) && o.levels >= 1; },
         notThis("--levels takes a whole number >= 1"));
     valueFlag(
+        cli, "--level-seconds",
+        [&o](const std::string& v) {
+            return parseDouble(v, o.levelSeconds) && o.levelSeconds > 0 && o.levelSeconds <= 1e7;
+        },
+        notThis("--level-seconds takes a number of seconds > 0"));
+    valueFlag(
         cli, "--seed", [&o](const std::string& v) { return parseInt(v, o.seed); },
         notThis("--seed takes a whole number >= 0"));
     valueFlag(
@@ -154,6 +162,10 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
 bool checkPlayerOptions(const PlayerOptions& o, std::string& error) {
     if (o.levels >= 0 && !o.autoplay) {
         error = "--levels needs --autoplay";
+        return false;
+    }
+    if (o.levelSeconds >= 0 && o.levels < 0) {
+        error = "--level-seconds needs --levels";
         return false;
     }
     if (!o.scriptFile.empty() && o.autoplay) {

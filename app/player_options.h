@@ -32,6 +32,8 @@ struct PlayerOptions {
     bool devOverlay = false; // the development overlay from the start
     bool mute = false;       // window: no sound device this run (the saved sound switch is kept)
     int levels = -1;       // with --autoplay: stop once this many levels have ended (-1: not given)
+    double levelSeconds = -1; // with --levels: a level running this long without an end stops the run
+                              // (-1: not given, 180)
     bool help = false;
 };
 

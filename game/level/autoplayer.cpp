@@ -88,6 +88,18 @@ Vec3 pickupPoint(const ThrowObject& t) {
     return b ? b->transform().position() : t.transform().position();
 }
 
+// A duel ball keeps its speed off the walls for ever: one bouncing along a line nobody stands on
+// (up and down beside a fence, say) never comes to anyone by itself.
+const ThrowObject* flyingDuelBall() {
+    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
+        const ThrowObject* t = ref.get();
+        if (!t || !t->reflectFromWalls || !t->body || t->body->isKinematic() || !t->object()->activeInHierarchy())
+            continue;
+        if (flat(t->body->velocity()).length() >= 2.5f && pickupPoint(*t).y > -2) return t;
+    }
+    return nullptr;
+}
+
 bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
     if (!t.object()->activeInHierarchy() || !t.enabled()) return false;
     if (t.owner || t.isBreakable || !t.heroGrowActivated) return false;
@@ -357,6 +369,14 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
             walk(e, hero, off);
             return;
         }
+    }
+    // Nothing to pick up while a duel ball flies: step onto its line and meet it there.
+    if (const ThrowObject* ball = flyingDuelBall()) {
+        const Vec3 bp = flat(ball->body->transform().position());
+        const Vec3 along = flat(ball->body->velocity()).normalized();
+        const Vec3 to = bp + along * Vec3::dot(flat(hp) - bp, along) - flat(hp);
+        walk(e, hero, to.length() > 0.3f ? to : Vec3::zero());
+        return;
     }
     // Nothing to pick up: keep some room from the nearest opponent.
     if (Character* foe = hero.enemy.get()) {

@@ -91,6 +91,7 @@ private:
     eng::Vec3 m_woodGoalPos;
     float m_woodGoalReach = 0, m_woodGoalNearest = 0;
     double m_woodGoalProgress = 0, m_nextWoodChoice = 0;
+    double m_woodPausedUntil = 0; // real time until which the hero fights instead
     std::vector<std::pair<eng::Ref<const eng::Object>, double>> m_woodSkips;
     eng::Vec2 m_aimFrom, m_aimTo;
     bool m_aimDone = false; // this throw is aimed; the finger waits for the next

@@ -16,7 +16,8 @@ using eng::Vec3;
 namespace {
 
 // A goal the hero gets no nearer to for kWoodStuck seconds (a wall in the way, say) is left alone
-// for kWoodSkipFor.
+// for kWoodSkipFor, and so is all wood work: the pieces behind the same wall would each take their
+// turn at holding the hero there, for ever, while the opponents wait to be beaten.
 constexpr double kWoodChoiceEvery = 0.25, kWoodStuck = 1.5, kWoodSkipFor = 5;
 constexpr float kWoodProgress = 0.3f;
 // How near counts as there: inside the hero's cutting, collecting and building reach.
@@ -27,6 +28,7 @@ constexpr float kTreeReach = 2.2f, kWoodReach = 1.2f, kShieldReach = 0.9f, kTowe
 bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
     const double now = e.time.realtimeSinceStartup;
     std::erase_if(m_woodSkips, [now](const auto& s) { return now >= s.second; });
+    if (now < m_woodPausedUntil) return false;
     if (now >= m_nextWoodChoice) {
         m_nextWoodChoice = now + kWoodChoiceEvery;
         const Vec3 hp = flat(hero.transform().position());
@@ -73,6 +75,7 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
         }
         if (goal && now - m_woodGoalProgress > kWoodStuck) {
             m_woodSkips.emplace_back(goal, now + kWoodSkipFor);
+            m_woodPausedUntil = now + kWoodSkipFor;
             goal = nullptr;
         }
         m_woodGoal = goal;

@@ -88,6 +88,8 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
         {"--headless --content " + (dir / "unused").string(), "materials/spare.json: color: expected a colour"},
         {"--headless --content " + (dir / "nowhere").string(), "no such content directory"},
         {"--headless --frames 1 --seconds 1", "give --frames or --seconds, not both"},
+        {"--headless --autoplay --level-seconds 5", "--level-seconds needs --levels"},
+        {"--headless --autoplay --levels 2 --level-seconds 0", "--level-seconds takes a number of seconds > 0"},
         {"--headless --script " + (dir / "missing.json").string(), "cannot be read"},
         {"--headless --script " + (dir / "bad_script.json").string(),
          "action 0: \"tap\" takes [x, y] in pixels or {\"ui\": \"ElementName\"}"},

@@ -54,6 +54,21 @@ TEST(AutoplayScenario, StopsAfterTheGivenNumberOfLevels) {
     EXPECT_EQ(r["levels"].back()["result"].is_null(), false) << "no level is left running";
 }
 
+TEST(AutoplayScenario, ALevelThatRunsOutTheLevelLimitStopsTheRunThere) {
+    // The first level takes the built-in player well over half a second: held to that, it is
+    // stopped as a stuck level would be, long before the time of the other levels is spent.
+    TempContent dir;
+    const std::string report = dir.path() + "/r.json";
+    const PlayerRun p = runPlayer("--headless --autoplay --levels 50 --level-seconds 0.5 --seed 1 --data-dir '" +
+                                  dir.path() + "/data' --report '" + report + "'");
+    EXPECT_EQ(p.status, 0) << p.out;
+    EXPECT_NE(p.out.find("level 1 (layout 1) ran 0.5 s without an end: run stopped"), std::string::npos) << p.out;
+    auto r = nlohmann::json::parse(std::ifstream(report));
+    ASSERT_EQ(r["levels"].size(), 1u) << r["levels"].dump();
+    EXPECT_TRUE(r["levels"][0]["result"].is_null());
+    EXPECT_NEAR(r["seconds"].get<double>() - r["levels"][0]["start"].get<double>(), 0.5, 0.02);
+}
+
 // The headless player's loop, in process, on the shipped content and an input script.
 TEST(HeroWalkScenario, ATapAndADragWalkTheHeroAtItsSpeed) {
     tb::resetRunState();
