@@ -38,6 +38,10 @@ constexpr float kStandOff = 1.9f;
 constexpr double kMaxWait = 1.5;
 constexpr double kGiveUpGoal = 5.0, kGiveUpNear = 0.7, kSkipFor = 2.5, kBackOff = 1.0;
 constexpr float kReachNear = 1.4f;
+// A walk at a goal that has not come kDetourProgress metres nearer in kDetourAfter seconds turns
+// square to the way for kDetourFor seconds.
+constexpr double kDetourAfter = 0.8, kDetourFor = 0.7;
+constexpr float kDetourProgress = 0.3f;
 constexpr double kGoalEvery = 0.25, kSwipeEvery = 0.9, kButtonEvery = 0.6;
 
 Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
@@ -359,7 +363,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         } else {
             m_waitSince = -1;
         }
-        walk(e, hero, to);
+        walkTowards(e, hero, to);
         return;
     }
 
@@ -405,6 +409,37 @@ void Autoplayer::walk(eng::Engine& e, Hero& hero, Vec3 worldDir) {
         return;
     }
     moveTo(e, base + joystickFor(hero, worldDir) * (j->maxKnobOffset() * kWalkPush));
+}
+
+void Autoplayer::walkTowards(eng::Engine& e, Hero& hero, Vec3 to) {
+    const double now = e.time.realtimeSinceStartup;
+    to = flat(to);
+    const Vec3 goal = flat(hero.transform().position()) + to;
+    const float d = to.length();
+    if ((goal - m_towardsGoal).length() > 0.5f) { // another goal: start afresh
+        m_towardsGoal = goal;
+        m_towardsNearest = d;
+        m_towardsProgress = now;
+        m_detourUntil = 0;
+        m_detourSide = -m_detourSide;
+    }
+    if (now < m_detourUntil) {
+        walk(e, hero, m_detourDir);
+        return;
+    }
+    if (d < m_towardsNearest - kDetourProgress) {
+        m_towardsNearest = d;
+        m_towardsProgress = now;
+    }
+    if (now - m_towardsProgress > kDetourAfter && d > 1e-3f) {
+        m_detourDir = Vec3(to.z, 0, -to.x) * m_detourSide;
+        m_detourUntil = now + kDetourFor;
+        m_towardsNearest = d;
+        m_towardsProgress = m_detourUntil;
+        walk(e, hero, m_detourDir);
+        return;
+    }
+    walk(e, hero, to);
 }
 
 bool Autoplayer::startSwipe(eng::Engine& e, Hero& hero, Vec3 worldDir) {

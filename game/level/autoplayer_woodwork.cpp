@@ -85,7 +85,10 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
     }
     if (!m_hasWoodGoal) return false;
     const Vec3 to = flat(m_woodGoalPos - hero.transform().position());
-    walk(e, hero, to.length() > m_woodGoalReach ? to : Vec3::zero());
+    if (to.length() > m_woodGoalReach)
+        walkTowards(e, hero, to);
+    else
+        walk(e, hero, Vec3::zero());
     return true;
 }
 
