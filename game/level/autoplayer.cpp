@@ -416,12 +416,16 @@ void Autoplayer::walkTowards(eng::Engine& e, Hero& hero, Vec3 to) {
     to = flat(to);
     const Vec3 goal = flat(hero.transform().position()) + to;
     const float d = to.length();
-    if ((goal - m_towardsGoal).length() > 0.5f) { // another goal: start afresh
+    // Another goal, or the same after a pause (waiting by it for the opponent to be busy, say):
+    // only time spent walking counts.
+    const bool paused = now - m_towardsLast > kDetourAfter / 4;
+    m_towardsLast = now;
+    if (paused || (goal - m_towardsGoal).length() > 0.5f) {
+        if (!paused) m_detourSide = -m_detourSide;
         m_towardsGoal = goal;
         m_towardsNearest = d;
         m_towardsProgress = now;
         m_detourUntil = 0;
-        m_detourSide = -m_detourSide;
     }
     if (now < m_detourUntil) {
         walk(e, hero, m_detourDir);

@@ -97,10 +97,10 @@ private:
     double m_woodPausedUntil = 0; // real time until which the hero fights instead
     std::vector<std::pair<eng::Ref<const eng::Object>, double>> m_woodSkips;
     // Walking round what stands in the way: the goal walked to, the nearest the hero came and when,
-    // and the sideways walk under way until m_detourUntil.
+    // when it last walked to it, and the sideways walk under way until m_detourUntil.
     eng::Vec3 m_towardsGoal, m_detourDir;
     float m_towardsNearest = 0;
-    double m_towardsProgress = 0, m_detourUntil = 0;
+    double m_towardsProgress = 0, m_towardsLast = 0, m_detourUntil = 0;
     float m_detourSide = 1;
     eng::Vec2 m_aimFrom, m_aimTo;
     bool m_aimDone = false; // this throw is aimed; the finger waits for the next
