@@ -7,6 +7,7 @@
 #include "game/level/game_settings.h"
 #include "game/level/levels_report.h"
 #include "game/objects/throw_object.h"
+#include "game/objects/woodwork_report.h"
 #include "game/opponents/enemy.h"
 #include "game/powerups/fatality_ui.h"
 #include "game/powerups/grow_hero_trigger.h"
@@ -43,6 +44,10 @@ constexpr float kReachNear = 1.4f;
 constexpr double kDetourAfter = 0.8, kDetourFor = 0.7;
 constexpr float kDetourProgress = 0.3f;
 constexpr double kGoalEvery = 0.25, kSwipeEvery = 0.9, kButtonEvery = 0.6;
+// A level this long without a throw of the hero's (or wood cut or collected) is stuck for a person
+// too (the hero wedged on a heap of throwables and bodies in a corner, say): they would restart it
+// from the in-game button.
+constexpr double kRestartWithoutThrow = 60;
 
 Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
@@ -139,6 +144,7 @@ void Autoplayer::writeReport(nlohmann::ordered_json& out) const {
     out["buttons"] = m_stats.buttons;
     out["aims"] = m_stats.aims;
     out["growFiguresAimedAt"] = m_stats.growFiguresAimedAt;
+    out["stuckRestarts"] = m_stats.stuckRestarts;
 }
 
 void Autoplayer::press(eng::Engine& e, Vec2 p) {
@@ -165,6 +171,7 @@ void Autoplayer::act(eng::Engine& e) {
     if (gc != m_level.get()) {
         // A new scene: whatever the finger was doing belongs to the old one.
         m_level = gc;
+        m_levelThrows = -1;
         release(e);
         m_hasGoal = false;
         m_woodGoal = nullptr;
@@ -225,6 +232,28 @@ bool Autoplayer::tapOutcomeButton(eng::Engine& e) {
 
 void Autoplayer::play(eng::Engine& e, Hero& hero) {
     const double now = e.time.realtimeSinceStartup;
+    // Throws, and wood work, which may keep the hero from throwing for a while.
+    const auto& levels = LevelsReport::entries();
+    const WoodworkReport& wood = WoodworkReport::counts();
+    const int progress = (levels.empty() ? 0 : levels.back().throws) + wood.treeCuts + wood.woodCollected;
+    if (progress != m_levelThrows) {
+        m_levelThrows = progress;
+        m_levelThrowSeen = now;
+    }
+    if (now - m_levelThrowSeen > kRestartWithoutThrow && m_touch != Touch::Swipe && m_touch != Touch::Aim) {
+        Vec2 centre;
+        if (m_held) {
+            release(e);
+            return;
+        }
+        if (e.ui.locate("IngameRestartBtn", centre)) {
+            press(e, centre);
+            m_touch = Touch::Tap;
+            ++m_stats.stuckRestarts;
+            m_levelThrowSeen = now;
+            return;
+        }
+    }
     // In super mode nothing hurts the hero and no throw of its can be caught: it presses on. While
     // the meter fills it throws without waiting, so that the throws come quickly enough to fill it.
     const bool superMode = SuperMode::IsSuperMode();

@@ -37,6 +37,7 @@ public:
         std::vector<std::string> buttons; // names tapped, in order
         int aims = 0;               // throws aimed by a drag
         int growFiguresAimedAt = 0; // times a grow figure was chosen as the walk goal
+        int stuckRestarts = 0;      // levels restarted from the in-game button, long without a throw
     };
     const Stats& stats() const { return m_stats; }
     void writeReport(nlohmann::ordered_json& out) const;
@@ -64,6 +65,10 @@ private:
     // then lifted. True while the finger is taken by it.
     bool aimThrow(eng::Engine& engine, Hero& hero);
 
+    // The hero's throws in the running level plus the wood cut and collected, as last seen, and
+    // when that count last changed.
+    int m_levelThrows = -1;
+    double m_levelThrowSeen = 0;
     Touch m_touch = Touch::None;
     bool m_held = false;
     eng::Vec2 m_pos;
