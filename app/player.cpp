@@ -171,8 +171,9 @@ int runPlayer(const PlayerOptions& o) {
             engine.time.realtimeSinceStartup - levels.back().start < levelSeconds)
             return false;
         const tb::LevelsReport::Entry& l = levels.back();
-        eng::log::error("level %d (layout %d) ran %g s without an end: run stopped", l.level, l.layout,
-                        levelSeconds);
+        // In the log too; stderr gets it once, from the line below.
+        eng::log::info("level %d (layout %d) ran %g s without an end: run stopped", l.level, l.layout,
+                       levelSeconds);
         std::fprintf(stderr, "tossbrawl: level %d (layout %d) ran %g s without an end: run stopped\n", l.level,
                      l.layout, levelSeconds);
         return true;
