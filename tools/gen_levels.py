@@ -2,6 +2,12 @@
 """Writes content/templates/Levels.json, the shipped level layouts, and content/levels/LevelsConfig.json,
 their level data records (one per layout).
 
+`tossbrawl balance --levels 1-24` shows how the autoplayer fares on each layout: its win rate should
+fall gently from about nine in ten on the first level to about one in two on the hardest. The levers
+here are the enemies' catching (canCatchThrownObjects, catchReactTime), the level's throw strengths
+(throwPowerMultiplierEnemies; giants throw with throwPowerMultiplier, the hero's), the giants' lives,
+rock intervals and distance, and what else is in the way.
+
 A layout is one template tree (LevelObject at its root) holding the hero, the opponents, the
 throwables and the obstacles of one level; the arena floor and its low walls are in the level scene. Content files cannot nest templates, so the fighter,
 hero and throwable templates are stamped into each layout from their own files here; edit those
@@ -214,50 +220,53 @@ LEVELS.append(layout("Level1", {}, [
     throwables([("Crate", (-1.5, -3)), ("Crate", (1.5, -3)), ("Ball", (0, -2.5)), ("Crate", (2.5, 0))]),
 ]))
 
-# 2. Two enemies; one of them catches and throws back.
-LEVELS.append(layout("Level2", {}, [
+# 2. Two enemies; one of them catches and throws back, slowly and softly so the first catch can be
+#    dodged.
+LEVELS.append(layout("Level2", {"throwPowerMultiplierEnemies": 1.3}, [
     hero(),
     enemy("Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
-    enemy("Enemy2", (2, 0, 4), catchReactTime={"min": 0.8, "max": 1.3}),
+    enemy("Enemy2", (2, 0, 4), catchReactTime={"min": 1.2, "max": 1.8}),
     throwables([("Crate", (-2, -3)), ("Ball", (2, -3)), ("Crate", (0, -1.5)), ("Barrel", (-3.5, 0)),
                 ("Ball", (3.5, 0)), ("Ball", (0, -3.5))]),
 ]))
 
-# 3. Bots: they only run around the hero; a downed bot is something to throw.
-LEVELS.append(layout("Level3", {}, [
+# 3. Bots: they only run around the hero; a downed bot is something to throw. A slow catcher at the
+#    back keeps the hero moving.
+LEVELS.append(layout("Level3", {"throwPowerMultiplierEnemies": 1.3}, [
     hero(),
     bot("Bot1", (-3, 0, 3)), bot("Bot2", (0, 0, 5)), bot("Bot3", (3, 0, 3)),
+    enemy("Enemy1", (0, 0, 6.5), catchReactTime={"min": 1.0, "max": 1.5}),
     throwables([("Ball", (-1, -3)), ("Ball", (1, -3)), ("Crate", (0, -1))]),
 ]))
 
 # 4. Enemies wearing helmets: a downed enemy drops one more throwable.
-LEVELS.append(layout("Level4", {}, [
+LEVELS.append(layout("Level4", {"throwPowerMultiplierEnemies": 1.3}, [
     hero(),
     enemy_with_helmet("Enemy1", (-2.5, 0, 3), canCatchThrownObjects=False),
     enemy_with_helmet("Enemy2", (2.5, 0, 3), canCatchThrownObjects=False),
-    enemy("Enemy3", (0, 0, 5.5), catchReactTime={"min": 1.1, "max": 1.6}, idleTimeRange={"min": 4, "max": 7}),
+    enemy("Enemy3", (0, 0, 5.5), catchReactTime={"min": 1.4, "max": 2.0}, idleTimeRange={"min": 4, "max": 7}),
     throwables([("Crate", (0, -3)), ("Barrel", (-2, -2)), ("Ball", (2, -2.5)), ("Ball", (0, -1.5))]),
 ]))
 
 # 5. A breakable crate beside the enemies: thrown, it falls apart into pieces to throw.
-LEVELS.append(layout("Level5", {}, [
+LEVELS.append(layout("Level5", {"throwPowerMultiplierEnemies": 1.3}, [
     hero(),
-    enemy("Enemy1", (-2, 0, 3.5)),
+    enemy("Enemy1", (-2, 0, 3.5), catchReactTime={"min": 1.2, "max": 1.8}),
     enemy("Enemy2", (2, 0, 3.5), canCatchThrownObjects=False),
     throwables([("BreakableCrate", (0, 2)), ("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Ball", (0, -1))]),
 ]))
 
 # 6. Rolls: enemies that throw hard; swipe to roll out of the way.
-LEVELS.append(layout("Level6", {"useRolls": True, "throwPowerMultiplierEnemies": 1.8}, [
+LEVELS.append(layout("Level6", {"useRolls": True, "throwPowerMultiplierEnemies": 1.5}, [
     hero(),
-    enemy("Enemy1", (-3, 0, 4), catchReactTime={"min": 0.6, "max": 1.0}),
+    enemy("Enemy1", (-3, 0, 4), catchReactTime={"min": 0.9, "max": 1.4}),
     enemy("Enemy2", (0, 0, 5.5), canCatchThrownObjects=False),
     enemy("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4, -1)),
                 ("Barrel", (4, -1)), ("Ball", (0, 1))]),
 ]))
 
-# 7. Three waves running in from the far end.
+# 7. Three waves running in from the far end; one enemy of the second wave catches.
 LEVELS.append(layout("Level7", {"wavesSpawnPointObject": "Level7/SpawnPoint",
                                 "wavesConfig": [
                                     {"waveEnemies": ["Level7/Wave1Enemy1", "Level7/Wave1Enemy2"]},
@@ -267,7 +276,7 @@ LEVELS.append(layout("Level7", {"wavesSpawnPointObject": "Level7/SpawnPoint",
     {"name": "SpawnPoint", "position": [0, 0, 7.5]},
     enemy("Wave1Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
     enemy("Wave1Enemy2", (2, 0, 3), canCatchThrownObjects=False),
-    enemy("Wave2Enemy1", (0, 0, 4.5), canCatchThrownObjects=False),
+    enemy("Wave2Enemy1", (0, 0, 4.5), catchReactTime={"min": 0.9, "max": 1.4}),
     enemy_with_helmet("Wave3Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False),
     enemy("Wave3Enemy2", (2.5, 0, 4), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4, 0)),
@@ -283,19 +292,19 @@ LEVELS.append(layout("Level8", {"throwPowerMultiplierEnemies": 1.3}, [
     throwables([("DuelBall", (0, -2.5))]),
 ]))
 
-# 9. Bots and enemies together, between pillars; rolls allowed.
+# 9. Bots and enemies together, between pillars; one enemy catches; rolls allowed.
 LEVELS.append(layout("Level9", {"useRolls": True}, [
     hero(),
     pillar("PillarL", -2.5, 0), pillar("PillarR", 2.5, 0),
-    enemy("Enemy1", (-3.5, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy1", (-3.5, 0, 4), catchReactTime={"min": 0.8, "max": 1.3}),
     enemy("Enemy2", (3.5, 0, 4), canCatchThrownObjects=False),
     bot("Bot1", (-1, 0, 5)), bot("Bot2", (1, 0, 5)),
     throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5)), ("Ball", (-4.5, -2)),
                 ("Crate", (4.5, -2))]),
 ]))
 
-# 10. The finale: two waves, helmets, hard throws and rolls.
-LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies": 2,
+# 10. The first finale: two waves, helmets, a catcher and rolls.
+LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies": 1.6,
                                  "wavesSpawnPointObject": "Level10/SpawnPoint",
                                  "wavesConfig": [
                                      {"waveEnemies": ["Level10/Enemy1", "Level10/Enemy2", "Level10/Enemy3"]},
@@ -313,14 +322,15 @@ LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies"
 ]))
 
 # 11. Trees and a cannon tower: cut the trees, carry the wood to the tower site and build it; the
-#     cannon then fires at the hero's target. Two walls to build on the flanks.
-LEVELS.append(layout("Level11", {}, [
+#     cannon then fires at the hero's target. Two walls to build on the flanks; the catcher is quick
+#     and throws hard.
+LEVELS.append(layout("Level11", {"throwPowerMultiplierEnemies": 2.2}, [
     hero(),
     tree("Tree1", -3.8, -3.2), tree("Tree2", 3.8, -3.2, 40), tree("Tree3", -4.2, 1.2, 75),
     cannon_tower("Level11", "CannonTower", (0, 0, -6.9)),
     shield("Shield1", -2.8, -0.8), shield("Shield2", 2.8, -0.8),
     enemy("Enemy1", (-2, 0, 4.5), canCatchThrownObjects=False, idleTimeRange={"min": 5, "max": 8}),
-    enemy("Enemy2", (2, 0, 5), catchReactTime={"min": 0.8, "max": 1.3}, idleTimeRange={"min": 5, "max": 8}),
+    enemy("Enemy2", (2, 0, 5), catchReactTime={"min": 0.6, "max": 1.0}, idleTimeRange={"min": 5, "max": 8}),
     throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5))]),
 ]))
 
@@ -340,81 +350,87 @@ LEVELS.append(layout("Level12", {"throwPowerMultiplierEnemies": 1.8}, [
 ]))
 
 # 13. Aim mode: each throw slows time and shows the aim line; drag to turn it, release to throw
-#     where it ends.
+#     where it ends. One of the two enemies catches.
 LEVELS.append(layout("Level13", {"useAimMode": True}, [
     hero(),
     enemy("Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False, walkDistanceRange=1.5),
-    enemy("Enemy2", (2.5, 0, 4.5), canCatchThrownObjects=False, walkDistanceRange=1.5),
+    enemy("Enemy2", (2.5, 0, 4.5), catchReactTime={"min": 0.8, "max": 1.3}, walkDistanceRange=1.5),
     throwables([("Ball", (-1.5, -3)), ("Ball", (1.5, -3)), ("Crate", (0, -2)), ("Barrel", (-3.5, -1)),
                 ("Ball", (3.5, -1))]),
 ]))
 
 # 14. Grow figures and super mode: touch the little figures to grow; three quick throws fill the
-#     meter and the hero runs, throws and hits harder for a while.
-LEVELS.append(layout("Level14", {"throwPowerMultiplierEnemies": 1.6}, [
+#     meter and the hero runs, throws and hits harder for a while. Every enemy catches, and throws hard.
+LEVELS.append(layout("Level14", {"throwPowerMultiplierEnemies": 2.0}, [
     hero(),
     super_mode(),
     *figures([(-3.5, -3.5), (3.5, -3.5), (0, -1)]),
-    enemy("Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy1", (-3, 0, 4.5), catchReactTime={"min": 0.9, "max": 1.4}),
     enemy("Enemy2", (0, 0, 5.5), catchReactTime={"min": 0.8, "max": 1.3}),
-    enemy("Enemy3", (2.5, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy3", (2.5, 0, 4), catchReactTime={"min": 0.9, "max": 1.4}),
     throwables([("Ball", (-1.5, -3)), ("Crate", (1.5, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4.5, 0)),
                 ("Ball", (4.5, 0)), ("Crate", (0, 1))]),
 ]))
 
 # 15. Columns: the tall ones fade out whenever they stand between the camera and the hero; aim
-#     mode on both axes, super mode and a grow figure.
-LEVELS.append(layout("Level15", {"useAimMode": True, "aimAllAxis": True}, [
+#     mode on both axes, super mode and a grow figure, against three quick catchers.
+LEVELS.append(layout("Level15", {"useAimMode": True, "aimAllAxis": True, "throwPowerMultiplierEnemies": 2.5}, [
     hero(hiddenObjectsMat="hideable_see_through"),
     super_mode(),
     *figures([(0, -3)]),
     column("ColumnL", -2.2, -1.5), column("ColumnR", 2.2, -1.5), column("ColumnC", 0, 1.5),
-    enemy("Enemy1", (-3, 0, 4.5), canCatchThrownObjects=False, walkDistanceRange=1.5),
-    enemy("Enemy2", (3, 0, 4.5), canCatchThrownObjects=False, walkDistanceRange=1.5),
+    enemy("Enemy1", (-3, 0, 4.5), catchReactTime={"min": 0.6, "max": 1.0}, walkDistanceRange=1.5),
+    enemy("Enemy2", (3, 0, 4.5), catchReactTime={"min": 0.6, "max": 1.0}, walkDistanceRange=1.5),
     bot("Bot1", (0, 0, 5.5)),
+    enemy("Enemy3", (0, 0, 6.5), catchReactTime={"min": 0.8, "max": 1.3}, walkDistanceRange=1.5),
     throwables([("Ball", (-1, -4)), ("Ball", (1, -4)), ("Crate", (-3.5, -3)), ("Crate", (3.5, -3)),
                 ("Barrel", (0, -0.5))]),
 ]))
 
 
-# 16. A giant: six lives, a run around its circle after every three; it throws rocks the hero can
-#     catch and throw back.
-LEVELS.append(layout("Level16", {}, [
+# 16. A giant: nine lives, a run around its circle after every three; it throws rocks the hero can
+#     catch and throw back. Giants throw with the level's throw power, the hero's too: close and
+#     quick, a rock is worth dodging.
+LEVELS.append(layout("Level16", {"throwPowerMultiplier": 2.5}, [
     hero(),
-    giant("Level16", (0, 0, 4.5), {"numMovesToDie": 1, "walkRadius": 2.5, "positionsOnCircle": [-60, 0, 60]},
+    giant("Level16", (0, 0, 3.5), {"numMovesToDie": 2, "walkRadius": 2.5, "positionsOnCircle": [-60, 0, 60],
+                                  "throwIntervals": {"min": 2.5, "max": 4}},
           giantRunningThroughSceneProb=0),
     giant_rock((1.5, 3, 3.5)),
     throwables(GIANT_THROWABLES),
 ]))
 
-# 17. A giant that charges straight across the far half; nine lives, and an enemy beside it.
-LEVELS.append(layout("Level17", {"throwPowerMultiplierEnemies": 1.4}, [
+# 17. A giant that charges straight across the far half, close in; nine lives, and an enemy beside it.
+LEVELS.append(layout("Level17", {"throwPowerMultiplier": 2.5, "throwPowerMultiplierEnemies": 1.4}, [
     hero(),
-    giant("Level17", (0, 0, 5), {"numMovesToDie": 2, "walkRadius": 2.5,
+    giant("Level17", (0, 0, 3), {"numMovesToDie": 2, "walkRadius": 2.5,
                                  "positionsOnCircle": [-80, -40, 0, 40, 80],
-                                 "throwIntervals": {"min": 4, "max": 7}}),
+                                 "throwIntervals": {"min": 2.5, "max": 4}}),
     giant_rock((1.5, 3, 4)),
     enemy("Enemy1", (-4, 0, 2.5), canCatchThrownObjects=False),
     throwables(GIANT_THROWABLES + [("Ball", (-4.5, -6.5)), ("Ball", (4.5, -6.5)), ("Crate", (0, -4.5))]),
 ]))
 
-# 18. A giant with bots running around the hero: a downed bot is one more thing to throw.
-LEVELS.append(layout("Level18", {}, [
+# 18. A giant with bots running around the hero: a downed bot is one more thing to throw, and a
+#     running one is in the way of a dodge. Nine lives.
+LEVELS.append(layout("Level18", {"throwPowerMultiplier": 2.0}, [
     hero(),
-    giant("Level18", (0, 0, 5), {"numMovesToDie": 1, "walkRadius": 3, "positionsOnCircle": [-50, 0, 50]},
+    giant("Level18", (0, 0, 3.5), {"numMovesToDie": 2, "walkRadius": 3, "positionsOnCircle": [-50, 0, 50],
+                                 "throwIntervals": {"min": 2.5, "max": 4}},
           giantRunningThroughSceneProb=50),
     giant_rock((1.5, 3, 4)),
     bot("Bot1", (-3, 0, 2)), bot("Bot2", (3, 0, 2)),
     throwables(GIANT_THROWABLES),
 ]))
 
-# 19. A giant that doubles up on a kick to the groin; twelve lives, rocks more often.
-LEVELS.append(layout("Level19", {}, [
+# 19. A giant that doubles up on a kick to the groin; twelve lives, rocks more often, bots in the way.
+LEVELS.append(layout("Level19", {"throwPowerMultiplier": 2.5}, [
     hero(),
-    giant("Level19", (0, 0, 4.5), {"numMovesToDie": 3, "walkRadius": 2, "positionsOnCircle": [-70, -20, 20, 70],
-                                   "throwIntervals": {"min": 3.5, "max": 6}},
+    giant("Level19", (0, 0, 3), {"numMovesToDie": 3, "walkRadius": 2, "positionsOnCircle": [-70, -20, 20, 70],
+                                   "throwIntervals": {"min": 1.5, "max": 3}},
           useGroinHitAnim=True, giantRunningThroughSceneProb=30),
     giant_rock((1.5, 3, 3.5)),
+    bot("Bot1", (-3, 0, 2)), bot("Bot2", (3, 0, 2)),
     throwables(GIANT_THROWABLES + [("Ball", (-4.5, -6.5)), ("Ball", (4.5, -6.5)), ("Crate", (0, -4.5)),
                                    ("Barrel", (-5, -4))]),
 ]))
@@ -459,11 +475,13 @@ def ice_breaker():
 
 
 # 20. A fatality level (every fifth): the giant's last hit leaves it dizzy, waiting for the
-#     finisher: frozen in ice in a backdrop of its own, shattered by the hero's special throw.
-LEVELS.append(layout("Level20", {}, [
+#     finisher: frozen in ice in a backdrop of its own, shattered by the hero's special throw. Nine
+#     lives, and the hardest rocks yet.
+LEVELS.append(layout("Level20", {"throwPowerMultiplier": 3.0}, [
     hero(),
-    ice_finisher("Level20", giant("Level20", (0, 0, 4.5), {"numHitsToMove": 2, "numMovesToDie": 2, "walkRadius": 2,
-                                                         "positionsOnCircle": [-70, -20, 20, 70]},
+    ice_finisher("Level20", giant("Level20", (0, 0, 3), {"numHitsToMove": 3, "numMovesToDie": 2, "walkRadius": 2,
+                                                         "positionsOnCircle": [-70, -20, 20, 70],
+                                                         "throwIntervals": {"min": 1.5, "max": 3}},
                                   giantRunningThroughSceneProb=50)),
     giant_rock((1.5, 3, 3.5)),
     ice_breaker(),
@@ -474,7 +492,7 @@ LEVELS.append(layout("Level20", {}, [
 # From here on the layouts combine what the levels above taught.
 
 # 21. Waves through a wood yard: cut a tree, raise a wall, hold out against three waves.
-LEVELS.append(layout("Level21", {"throwPowerMultiplierEnemies": 2.1, "wavesSpawnPointObject": "Level21/SpawnPoint",
+LEVELS.append(layout("Level21", {"throwPowerMultiplierEnemies": 2.5, "wavesSpawnPointObject": "Level21/SpawnPoint",
                                  "wavesConfig": [
                                      {"waveEnemies": ["Level21/Wave1Enemy1", "Level21/Wave1Enemy2"]},
                                      {"waveEnemies": ["Level21/Wave2Enemy1", "Level21/Wave2Enemy2"]},
@@ -495,7 +513,7 @@ LEVELS.append(layout("Level21", {"throwPowerMultiplierEnemies": 2.1, "wavesSpawn
 
 # 22. Rolls and cover: hard throws from enemies behind walls that the hero raises from the wood
 #     of one tree; breakable crates give more to throw.
-LEVELS.append(layout("Level22", {"useRolls": True, "throwPowerMultiplierEnemies": 1.9}, [
+LEVELS.append(layout("Level22", {"useRolls": True, "throwPowerMultiplierEnemies": 2.2}, [
     hero(),
     tree("Tree1", -4, -4.5),
     shield("Shield1", -2, -1.5, 8, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
@@ -508,11 +526,11 @@ LEVELS.append(layout("Level22", {"useRolls": True, "throwPowerMultiplierEnemies"
 ]))
 
 # 23. Aim mode among bots and breakable crates: the pieces of a crate are more throws.
-LEVELS.append(layout("Level23", {"useAimMode": True, "throwPowerMultiplierEnemies": 2.1}, [
+LEVELS.append(layout("Level23", {"useAimMode": True, "throwPowerMultiplierEnemies": 2.5}, [
     hero(),
     bot("Bot1", (-3, 0, 3)), bot("Bot2", (3, 0, 3)),
-    enemy("Enemy1", (-2, 0, 5), catchReactTime={"min": 0.7, "max": 1.1}, walkDistanceRange=1.5),
-    enemy("Enemy2", (2, 0, 5), catchReactTime={"min": 0.6, "max": 1.0}, walkDistanceRange=1.5),
+    enemy("Enemy1", (-2, 0, 5), catchReactTime={"min": 0.5, "max": 0.9}, walkDistanceRange=1.5),
+    enemy("Enemy2", (2, 0, 5), catchReactTime={"min": 0.5, "max": 0.9}, walkDistanceRange=1.5),
     throwables([("BreakableCrate", (-1.5, -2.5)), ("BreakableCrate", (1.5, -2.5)), ("Ball", (0, -3.5)),
                 ("Barrel", (-4, -1))]),
 ]))
@@ -534,13 +552,13 @@ LEVELS.append(layout("Level24", {"throwPowerMultiplierEnemies": 2.0,
     throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5)), ("Ball", (-4.5, 0))]),
 ]))
 
-# 25. A fatality level: a giant that throws hard, grow figures that hide from its rocks, super
+# 25. A fatality level: a giant close in that throws hard, grow figures that hide from its rocks, super
 #     mode and rolls; the last hit leaves it dizzy for the ice finisher.
-LEVELS.append(layout("Level25", {"useRolls": True}, [
+LEVELS.append(layout("Level25", {"useRolls": True, "throwPowerMultiplier": 2.5}, [
     hero(),
     super_mode(),
     *figures([(-3.5, -3.5), (3.5, -3.5), (0, -1.5)]),
-    ice_finisher("Level25", giant("Level25", (0, 0, 5), {"numHitsToMove": 3, "numMovesToDie": 2, "walkRadius": 2.5,
+    ice_finisher("Level25", giant("Level25", (0, 0, 3.5), {"numHitsToMove": 3, "numMovesToDie": 2, "walkRadius": 2.5,
                                                          "positionsOnCircle": [-60, -20, 20, 60],
                                                          "throwIntervals": {"min": 3.5, "max": 6},
                                                          "throwObjsPowerMul": 1.3},
@@ -622,15 +640,15 @@ LEVELS.append(layout("Level29", {"useRolls": True, "throwPowerMultiplierEnemies"
                 ("Ball", (0, 0))]),
 ]))
 
-# 30. The giant's yard, a fatality level: trees and walls against its rocks, breakable crates, super
-#     mode and rolls; twelve lives, and the ice finisher at the end.
-LEVELS.append(layout("Level30", {"useRolls": True}, [
+# 30. The giant's yard, a fatality level: trees and walls against its hard rocks from close in,
+#     breakable crates, super mode and rolls; twelve lives, and the ice finisher at the end.
+LEVELS.append(layout("Level30", {"useRolls": True, "throwPowerMultiplier": 2.5}, [
     hero(),
     super_mode(),
     tree("Tree1", -4, -4.5), tree("Tree2", 4, -4.5, 30),
     shield("Shield1", -2.5, -1.5, 10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
     shield("Shield2", 2.5, -1.5, -10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
-    ice_finisher("Level30", giant("Level30", (0, 0, 4.5), {"numHitsToMove": 3, "numMovesToDie": 3, "walkRadius": 2,
+    ice_finisher("Level30", giant("Level30", (0, 0, 3.5), {"numHitsToMove": 3, "numMovesToDie": 3, "walkRadius": 2,
                                                            "positionsOnCircle": [-70, -20, 20, 70],
                                                            "throwIntervals": {"min": 3.5, "max": 6},
                                                            "throwObjsPowerMul": 1.3},
