@@ -222,10 +222,10 @@ LEVELS.append(layout("Level1", {}, [
 
 # 2. Two enemies; one of them catches and throws back, slowly and softly so the first catch can be
 #    dodged.
-LEVELS.append(layout("Level2", {"throwPowerMultiplierEnemies": 1.3}, [
+LEVELS.append(layout("Level2", {"throwPowerMultiplierEnemies": 1.2}, [
     hero(),
     enemy("Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
-    enemy("Enemy2", (2, 0, 4), catchReactTime={"min": 1.2, "max": 1.8}),
+    enemy("Enemy2", (2, 0, 4), catchReactTime={"min": 1.0, "max": 1.5}),
     throwables([("Crate", (-2, -3)), ("Ball", (2, -3)), ("Crate", (0, -1.5)), ("Barrel", (-3.5, 0)),
                 ("Ball", (3.5, 0)), ("Ball", (0, -3.5))]),
 ]))
