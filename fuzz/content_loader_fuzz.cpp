@@ -39,6 +39,12 @@ static const fs::path& contentDir() {
     return dir;
 }
 
+// Silent: every bad file is an error line, and millions of inputs would write gigabytes to stderr.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    eng::log::setSilent(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const fs::path& dir = contentDir();

@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <string>
 
+// Silent: every skipped piece of a list is a warning, and millions of inputs would write gigabytes to stderr.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    eng::log::setSilent(true);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);

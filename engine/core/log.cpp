@@ -7,6 +7,7 @@ namespace {
 struct LogState {
     FILE* file = nullptr;
     bool quiet = false;
+    bool silent = false;
     std::vector<std::string> warnings, errors;
 };
 LogState& state() {
@@ -32,7 +33,7 @@ void write(LogLevel level, const std::string& message) {
     const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warning" : "error";
     if (level == LogLevel::Warning) s.warnings.push_back(message);
     if (level == LogLevel::Error) s.errors.push_back(message);
-    if (level != LogLevel::Info || !s.quiet) std::fprintf(stderr, "%s: %s\n", tag, message.c_str());
+    if (!s.silent && (level != LogLevel::Info || !s.quiet)) std::fprintf(stderr, "%s: %s\n", tag, message.c_str());
     if (s.file) {
         std::fprintf(s.file, "%s: %s\n", tag, message.c_str());
         std::fflush(s.file);
@@ -62,6 +63,7 @@ void closeFile() {
 }
 
 void setQuiet(bool quiet) { state().quiet = quiet; }
+void setSilent(bool silent) { state().silent = silent; }
 const std::vector<std::string>& warnings() { return state().warnings; }
 const std::vector<std::string>& errors() { return state().errors; }
 void resetCounters() {

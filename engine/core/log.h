@@ -21,6 +21,9 @@ bool openFile(const std::string& path);
 void closeFile();
 // Info lines are not echoed to stderr when quiet (headless runs and tests).
 void setQuiet(bool quiet);
+// Nothing is echoed to stderr when silent; lines are still kept below and written to the log file.
+// For fuzz targets, whose millions of inputs would otherwise write gigabytes of warnings.
+void setSilent(bool silent);
 
 // Warning and error lines since the last reset, in order.
 const std::vector<std::string>& warnings();
