@@ -213,12 +213,7 @@ void LevelCompleteScreen2::initProgressItem(float was, float cur) {
     curPerc = cur;
     const std::string item = curItem();
     // An item without a picture would leave the player with no button: it is treated as no item.
-    const bool hasPicture = [&] {
-        if (!itemProgress || item.empty()) return false;
-        for (const eng::Ref<WinFSItem>& i : itemProgress->allItems)
-            if (i && i->object()->name == item) return true;
-        return false;
-    }();
+    const bool hasPicture = itemProgress && !item.empty() && itemProgress->hasPicture(item);
     if (!hasPicture) {
         if (!item.empty()) eng::log::error("level complete screen 2: no picture of item '%s'", item.c_str());
         if (itemProgress) itemProgress->object()->setActive(false);
