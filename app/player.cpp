@@ -62,6 +62,15 @@ static std::string isoNow() {
     return buf;
 }
 
+// How a window run kept its frame budget: the median, 95th percentile and longest frame's work
+// (game, drawing and presenting, before the loop waits), and how many frames took over 1/60 s.
+static void writeFrameWork(Json& out, std::vector<float> ms) {
+    std::sort(ms.begin(), ms.end());
+    auto at = [&ms](double q) { return std::round(ms[size_t(q * double(ms.size() - 1))] * 100) / 100; };
+    out["frameWorkMs"] = {{"median", at(0.5)}, {"p95", at(0.95)}, {"max", at(1.0)}};
+    out["framesOverBudget"] = ms.end() - std::upper_bound(ms.begin(), ms.end(), 1000.0f / 60.0f);
+}
+
 // Requests every screenshot due by `time` (the time the coming frame will have) once.
 static void requestDueScreenshots(const PlayerOptions& o, std::vector<bool>& requested, double time,
                                   eng::Engine& engine) {
@@ -153,6 +162,7 @@ int runPlayer(const PlayerOptions& o) {
     engine.services.open();
     auto wallStart = std::chrono::steady_clock::now();
     std::vector<bool> requested(o.screenshots.size(), false);
+    std::vector<float> frameWorkMs; // window runs: each frame's work before the loop waits, in ms
     int64_t ran = 0;
     tb::Autoplayer autoplayer;
     if (o.autoplay)
@@ -221,6 +231,8 @@ int runPlayer(const PlayerOptions& o) {
             stateHashes.record(engine);
             ++ran;
             // Without vertical sync the loop paces itself to 60 frames per second.
+            frameWorkMs.push_back(
+                float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
             if (!window->vsync()) std::this_thread::sleep_until(now + frameBudget);
         }
         eng::log::info("window run ended after %lld frames", static_cast<long long>(ran));
@@ -250,6 +262,7 @@ int runPlayer(const PlayerOptions& o) {
         // Wall-clock fields are the only ones that differ between identical runs.
         r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
         std::ofstream out(o.reportFile);
+        if (!frameWorkMs.empty()) writeFrameWork(r["wall"], frameWorkMs);
         // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
         // written as U+FFFD rather than costing the whole report.
         out << r.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";

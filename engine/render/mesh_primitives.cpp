@@ -112,7 +112,9 @@ MeshData build(PrimitiveMesh kind, int detail) {
         break;
     case PrimitiveMesh::Sphere: {
         std::vector<ProfilePoint> p;
-        const int rings = std::array{12, 6, 5, 3}[size_t(detail)]; // per half
+        // A quarter turn from equator to pole in the segments' step: the outline strays no more
+        // along a meridian than around the equator, so finer rings would buy nothing on screen.
+        const int rings = seg / 4;
         addHemisphereProfile(p, 0.5f, 0, false, rings, 0, 0.5f);
         p.pop_back();
         addHemisphereProfile(p, 0.5f, 0, true, rings, 0.5f, 1);
@@ -122,7 +124,7 @@ MeshData build(PrimitiveMesh kind, int detail) {
     }
     case PrimitiveMesh::Capsule: {
         std::vector<ProfilePoint> p;
-        const int rings = std::array{8, 4, 3, 2}[size_t(detail)]; // per cap
+        const int rings = seg / 4; // per cap, as the sphere's
         addHemisphereProfile(p, 0.5f, -0.5f, false, rings, 0, 0.25f);
         addHemisphereProfile(p, 0.5f, 0.5f, true, rings, 0.75f, 1);
         addRevolution(m, p, seg);

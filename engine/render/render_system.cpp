@@ -8,8 +8,8 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/png_write.h"
 #include "engine/render/render_surface.h"
-#include "engine/render/static_batch.h"
 #include "engine/render/renderer.h"
+#include "engine/render/static_batch.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 #include "engine/services/services.h"
@@ -182,6 +182,14 @@ void RenderSystem::refreshDrawables(World& world) {
     });
 }
 
+Camera* RenderSystem::mainCamera() {
+    if (!World::exists()) return nullptr;
+    refreshDrawables(World::current());
+    for (Camera* c : m_cameras)
+        if (c->isMain && c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
 void RenderSystem::gather(DrawList& out, int w, int h) {
     out.clearItems();
     out.width = w;
@@ -190,13 +198,8 @@ void RenderSystem::gather(DrawList& out, int w, int h) {
     if (!World::exists()) return;
     refreshDrawables(World::current());
 
-    // As Camera::main() and Light::main() choose: the first enabled in execution order.
-    Camera* cam = nullptr;
-    for (Camera* c : m_cameras)
-        if (c->isMain && c->isActiveAndEnabled()) {
-            cam = c;
-            break;
-        }
+    Camera* cam = mainCamera();
+    // As Light::main() chooses: the first enabled in execution order.
     Light* light = nullptr;
     for (Light* l : m_lights)
         if (l->isActiveAndEnabled()) {

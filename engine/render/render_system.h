@@ -63,6 +63,9 @@ public:
     // The last drawn frame, rows top to bottom, RGBA8.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 
+    // What Camera::main() answers: the current world's first main camera that is active and
+    // enabled, in execution order; null when there is none.
+    Camera* mainCamera();
     // Builds the draw list of the current world for a target of this size.
     void gather(DrawList& out, int width, int height);
     // Extra 2D content drawn over the scene and the interface, in the order added (the advert

@@ -2,6 +2,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/render/mesh_primitives.h"
 #include "engine/render/procedural_textures.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
 
@@ -60,12 +61,12 @@ void MeshRenderer::reflect(ComponentReflector& r) {
 }
 
 Camera* Camera::main() {
-    Camera* found = nullptr; // the first in execution order, without building a list every frame
-    World::current().forEachLive([&found](Component* c) {
-        if (auto* cam = dynamic_cast<Camera*>(c); !found && cam && cam->isMain && cam->isActiveAndEnabled())
-            found = cam;
-    });
-    return found;
+    // The render system keeps the world's cameras in a list; a world without one (bare tests) is
+    // searched.
+    if (RenderSystem* rs = liveSystem<RenderSystem>()) return rs->mainCamera();
+    for (Camera* cam : World::current().findObjectsOfType<Camera>())
+        if (cam->isMain) return cam;
+    return nullptr;
 }
 
 void Camera::reflect(ComponentReflector& r) {

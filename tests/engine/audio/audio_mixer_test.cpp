@@ -115,7 +115,9 @@ TEST(AudioMixer, ALimiterHoldsLoudStacksUnderFullScaleAndRecovers) {
             ++sound;
         }
         m.mix(out.data(), kFrames, 1);
-        if (k.stack[0] == &held) EXPECT_NEAR(out[0], AudioMixer::kCeiling, 1); // the sum's sign kept
+        if (k.stack[0] == &held) { // the sum's sign kept
+            EXPECT_NEAR(out[0], AudioMixer::kCeiling, 1);
+        }
         int peak = 0;
         while (m.playing() > 0) {
             for (int16_t s : out) peak = std::max(peak, std::abs(int(s)));

@@ -1,8 +1,10 @@
 // Levels of detail of the built-in primitives: coarser levels are cheaper, keep the shape's size,
 // and are chosen only where the outline stays within about a third of a pixel.
 #include "engine/render/mesh_primitives.h"
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace eng;
 
@@ -51,6 +53,28 @@ TEST(MeshPrimitivesTest, EveryTriangleOfAClosedPrimitiveFacesOutwards) {
                 if (Vec3::dot(n, (a + b + c) * (1.0f / 3)) <= 0) ++inwards;
             }
             EXPECT_EQ(inwards, 0) << int(mesh) << " at " << detail;
+        }
+}
+
+// A round cap's rings step no coarser than its segments, or its outline along a meridian strays
+// further than the level was chosen for; and no finer, which would only add triangles.
+TEST(MeshPrimitivesTest, RingsOfRoundCapsStepAsTheSegments) {
+    for (PrimitiveMesh mesh : {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule})
+        for (int detail = 0; detail < kMeshDetails; ++detail) {
+            const MeshData& m = primitiveMesh(mesh, detail);
+            const float centre = mesh == PrimitiveMesh::Sphere ? 0.0f : 0.5f; // the upper cap's centre
+            std::vector<float> latitudes;
+            for (const MeshVertex& v : m.vertices)
+                if (v.position.y >= centre - 1e-5f)
+                    latitudes.push_back(std::asin(std::clamp((v.position.y - centre) / 0.5f, -1.0f, 1.0f)));
+            std::sort(latitudes.begin(), latitudes.end());
+            latitudes.erase(std::unique(latitudes.begin(), latitudes.end(),
+                                        [](float a, float b) { return std::fabs(a - b) < 1e-4f; }),
+                            latitudes.end());
+            const float step = 2 * 3.14159265f / float(meshSegments(detail));
+            ASSERT_GE(latitudes.size(), 2u);
+            for (size_t i = 1; i < latitudes.size(); ++i)
+                EXPECT_NEAR(latitudes[i] - latitudes[i - 1], step, 1e-3f) << int(mesh) << " at " << detail;
         }
 }
 

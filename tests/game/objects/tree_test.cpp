@@ -94,8 +94,9 @@ TEST_F(TreeTest, EachCutDropsTheTreeBySegmentEaseInAndTheLastDropsTheRestLinearl
         }
         frames(20);
         EXPECT_NEAR(crown.position().y, y1, 1e-4f);
-        if (!c.last)
+        if (!c.last) {
             EXPECT_NEAR(lowestTrunkBottom(t), 0, 1e-4f) << "the next segment lands where the cut one stood";
+        }
     }
     EXPECT_FALSE(t->hasTrunks());
     // A bare tree ignores cuts.

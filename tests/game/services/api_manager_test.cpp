@@ -85,7 +85,9 @@ TEST_F(AdsTest, ConsentIsStoredOnceWhenItApplies) {
         bootWith(c.debugger ? R"("USE_MEDIATION_DEBUGGER": true)" : "");
         fakeAds->completeInitialize(c.consent);
         EXPECT_EQ(store().hasKey("GDPRSET"), c.stored);
-        if (c.stored) EXPECT_EQ(store().getString("GDPRSET"), "OK");
+        if (c.stored) {
+            EXPECT_EQ(store().getString("GDPRSET"), "OK");
+        }
         EXPECT_EQ(fakeAds->countCalls("showMediationDebugger"), c.debugger ? 1u : 0u);
         EXPECT_EQ(fakeAds->countCalls("loadInterstitial INTERSTITIAL_AD_UNIT_ID"), 1u);
     }

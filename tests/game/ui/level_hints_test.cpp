@@ -132,9 +132,10 @@ TEST_F(GameFixture, TheLevelBarShowsThisAndTheNextLevelAndRestsTheIconMidTravel)
         const eng::Vec3 icon = bar->progressIcon->transform().localPosition();
         EXPECT_FLOAT_EQ(icon.x, (c.minX + c.maxX) / 2) << c.markers;
         EXPECT_FLOAT_EQ(icon.y, 25) << "only x moves";
-        if (c.markers)
+        if (c.markers) {
             EXPECT_FALSE(
                 tb::SceneObjectHelper::getChildByName(bar->object(), "ProgressIconLeftPos")->activeSelf());
+        }
     }
 }
 

@@ -302,8 +302,9 @@ TEST_F(HudAdsTest, SkipDisablesTheMenuAndPaysWithTheNextLevel) {
         bootAds(true);
         ui().skipLevelBtn->click();
         for (eng::Transform* child : ui().afterRestartMenu->transform().children())
-            if (auto* b = child->object()->getComponent<eng::Button>())
+            if (auto* b = child->object()->getComponent<eng::Button>()) {
                 EXPECT_FALSE(b->interactable) << child->object()->name << ": at once";
+            }
         seconds(0.4);
         EXPECT_FALSE(active("SkipLevelBtn"));
         ASSERT_EQ(rewardedShows(), 1u);
