@@ -6,6 +6,7 @@
 #include "engine/render/mesh_primitives.h"
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <epoxy/gl.h>
 #include <unordered_map>
@@ -612,9 +613,7 @@ struct GlBackend::Impl {
         glSamplerParameteri(samplerClamp, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
         glGenTextures(1, &shadowTex);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
+        sizeShadowMap(shadowSize);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -638,7 +637,18 @@ struct GlBackend::Impl {
         return true;
     }
 
+    void sizeShadowMap(int size) {
+        shadowSize = size;
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    }
+
     bool ensureTarget(int w, int h, int samples) {
+        // The map spans about the ground in view: twice the target's short side, rounded down to a
+        // power of two, keeps a texel no larger than a pixel there. A larger map costs the
+        // renderer more per caster triangle (it spans more of its tiles) and sharpens nothing.
+        const int shadow = std::clamp(int(std::bit_floor(unsigned(2 * std::min(w, h)))), 512, 2048);
+        if (shadow != shadowSize) sizeShadowMap(shadow);
         GLint maxSamples = 1;
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         samples = std::clamp(samples, 1, int(maxSamples));
@@ -752,6 +762,27 @@ struct GlBackend::Impl {
         return meshDetail(d.mesh, radius * pixelsPerUnit / depth);
     }
 
+    // True when the mesh's box lies wholly beyond one plane of `viewProj`'s clip volume: all its
+    // triangles would be clipped away, after the renderer had shaded every vertex of them.
+    static bool outside(const MeshDraw& d, const Mat4& viewProj) {
+        const Bounds& b = primitiveBounds(d.mesh);
+        const Mat4 mvp = viewProj * d.model;
+        int beyond[6] = {};
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 c = b.center + Vec3((i & 1) ? b.extents.x : -b.extents.x,
+                                           (i & 2) ? b.extents.y : -b.extents.y,
+                                           (i & 4) ? b.extents.z : -b.extents.z);
+            const Vec4 p = mvp * Vec4(c, 1);
+            beyond[0] += p.x < -p.w;
+            beyond[1] += p.x > p.w;
+            beyond[2] += p.y < -p.w;
+            beyond[3] += p.y > p.w;
+            beyond[4] += p.z < -p.w;
+            beyond[5] += p.z > p.w;
+        }
+        return std::find(std::begin(beyond), std::end(beyond), 8) != std::end(beyond);
+    }
+
     static void writeInstance(MeshInstance& out, const MeshDraw& d) {
         std::memcpy(out.model, d.model.m, sizeof out.model);
         Mat4 n = d.model.inverse().transposed();
@@ -790,13 +821,18 @@ struct GlBackend::Impl {
             ++runs.back().count;
         };
 
+        // Meshes out of the camera's view are left out of the colour pass (they may still cast
+        // into it), casters out of the light's view out of the shadow pass.
+        const Mat4 viewProj = l.projection * l.view;
         sortKeys.clear();
         for (uint32_t i = 0; i < l.meshes.size(); ++i)
-            if (!l.meshes[i].transparent) sortKeys.push_back({colourKey(l.meshes[i]), i});
+            if (!l.meshes[i].transparent && !outside(l.meshes[i], viewProj))
+                sortKeys.push_back({colourKey(l.meshes[i]), i});
         std::sort(sortKeys.begin(), sortKeys.end());
         opaqueInstances = uint32_t(sortKeys.size());
         for (uint32_t i = 0; i < l.meshes.size(); ++i)
-            if (l.meshes[i].transparent) sortKeys.push_back({colourKey(l.meshes[i]), i});
+            if (l.meshes[i].transparent && !outside(l.meshes[i], viewProj))
+                sortKeys.push_back({colourKey(l.meshes[i]), i});
         instances.resize(sortKeys.size());
         for (uint32_t k = 0; k < sortKeys.size(); ++k) {
             writeInstance(instances[k], l.meshes[sortKeys[k].second]);
@@ -812,7 +848,7 @@ struct GlBackend::Impl {
             sortKeys.clear();
             for (uint32_t i = 0; i < l.meshes.size(); ++i) {
                 const MeshDraw& d = l.meshes[i];
-                if (!d.castShadows || d.transparent) continue;
+                if (!d.castShadows || d.transparent || outside(d, lvp)) continue;
                 int mesh = int(d.mesh) * kMeshDetails + detailOf(d, shadowPixelsPerUnit, 1.0f);
                 sortKeys.push_back({(uint64_t(mesh) << 40) | uint64_t(mirrored(d.model)), i});
             }

@@ -78,6 +78,30 @@ TEST(BatchedDraws, TheNearerMeshHidesTheFartherWhateverTheirOrder) {
     EXPECT_GT(k.r, k.b + 0.3f) << k.r << " " << k.g << " " << k.b;
 }
 
+// What the camera cannot see costs it nothing, yet a caster out of view still shades what is in it.
+TEST(BatchedDraws, MeshesOutOfViewAreLeftOutButStillCastIntoIt) {
+    Engine engine(EngineConfig{});
+    Fixture f(engine);
+    f.cube->setEnabled(false);
+    f.light->transform().setEulerAngles({90, 0, 0}); // straight down
+    f.light->shadowStrength = 0.8f;
+    REQUIRE_OFFSCREEN(engine);
+    const Vec2 spot = projected(f.camera, {0, 0, 4});
+    Pixels before = grab(engine);
+    const long long floorOnly = engine.renderer.stats().triangles;
+
+    // Behind the camera and far from the shadowed ground: in neither pass.
+    cube("Behind", {0, 1, -30}, 2, colorMaterial(Color::white()));
+    grab(engine);
+    EXPECT_EQ(engine.renderer.stats().triangles, floorOnly);
+
+    // High above the top of the view, over the spot: its 12 triangles go to the shadow map only.
+    cube("Above", {0, 12, 4}, 2, colorMaterial(Color::white()));
+    Pixels after = grab(engine);
+    EXPECT_EQ(engine.renderer.stats().triangles, floorOnly + 12);
+    EXPECT_LT(luminance(after.at(int(spot.x), int(spot.y))), 0.85f * luminance(before.at(int(spot.x), int(spot.y))));
+}
+
 TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
     EngineConfig config;
     config.contentDir = TB_CONTENT_DIR; // the shipped font

@@ -60,6 +60,8 @@ inline bool startOffscreen(eng::Engine& engine, std::string& why) {
     return engine.renderer.startOffscreen(why);
 }
 
+inline float luminance(eng::Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
 struct Pixels {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;

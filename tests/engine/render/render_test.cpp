@@ -28,7 +28,6 @@ EngineConfig withContent() {
         if (!startOffscreen(engine, why_)) GTEST_SKIP() << "no offscreen GL: " << why_;                      \
     } while (0)
 
-float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 bool isRed(Color c) { return c.r > 0.5f && c.g < 0.25f && c.b < 0.25f; }
 
