@@ -177,15 +177,18 @@ const MeshData& primitiveMesh(PrimitiveMesh mesh, int detail) {
 }
 const Bounds& primitiveBounds(PrimitiveMesh mesh) { return meshes()[size_t(mesh)][0].bounds; }
 
-int meshSegments(int detail) { return std::array{32, 16, 12, 8}[size_t(std::clamp(detail, 0, kMeshDetails - 1))]; }
+int meshSegments(int detail) {
+    return std::array{32, 24, 16, 12, 8}[size_t(std::clamp(detail, 0, kMeshDetails - 1))];
+}
 
 int meshDetail(PrimitiveMesh mesh, float radiusPixels) {
     if (mesh == PrimitiveMesh::Cube || mesh == PrimitiveMesh::Plane || mesh == PrimitiveMesh::Quad) return 0;
     // A chord over 2*pi/n strays r * (1 - cos(pi/n)) from the circle: 8 segments hold a third of a
-    // pixel up to a radius of about 4.5 pixels, 12 up to about 10, 16 up to about 18.
-    if (radiusPixels < 4.5f) return 3;
-    if (radiusPixels < 10.0f) return 2;
-    if (radiusPixels < 18.0f) return 1;
+    // pixel up to a radius of about 4.5 pixels, 12 up to about 10, 16 up to about 18, 24 up to 38.
+    if (radiusPixels < 4.5f) return 4;
+    if (radiusPixels < 10.0f) return 3;
+    if (radiusPixels < 18.0f) return 2;
+    if (radiusPixels < 38.0f) return 1;
     return 0;
 }
 

@@ -19,9 +19,9 @@ struct MeshData {
     Bounds bounds;                 // local space
 };
 
-// Round primitives come in levels of detail (0 finest: 32 segments around, then 16, 12 and 8), so a
-// body part a few pixels across costs a few dozen triangles rather than a thousand.
-constexpr int kMeshDetails = 4;
+// Round primitives come in levels of detail (0 finest: 32 segments around, then 24, 16, 12 and 8),
+// so a body part a few pixels across costs a few dozen triangles rather than a thousand.
+constexpr int kMeshDetails = 5;
 constexpr int kPrimitiveMeshes = 7;
 
 const MeshData& primitiveMesh(PrimitiveMesh mesh, int detail = 0);

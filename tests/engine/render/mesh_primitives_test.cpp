@@ -85,9 +85,10 @@ TEST(MeshPrimitivesTest, DetailFollowsTheOnScreenRadius) {
         int detail;
     };
     const Case cases[] = {
-        {PrimitiveMesh::Sphere, 2, 3},  {PrimitiveMesh::Sphere, 7, 2},  {PrimitiveMesh::Sphere, 12, 1},
-        {PrimitiveMesh::Sphere, 40, 0}, {PrimitiveMesh::Capsule, 4, 3}, {PrimitiveMesh::Capsule, 5, 2},
-        {PrimitiveMesh::Capsule, 18, 0}, {PrimitiveMesh::Cube, 2, 0},   {PrimitiveMesh::Plane, 1, 0},
+        {PrimitiveMesh::Sphere, 2, 4},  {PrimitiveMesh::Sphere, 7, 3},  {PrimitiveMesh::Sphere, 12, 2},
+        {PrimitiveMesh::Sphere, 30, 1}, {PrimitiveMesh::Sphere, 40, 0}, {PrimitiveMesh::Capsule, 4, 4},
+        {PrimitiveMesh::Capsule, 5, 3}, {PrimitiveMesh::Capsule, 18, 1}, {PrimitiveMesh::Cube, 2, 0},
+        {PrimitiveMesh::Plane, 1, 0},
         {PrimitiveMesh::Cone, 1e6f, 0},
     };
     for (const Case& c : cases)
