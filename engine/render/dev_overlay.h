@@ -27,7 +27,6 @@ public:
 
 private:
     FrameProfile m_sum;
-    double m_sinceUpdateMs = 0;
     long long m_draws = 0, m_triangles = 0;
     int m_frames = 0;
     std::string m_text;

@@ -83,7 +83,8 @@ void main() {
     vec3 ambient = uAmbient * mix(0.8, 1.15, n.y * 0.5 + 0.5);
     vec3 light = ambient + uLightColor * (ndl * sh * 0.62);
     vec3 v = normalize(uCamPos - vWorld);
-    float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.12;
+    float f = 1.0 - max(dot(n, v), 0.0);
+    float rim = f * f * f * 0.12; // pow() costs a software renderer an exp2 and a log2 per pixel
     vec3 c = albedo.rgb * light + rim * uHorizon + vEmission;
     float fog = clamp((length(vWorld - uCamPos) - 45.0) / 120.0, 0.0, 0.6);
     oColor = vec4(mix(c, uHorizon, fog), albedo.a);
