@@ -113,18 +113,23 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
 
 TEST_F(PlayerTest, SameInputsGiveTheSameReportAndStateHashes) {
     write(dir / "script.json", R"([{"time": 0.5, "tap": [540, 960]}, {"frame": 40, "key": "R"}])");
-    auto once = [&](const std::string& name) {
+    auto once = [&](const std::string& name, const std::string& extra = "") {
         Outcome r = run("--headless --seconds 1.5 --seed 7 --script " + (dir / "script.json").string() +
                         " --data-dir " + (dir / name).string() + " --report " + (dir / (name + ".json")).string() +
-                        " --state-hash " + (dir / (name + ".txt")).string());
+                        " --state-hash " + (dir / (name + ".txt")).string() + extra);
         EXPECT_EQ(r.status, 0) << r.err;
         auto j = nlohmann::json::parse(read(dir / (name + ".json")));
         j.erase("wall");
+        j.erase("screenshots");
         return j.dump();
     };
-    EXPECT_EQ(once("a"), once("b"));
+    const std::string report = once("a");
+    EXPECT_EQ(report, once("b"));
+    // Drawing a frame (an offscreen context, a gathered scene) must not feed back into the game.
+    EXPECT_EQ(report, once("shot", " --screenshot 0.6:" + (dir / "shot.png").string()));
     const std::string hashes = read(dir / "a.txt");
     EXPECT_EQ(hashes, read(dir / "b.txt"));
+    EXPECT_EQ(hashes, read(dir / "shot.txt"));
     // A line per frame, numbered from the first.
     EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 90);
     EXPECT_EQ(hashes.rfind("1 random=", 0), 0u) << hashes.substr(0, 100);
