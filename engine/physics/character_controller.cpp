@@ -61,12 +61,19 @@ struct MoveState {
     float skin;
     float walkableCos;
     CollisionFlags flags = CollisionFlags::None;
-    std::vector<phys::SweepHit> hits; // first touch of each collider, in touch order
+    // The first touch of each collider, in touch order, with the direction and length of the pass
+    // that made it: a walk into a body reads as a walk, though a pull to the ground rides along.
+    struct Touch {
+        phys::SweepHit hit;
+        Vec3 dir;
+        float length;
+    };
+    std::vector<Touch> hits;
 
-    void record(const phys::SweepHit& h) {
+    void record(const phys::SweepHit& h, Vec3 dir, float length) {
         for (auto& o : hits)
-            if (o.collider == h.collider) return;
-        hits.push_back(h);
+            if (o.hit.collider == h.collider) return;
+        hits.push_back({h, dir, length});
     }
 
     // Moves along `delta` until something blocks; returns the part of delta left over and the hit.
@@ -83,7 +90,7 @@ struct MoveState {
         float approach = std::max(-Vec3::dot(dir, h.normal), 0.1f);
         float travel = std::clamp(h.distance - skin / approach, 0.0f, len);
         pos += dir * travel;
-        record(h);
+        record(h, dir, len);
         if (out) *out = h;
         return dir * (len - travel);
     }
@@ -177,21 +184,20 @@ CollisionFlags CharacterController::move(Vec3 motion) {
 
     if (!s.hits.empty()) {
         Ref<CharacterController> self(this);
-        Vec3 dir = motion.normalized();
-        std::vector<std::pair<Ref<Collider>, phys::SweepHit>> hits;
-        for (auto& hit : s.hits)
-            hits.emplace_back(hit.collider, hit);
-        for (auto& [ref, hit] : hits) {
+        std::vector<std::pair<Ref<Collider>, MoveState::Touch>> hits;
+        for (auto& touch : s.hits)
+            hits.emplace_back(touch.hit.collider, touch);
+        for (auto& [ref, touch] : hits) {
             Collider* c = ref.get();
             if (!self || !c) continue;
             ControllerColliderHit msg;
             msg.controller = this;
             msg.collider = c;
             msg.rigidbody = c->attachedRigidbody();
-            msg.point = hit.point;
-            msg.normal = hit.normal;
-            msg.moveDirection = dir;
-            msg.moveLength = motion.length();
+            msg.point = touch.hit.point;
+            msg.normal = touch.hit.normal;
+            msg.moveDirection = touch.dir;
+            msg.moveLength = touch.length;
             SceneObject* obj = object();
             std::vector<Ref<Component>> targets;
             for (auto& comp : obj->components())

@@ -114,8 +114,8 @@ struct ControllerColliderHit {
     Rigidbody* rigidbody = nullptr; // the touched collider's body; null when static
     Vec3 point;
     Vec3 normal;
-    Vec3 moveDirection; // normalised motion of the move() call
-    float moveLength = 0;
+    Vec3 moveDirection; // normalised motion of the pass that touched it (up, side or down)
+    float moveLength = 0; // length of that pass
     SceneObject* object() const;
 };
 

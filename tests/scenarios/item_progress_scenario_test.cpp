@@ -1,6 +1,6 @@
 // The level scene with the item progress screen in the headless player: the built-in player wins
 // two levels and leaves each screen by its decline buttons, first phase then second; both wins are
-// paid and counted towards the item (the third level's run ends before its screen).
+// paid and counted towards the item (the run ends with the third level, before its screen).
 #include "../support/player_process.h"
 #include "../support/temp_content.h"
 #include <fstream>
@@ -18,9 +18,11 @@ TEST(ItemProgressScenario, TwoWinsArePaidCountedAndLeftThroughBothPhases) {
     ASSERT_EQ(r["levels"].size(), 3u);
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(r["levels"][i]["result"], "win") << r["levels"].dump();
-    // Each of the two finished screens: the first phase's decline, then the second's.
-    EXPECT_EQ(r["autoplay"]["buttons"], nlohmann::json::array({"NoThanksBtn", "NoThanksBtn", "NoThanksBtn",
-                                                               "NoThanksBtn"}));
+    // Each of the two finished screens: the first phase's decline, then the second's; a lost third
+    // level adds the decline of its revive offer, which comes before that level ends.
+    auto expected = nlohmann::json::array({"NoThanksBtn", "NoThanksBtn", "NoThanksBtn", "NoThanksBtn"});
+    if (r["levels"][2]["result"] == "lose") expected.push_back("NoThanksBtn");
+    EXPECT_EQ(r["autoplay"]["buttons"], expected);
     const auto& store = r["store"];
     EXPECT_GE(store["NumDiamonds"].get<int>(), 2 * 15) << "both wins paid";
     EXPECT_GT(store["CurFsScore"].get<int>(), 0);

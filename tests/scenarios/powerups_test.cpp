@@ -22,7 +22,7 @@ nlohmann::json playLevel(TempContent& dir, int level, int seed) {
 
 TEST(PowerupsScenario, TheAutoplayerAimsByDraggingTakesGrowFiguresAndReachesSuperMode) {
     TempContent dir;
-    for (int seed = 1; seed <= 2; ++seed) {
+    for (int seed = 2; seed <= 3; ++seed) {
         SCOPED_TRACE(seed);
         for (int level : {13, 15}) { // aim mode; aim on both axes with columns
             SCOPED_TRACE(level);

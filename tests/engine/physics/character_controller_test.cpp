@@ -88,6 +88,30 @@ TEST_F(CharacterControllerTest, StopsAtABoxClimbsASmallStepAndReportsTheBoxBody)
     EXPECT_NEAR(cc->velocity().z, 2.0f, 0.05f);
 }
 
+TEST_F(CharacterControllerTest, AHitCarriesTheDirectionOfThePassThatMadeIt) {
+    // The fighters walk with a pull to the ground far larger than the walk (gravity x 1000 per
+    // frame): a body walked into must still read as walked into, not as stepped down onto, or
+    // nobody ever shoves a fallen body out of the way.
+    floor();
+    dynamicBox("Crate", {1.5f, 0.75f, 0}, {1, 1.5f, 1}, 5);
+    CharacterController* cc = fighter();
+    const float dt = 1.0f / 60;
+    for (int i = 0; i < 40; ++i) {
+        engine.frame(dt);
+        cc->move(Vec3{4.2f * dt, -9.8f * 1000 * dt * dt, 0});
+    }
+    const ControllerColliderHit* crate = nullptr;
+    const ControllerColliderHit* ground = nullptr;
+    for (auto& h : log->controllerHits)
+        (h.collider->name() == "Crate" ? crate : ground) = &h;
+    ASSERT_NE(crate, nullptr);
+    ASSERT_NE(ground, nullptr);
+    EXPECT_NEAR(crate->moveDirection.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(crate->moveDirection.y, 0.0f, 1e-3f);
+    EXPECT_NEAR(crate->moveLength, 4.2f * dt, 1e-3f);
+    EXPECT_NEAR(ground->moveDirection.y, -1.0f, 1e-3f) << "standing on the floor is stepping down onto it";
+}
+
 TEST_F(CharacterControllerTest, FiresTriggersAndBodiesCollideWithItUnlessSwitchedOff) {
     floor();
     SceneObject* pickup = staticBox("Pickup", {2, 1, 0}, {1, 2, 1}, 0, true);
