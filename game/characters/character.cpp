@@ -208,6 +208,13 @@ void Character::update() {
         return;
     }
 
+    // Off the arena (over a wall, from a heap beside it) a fighter falls for ever and nothing can
+    // reach it: it is out of the fight, or the level could never end.
+    if (!isDead && transform().position().y < kFallenOutY) {
+        kill(nullptr);
+        return;
+    }
+
     const float dt = eng::time().deltaTime;
     if (isGiant && !giant.isGiantMoving) {
         giant.leftTimeGiantToThrow -= dt;

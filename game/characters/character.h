@@ -166,6 +166,8 @@ public:
     static constexpr float kRollTime = 0.7f;
     // A moving body slower than this does not hurt a normal fighter.
     static constexpr float kMinHurtSpeed = 4.0f;
+    // A living fighter below this height has fallen off the arena and is killed.
+    static constexpr float kFallenOutY = -5.0f;
 
 protected:
     bool levelRunning() const;

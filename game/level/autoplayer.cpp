@@ -36,6 +36,8 @@ constexpr float kThreatHorizon = 0.9f;
 constexpr float kCatchSoon = 0.6f;
 // How close the hero waits by a throwable while the opponent could catch what it throws.
 constexpr float kStandOff = 1.9f;
+// How much farther than that the hero has to be for a wait by a throwable to count as over.
+constexpr float kStandOffLeft = 1.0f;
 constexpr double kMaxWait = 1.5;
 constexpr double kGiveUpGoal = 5.0, kGiveUpNear = 0.7, kSkipFor = 2.5, kBackOff = 1.0;
 constexpr float kReachNear = 1.4f;
@@ -310,6 +312,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
     }
 
     if (hero.throwObject) { // it throws by itself; stand still meanwhile
+        m_waitSince = -1;
         walk(e, hero, Vec3::zero());
         return;
     }
@@ -382,14 +385,16 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         const Vec3 to = flat(m_goalPos - hp);
         Character* foe = hero.enemy.get();
         // Against an opponent ready to catch, wait by the throwable for the moment it is busy.
-        // Not for ever, though: a throw of ours is what keeps it busy next.
+        // Not for ever, though: a throw of ours is what keeps it busy next. One wait lasts until
+        // the hero has thrown or walked well away: a ball creeping along a wall left the stand-off
+        // again and again, and each step after it had begun the wait afresh, for ever.
         if (foe && !pressOn && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
             if (m_waitSince < 0) m_waitSince = now;
             if (now - m_waitSince < kMaxWait) {
                 walk(e, hero, Vec3::zero());
                 return;
             }
-        } else {
+        } else if (to.length() > kStandOff + kStandOffLeft) {
             m_waitSince = -1;
         }
         walkTowards(e, hero, to);

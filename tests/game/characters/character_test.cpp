@@ -98,6 +98,27 @@ TEST_F(CharacterTest, DeathIsARagdollCountedOnceAndThePlayerCannotDieAfterTheLev
         EXPECT_TRUE(b->isKinematic());
 }
 
+// A fighter off the arena falls for ever: once well below the floor it is out, the player as much
+// as an opponent, so that the level can end (a bot run over a wall once left a level that no throw
+// could finish).
+TEST_F(CharacterTest, AFighterThatFallsOffTheArenaIsKilled) {
+    boot();
+    startLevel();
+    TestFighter* player = fighter({0, 0, -3}, 0, true);
+    TestFighter* onFloor = fighter({0, 0, 3});
+    TestFighter* off = fighter({20, 0, 3}); // beside the arena, nothing under it
+    // Walking out there, it falls.
+    off->moveToTarget({30, 0, 3});
+    ASSERT_TRUE(runUntil([&] { return off->isDead; }, 3));
+    EXPECT_LT(off->transform().position().y, Character::kFallenOutY + 1);
+    EXPECT_EQ(controller().numEnemyHits, 1);
+
+    player->transform().setPosition({-20, Character::kFallenOutY - 1, -3});
+    frames(1);
+    EXPECT_TRUE(player->isDead);
+    EXPECT_FALSE(onFloor->isDead);
+}
+
 TEST_F(CharacterTest, AGiantKilledOnAFatalityLevelWithAFinisherStaysStandingUntilTheAnswer) {
     boot(R"("fatalityEveryLevel": 1)"); // every level is a fatality level
     startLevel();

@@ -210,6 +210,35 @@ TEST_F(OpponentTest, AKilledBotBecomesThrowableAndShowsItsDeadBody) {
     EXPECT_FALSE(swapping->animator->enabled());
 }
 
+// The body a killed bot leaves is a ragdoll that the hero takes by touch, the dead body swapped in
+// as much as the live avatar. A swapped-in one once stayed as it was made, kinematic and solid: no
+// catch took it, and the hero climbed onto it beside the wall and could not reach what lay there.
+TEST_F(OpponentTest, AKilledBotLeavesARagdollThePlayerTakes) {
+    for (const char* templ : {"PlainBot", "DeadBot", "Bot"}) {
+        SCOPED_TRACE(templ);
+        boot();
+        startLevel();
+        Bot* b = bot({0, 0, 0}, templ);
+        frames(2);
+        b->kill(nullptr);
+        frames(30); // it settles
+        ASSERT_FALSE(b->allBodies.empty());
+        for (const auto& body : b->allBodies)
+            EXPECT_TRUE(body && !body->isKinematic());
+        eng::SceneObject* hips = b->getHipsBone();
+        ASSERT_TRUE(hips);
+        EXPECT_EQ(hips->getComponent<eng::Rigidbody>(), b->allBodies.front().get());
+
+        // A player steps up with the body within its hands' reach.
+        const Vec3 at = hips->transform().position();
+        TestFighter* player = fighter({at.x, 0, at.z - 0.3f}, 0, true);
+        ASSERT_TRUE(runUntil([&] { return b->getComponent<ThrowObject>() != nullptr; }, 1));
+        EXPECT_EQ(b->getComponent<ThrowObject>()->lastOwner.get(), player);
+        engine.reset();
+        tb::resetRunState();
+    }
+}
+
 TEST_F(OpponentTest, ABotWhoseDeadBodyComesFirstStillLivesInItsLiveAvatar) {
     boot();
     Bot* b = bot({0, 0, 2}, "DeadFirstBot");
