@@ -45,6 +45,10 @@ constexpr float kReachNear = 1.4f;
 // square to the way for kDetourFor seconds.
 constexpr double kDetourAfter = 0.8, kDetourFor = 0.7;
 constexpr float kDetourProgress = 0.3f;
+// A detour that has not taken the hero kDetourStep metres further its way in kDetourBlocked seconds
+// is blocked (a free one walks it over 0.7 m in that time).
+constexpr double kDetourBlocked = 0.2;
+constexpr float kDetourStep = 0.1f;
 constexpr double kGoalEvery = 0.25, kSwipeEvery = 0.9, kButtonEvery = 0.6;
 // A level this long without a throw of the hero's (or wood cut or collected) is stuck for a person
 // too (the hero wedged on a heap of throwables and bodies in a corner, say): they would restart it
@@ -455,13 +459,30 @@ void Autoplayer::walkTowards(eng::Engine& e, Hero& hero, Vec3 to) {
     const bool paused = now - m_towardsLast > kDetourAfter / 4;
     m_towardsLast = now;
     if (paused || (goal - m_towardsGoal).length() > 0.5f) {
-        if (!paused) m_detourSide = -m_detourSide;
+        // A detour under way runs its time: turning to another throwable just beside the first (two
+        // behind the same tower, each the nearer in turn) would otherwise cut every detour short.
+        const bool detouring = !paused && now < m_detourUntil;
+        if (!paused && !detouring) m_detourSide = -m_detourSide;
         m_towardsGoal = goal;
         m_towardsNearest = d;
-        m_towardsProgress = now;
-        m_detourUntil = 0;
+        m_towardsProgress = detouring ? m_detourUntil : now;
+        if (!detouring) m_detourUntil = 0;
     }
     if (now < m_detourUntil) {
+        // A detour that comes no further its way went into a wall (pressed between a tower and the
+        // fence, say): it turns to the other side at once, and later ones keep to that side.
+        const Vec3 hp = flat(hero.transform().position());
+        if (Vec3::dot(hp - m_detourFrom, m_detourDir.normalized()) > kDetourStep) {
+            m_detourFrom = hp;
+            m_detourMoved = now;
+        } else if (now - m_detourMoved > kDetourBlocked) {
+            m_detourSide = -m_detourSide;
+            m_detourDir = -m_detourDir;
+            m_detourFrom = hp;
+            m_detourMoved = now;
+            m_detourUntil = now + kDetourFor;
+            m_towardsProgress = m_detourUntil;
+        }
         walk(e, hero, m_detourDir);
         return;
     }
@@ -471,6 +492,8 @@ void Autoplayer::walkTowards(eng::Engine& e, Hero& hero, Vec3 to) {
     }
     if (now - m_towardsProgress > kDetourAfter && d > 1e-3f) {
         m_detourDir = Vec3(to.z, 0, -to.x) * m_detourSide;
+        m_detourFrom = flat(hero.transform().position());
+        m_detourMoved = now;
         m_detourUntil = now + kDetourFor;
         m_towardsNearest = d;
         m_towardsProgress = m_detourUntil;

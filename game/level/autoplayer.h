@@ -54,7 +54,8 @@ private:
     void play(eng::Engine& engine, Hero& hero);
     void walk(eng::Engine& engine, Hero& hero, eng::Vec3 worldDir);
     // Walks along `to` towards a goal at `to` from the hero; when it comes no nearer for a while (a
-    // column or a wall in the way), it walks square to the way for a moment to get round it.
+    // column or a wall in the way), it walks square to the way for a moment to get round it, and
+    // the other way at once when that way is blocked too.
     void walkTowards(eng::Engine& engine, Hero& hero, eng::Vec3 to);
     bool startSwipe(eng::Engine& engine, Hero& hero, eng::Vec3 worldDir);
     // Wood work before throwing: walks to a tree to cut while something waits to be built, to loose
@@ -102,10 +103,11 @@ private:
     double m_woodPausedUntil = 0; // real time until which the hero fights instead
     std::vector<std::pair<eng::Ref<const eng::Object>, double>> m_woodSkips;
     // Walking round what stands in the way: the goal walked to, the nearest the hero came and when,
-    // when it last walked to it, and the sideways walk under way until m_detourUntil.
-    eng::Vec3 m_towardsGoal, m_detourDir;
+    // when it last walked to it, and the sideways walk under way until m_detourUntil, with where it
+    // last came further its way and when.
+    eng::Vec3 m_towardsGoal, m_detourDir, m_detourFrom;
     float m_towardsNearest = 0;
-    double m_towardsProgress = 0, m_towardsLast = 0, m_detourUntil = 0;
+    double m_towardsProgress = 0, m_towardsLast = 0, m_detourUntil = 0, m_detourMoved = 0;
     float m_detourSide = 1;
     eng::Vec2 m_aimFrom, m_aimTo;
     bool m_aimDone = false; // this throw is aimed; the finger waits for the next

@@ -1,11 +1,21 @@
 // The built-in player in the headless player: the first shipped level played to its end on many
-// seeds, the report lists each level, and a scripted tap-and-drag walks the hero.
+// seeds, the report lists each level, a scripted tap-and-drag walks the hero, and the built-in
+// player walks round the cannon tower from a wedge.
+#include "../support/shipped_level.h"
 #include "../support/temp_content.h"
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
+#include "engine/physics/rigidbody.h"
 #include "game/characters/hero.h"
+#include "game/level/autoplayer.h"
 #include "game/level/game_controller.h"
+#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
+#include "game/objects/shield_object.h"
+#include "game/objects/throw_object.h"
+#include "game/objects/tower_cannon.h"
+#include "game/opponents/bot.h"
+#include "game/opponents/enemy.h"
 #include <cmath>
 #include "../support/player_process.h"
 #include <cstdio>
@@ -106,6 +116,81 @@ TEST(HeroWalkScenario, ATapAndADragWalkTheHeroAtItsSpeed) {
         const eng::Vec3 rest = tb::Hero::current()->transform().position();
         engine.frame(1.0 / 60);
         EXPECT_NEAR(eng::Vec3::distance(rest, tb::Hero::current()->transform().position()), 0, 1e-3f);
+    }
+    tb::resetRunState();
+}
+
+// The tree-and-tower layout with its tower built: the hero stands between the tower and the fence,
+// where the gap is narrower than it is, and the only throwables, a ball and a crate, lie round the
+// tower to the west. Walking at either comes no nearer; the way is round the tower's open side,
+// away from the fence.
+TEST(AutoplayScenario, ThePlayerWalksRoundTheTowerFromBetweenItAndTheFence) {
+    struct Case {
+        const char* what;
+        eng::Vec3 hero, ball, crate;
+    };
+    // The tower stands at (0, -6.9) with a radius of 0.75; the fence's face is at z = -8.
+    const Case cases[] = {
+        {"both just beyond the tower, each the nearer in turn as the hero moves", {1.1f, 0, -6.7f},
+         {-1.07f, 0.35f, -7.0f}, {-1.12f, 0.45f, -7.65f}},
+        {"the ball in the gap, out of reach from this side, the crate far off along the fence",
+         {0.84f, 0, -7.6f}, {-0.53f, 0.3f, -7.74f}, {-5.7f, 0.45f, -7.4f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tb::resetRunState();
+        ShippedLevel level;
+        ASSERT_TRUE(level.load());
+        eng::Engine& engine = *level.engine;
+        tb::GameSettings::setCurLevel(28);
+        ASSERT_TRUE(engine.scenes.loadSceneNow("Level"));
+        tb::Autoplayer player;
+        auto play = [&](double s) {
+            for (int i = 0; i < int(s * 60); ++i) {
+                player.act(engine);
+                engine.frame(1.0 / 60);
+            }
+        };
+        engine.frame(1.0 / 60); // the scene starts; the level waits for the first tap
+
+        // The tower stands but holds its fire, the shields are up (no wood work left), one opponent
+        // stands still far off and the bots are gone.
+        tb::TowerCannon* tower = eng::findObjectOfType<tb::TowerCannon>();
+        ASSERT_NE(tower, nullptr);
+        tower->buildThisTower();
+        tower->setEnabled(false);
+        for (const eng::Ref<tb::ShieldObject>& s : tb::ShieldObject::allShieldObjects)
+            if (s) s->activate(nullptr);
+        for (tb::Bot* b : eng::findObjectsOfType<tb::Bot>())
+            b->object()->setActive(false);
+        std::vector<tb::Enemy*> enemies = eng::findObjectsOfType<tb::Enemy>();
+        ASSERT_FALSE(enemies.empty());
+        for (tb::Enemy* en : enemies)
+            if (en != enemies.front()) en->object()->setActive(false);
+        enemies.front()->setEnabled(false);
+        tb::ThrowObject *ball = nullptr, *crate = nullptr;
+        for (tb::ThrowObject* t : eng::findObjectsOfType<tb::ThrowObject>()) {
+            if (t->object()->name == "Ball2")
+                ball = t;
+            else if (t->object()->name == "Crate1")
+                crate = t;
+            else
+                t->object()->setActive(false);
+        }
+        ASSERT_TRUE(ball && crate && ball->body && crate->body);
+        ball->body->setPosition(c.ball);
+        crate->body->setPosition(c.crate);
+        tb::Hero* hero = tb::Hero::current();
+        ASSERT_NE(hero, nullptr);
+        hero->transform().setPosition(c.hero);
+
+        const tb::ThrowObject* taken = nullptr;
+        for (int i = 0; i < 20 * 4 && !taken; ++i) {
+            play(0.25);
+            taken = hero->throwObject.get();
+        }
+        const eng::Vec3 at = hero->transform().position();
+        EXPECT_TRUE(taken == ball || taken == crate) << "the hero is at x " << at.x << ", z " << at.z;
     }
     tb::resetRunState();
 }
