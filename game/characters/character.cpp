@@ -425,6 +425,10 @@ void Character::setUsesRagdoll(bool on) {
     m_usesRagdoll = true;
     if (controller) controller->setEnabled(false);
     if (animator) animator->setEnabled(false);
+    loosenBodies();
+}
+
+void Character::loosenBodies() {
     for (auto& b : allBodies) {
         if (!b) continue;
         b->setIsKinematic(false);

@@ -174,6 +174,8 @@ protected:
     void putThrowObjectInHand(bool left, ThrowObject* obj, eng::Rigidbody* body, bool force);
     void registerAnimationCallbacks();
     void refreshSkinnedRenderers();
+    // Turns every body of `allBodies` into a loose, light ragdoll part on the default layer.
+    void loosenBodies();
     void releaseHeldObject();
 
 private:

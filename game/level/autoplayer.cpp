@@ -452,7 +452,8 @@ void Autoplayer::walk(eng::Engine& e, Hero& hero, Vec3 worldDir) {
 void Autoplayer::walkTowards(eng::Engine& e, Hero& hero, Vec3 to) {
     const double now = e.time.realtimeSinceStartup;
     to = flat(to);
-    const Vec3 goal = flat(hero.transform().position()) + to;
+    const Vec3 hp = flat(hero.transform().position());
+    const Vec3 goal = hp + to;
     const float d = to.length();
     // Another goal, or the same after a pause (waiting by it for the opponent to be busy, say):
     // only time spent walking counts.
@@ -471,17 +472,12 @@ void Autoplayer::walkTowards(eng::Engine& e, Hero& hero, Vec3 to) {
     if (now < m_detourUntil) {
         // A detour that comes no further its way went into a wall (pressed between a tower and the
         // fence, say): it turns to the other side at once, and later ones keep to that side.
-        const Vec3 hp = flat(hero.transform().position());
         if (Vec3::dot(hp - m_detourFrom, m_detourDir.normalized()) > kDetourStep) {
             m_detourFrom = hp;
             m_detourMoved = now;
         } else if (now - m_detourMoved > kDetourBlocked) {
             m_detourSide = -m_detourSide;
-            m_detourDir = -m_detourDir;
-            m_detourFrom = hp;
-            m_detourMoved = now;
-            m_detourUntil = now + kDetourFor;
-            m_towardsProgress = m_detourUntil;
+            startDetour(-m_detourDir, hp, now);
         }
         walk(e, hero, m_detourDir);
         return;
@@ -491,16 +487,20 @@ void Autoplayer::walkTowards(eng::Engine& e, Hero& hero, Vec3 to) {
         m_towardsProgress = now;
     }
     if (now - m_towardsProgress > kDetourAfter && d > 1e-3f) {
-        m_detourDir = Vec3(to.z, 0, -to.x) * m_detourSide;
-        m_detourFrom = flat(hero.transform().position());
-        m_detourMoved = now;
-        m_detourUntil = now + kDetourFor;
+        startDetour(Vec3(to.z, 0, -to.x) * m_detourSide, hp, now);
         m_towardsNearest = d;
-        m_towardsProgress = m_detourUntil;
         walk(e, hero, m_detourDir);
         return;
     }
     walk(e, hero, to);
+}
+
+void Autoplayer::startDetour(Vec3 dir, Vec3 from, double now) {
+    m_detourDir = dir;
+    m_detourFrom = from;
+    m_detourMoved = now;
+    m_detourUntil = now + kDetourFor;
+    m_towardsProgress = m_detourUntil; // the walk's own progress is judged again after the detour
 }
 
 bool Autoplayer::startSwipe(eng::Engine& e, Hero& hero, Vec3 worldDir) {

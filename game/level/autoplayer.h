@@ -57,6 +57,8 @@ private:
     // column or a wall in the way), it walks square to the way for a moment to get round it, and
     // the other way at once when that way is blocked too.
     void walkTowards(eng::Engine& engine, Hero& hero, eng::Vec3 to);
+    // Walks `dir` from `from` until kDetourFor after `now`, watching that it comes further its way.
+    void startDetour(eng::Vec3 dir, eng::Vec3 from, double now);
     bool startSwipe(eng::Engine& engine, Hero& hero, eng::Vec3 worldDir);
     // Wood work before throwing: walks to a tree to cut while something waits to be built, to loose
     // wood, to a tower site the wood on the back pays for, then to the shields. False when there is

@@ -130,14 +130,14 @@ void Bot::kill(ThrowObject* killerThrowObject) {
     dead->setActive(true);
     if (old) eng::destroy(old->object());
     animator = dead->getComponentInChildren<eng::Animator>(true);
+    if (animator) animator->setEnabled(false);
     // The dead body is the bot's body from now on: a ragdoll the hero takes by touch, as the live
     // avatar was made one at the kill. Left as made, kinematic and solid, no catch took it and the
     // hero climbed onto it.
     allBodies.clear();
     for (eng::Rigidbody* b : dead->getComponentsInChildren<eng::Rigidbody>())
         allBodies.emplace_back(b);
-    setUsesRagdoll(false); // made again, for the new bodies
-    setUsesRagdoll(true);
+    loosenBodies();
 }
 
 } // namespace tb
