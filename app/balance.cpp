@@ -21,22 +21,6 @@ using Json = nlohmann::ordered_json;
 
 extern char** environ;
 
-bool parseLevelRange(const std::string& text, int& first, int& last) {
-    auto number = [](const char* b, const char* e, int& out) {
-        auto [p, ec] = std::from_chars(b, e, out);
-        return b != e && ec == std::errc() && p == e && out >= 1;
-    };
-    const char* b = text.data();
-    const char* e = b + text.size();
-    const char* dash = std::find(b, e, '-');
-    if (dash == e) {
-        if (!number(b, e, first)) return false;
-        last = first;
-        return true;
-    }
-    return number(b, dash, first) && number(dash + 1, e, last) && first <= last;
-}
-
 namespace {
 
 bool readJson(const fs::path& file, Json& out) {

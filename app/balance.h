@@ -25,8 +25,6 @@ struct BalanceRow {
     double meanThrows = 0, meanCatches = 0;
 };
 
-// Reads "A-B" or "A" into a level range. False on anything else.
-bool parseLevelRange(const std::string& text, int& first, int& last);
 
 // Runs the report; `self` is this executable. Returns 0, 1 when runs or outputs failed, or 2 on bad
 // options or content (with a one-line message).

@@ -1,6 +1,25 @@
 #include "command_line.h"
 #include "store_tool.h"
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+
+// Reads "A-B" or "A" into a level range. False on anything else.
+static bool parseLevelRange(const std::string& text, int& first, int& last) {
+    auto number = [](const char* b, const char* e, int& out) {
+        auto [p, ec] = std::from_chars(b, e, out);
+        return b != e && ec == std::errc() && p == e && out >= 1;
+    };
+    const char* b = text.data();
+    const char* e = b + text.size();
+    const char* dash = std::find(b, e, '-');
+    if (dash == e) {
+        if (!number(b, e, first)) return false;
+        last = first;
+        return true;
+    }
+    return number(b, dash, first) && number(dash + 1, e, last) && first <= last;
+}
 
 // The subcommand given, or the top level for the player.
 static const CLI::App& chosen(const CLI::App& cli) {

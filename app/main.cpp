@@ -33,8 +33,13 @@ int main(int argc, char** argv) {
     case CommandLine::Command::Store:
         return runStoreTool(cl.store.dataDir, cl.store.words);
     case CommandLine::Command::Balance:
+#ifdef __EMSCRIPTEN__ // the balance run starts player processes and draws its chart with cairo
+        std::fprintf(stderr, "tossbrawl balance: not available in a browser\n");
+        return 2;
+#else
         if (cl.balance.contentDir.empty()) cl.balance.contentDir = defaultContentDir(argv[0]);
         return runBalance(cl.balance, "/proc/self/exe");
+#endif
     case CommandLine::Command::Play:
         break;
     }

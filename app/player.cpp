@@ -189,6 +189,52 @@ int runPlayer(const PlayerOptions& o) {
         return true;
     };
 
+    // What follows the run's last frame: the screenshot check and the report. A window run in a
+    // browser ends inside the page's frame callback, so this runs from there.
+    auto finish = [&]() -> int {
+        double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        int status = 0;
+        const auto& written = engine.renderer.screenshotsWritten();
+        for (size_t i = 0; i < o.screenshots.size(); ++i)
+            if (std::find(written.begin(), written.end(), o.screenshots[i].file) == written.end()) {
+                std::fprintf(stderr, "tossbrawl: screenshot %s was not written (see %s/log.txt)\n",
+                             o.screenshots[i].file.c_str(), o.dataDir.c_str());
+                status = 1;
+            }
+
+        if (!o.reportFile.empty()) {
+            Json r;
+            r["frames"] = ran;
+            r["seconds"] = o.headless ? double(ran) * o.dt : engine.time.realtimeSinceStartup;
+            r["scene"] = engine.scenes.activeSceneName();
+            r["seed"] = o.seed;
+            r["warnings"] = eng::log::warnings();
+            r["errors"] = eng::log::errors();
+            for (auto& [name, write] : engine.reportSections())
+                write(r[name]);
+            r["screenshots"] = written;
+            if (stateHashes.isOpen()) r["stateHash"] = stateHashes.sequenceHash();
+            // Wall-clock fields are the only ones that differ between identical runs.
+            r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
+            std::ofstream out(o.reportFile);
+            if (!frameWorkMs.empty()) writeFrameWork(r["wall"], frameWorkMs);
+            // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
+            // written as U+FFFD rather than costing the whole report.
+            out << r.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+            if (!out) {
+                std::fprintf(stderr, "tossbrawl: report %s: cannot be written\n", o.reportFile.c_str());
+                status = 1;
+            }
+        }
+        if (stateHashes.isOpen() && !stateHashes.close()) {
+            std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
+            status = 1;
+        }
+        engine.renderer.detachSurface();
+        eng::log::closeFile();
+        return status;
+    };
+
     if (o.headless) {
         eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
                        static_cast<unsigned long long>(o.seed), o.dt);
@@ -220,62 +266,32 @@ int runPlayer(const PlayerOptions& o) {
         auto last = Clock::now();
         // --seconds ends a window run too, on the real clock (scripted checks under a virtual display).
         auto timeUp = [&] { return o.seconds >= 0 && engine.time.realtimeSinceStartup >= o.seconds; };
-        while (!engine.quitRequested() && !timeUp() && !levelsDone() && !levelStuck() &&
-               window->pumpEvents(engine.input)) {
-            auto now = Clock::now();
-            double dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-            if (o.autoplay) autoplayer.act(engine);
-            requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
-            engine.frame(dt);
-            stateHashes.record(engine);
-            ++ran;
-            // Without vertical sync the loop paces itself to 60 frames per second.
-            frameWorkMs.push_back(
-                float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
-            if (!window->vsync()) std::this_thread::sleep_until(now + frameBudget);
-        }
-        eng::log::info("window run ended after %lld frames", static_cast<long long>(ran));
+        int status = 0;
+        eng::Window::run(
+            [&] {
+                if (engine.quitRequested() || timeUp() || levelsDone() || levelStuck() ||
+                    !window->pumpEvents(engine.input))
+                    return false;
+                auto now = Clock::now();
+                // --fixed-step: the clock advances by --dt a frame, so the run is the headless one's.
+                double dt = o.fixedStep ? o.dt : std::chrono::duration<double>(now - last).count();
+                last = now;
+                if (o.autoplay) autoplayer.act(engine);
+                requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
+                engine.frame(dt);
+                stateHashes.record(engine);
+                ++ran;
+                // Without vertical sync the loop paces itself to 60 frames per second.
+                frameWorkMs.push_back(
+                    float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
+                if (!window->vsync()) std::this_thread::sleep_until(now + frameBudget);
+                return true;
+            },
+            [&] {
+                eng::log::info("window run ended after %lld frames", static_cast<long long>(ran));
+                status = finish();
+            });
+        return status;
     }
-    double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    int status = 0;
-    const auto& written = engine.renderer.screenshotsWritten();
-    for (size_t i = 0; i < o.screenshots.size(); ++i)
-        if (std::find(written.begin(), written.end(), o.screenshots[i].file) == written.end()) {
-            std::fprintf(stderr, "tossbrawl: screenshot %s was not written (see %s/log.txt)\n",
-                         o.screenshots[i].file.c_str(), o.dataDir.c_str());
-            status = 1;
-        }
-
-    if (!o.reportFile.empty()) {
-        Json r;
-        r["frames"] = ran;
-        r["seconds"] = o.headless ? double(ran) * o.dt : engine.time.realtimeSinceStartup;
-        r["scene"] = engine.scenes.activeSceneName();
-        r["seed"] = o.seed;
-        r["warnings"] = eng::log::warnings();
-        r["errors"] = eng::log::errors();
-        for (auto& [name, write] : engine.reportSections())
-            write(r[name]);
-        r["screenshots"] = written;
-        if (stateHashes.isOpen()) r["stateHash"] = stateHashes.sequenceHash();
-        // Wall-clock fields are the only ones that differ between identical runs.
-        r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
-        std::ofstream out(o.reportFile);
-        if (!frameWorkMs.empty()) writeFrameWork(r["wall"], frameWorkMs);
-        // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
-        // written as U+FFFD rather than costing the whole report.
-        out << r.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-        if (!out) {
-            std::fprintf(stderr, "tossbrawl: report %s: cannot be written\n", o.reportFile.c_str());
-            status = 1;
-        }
-    }
-    if (stateHashes.isOpen() && !stateHashes.close()) {
-        std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
-        status = 1;
-    }
-    engine.renderer.detachSurface();
-    eng::log::closeFile();
-    return status;
+    return finish();
 }

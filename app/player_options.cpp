@@ -34,6 +34,8 @@ const char* playerUsage() {
            "  --screen WxH        headless screen size in pixels (default: 1080x1920)\n"
            "  --window WxH        window size in points (default: 540x1170)\n"
            "  --no-vsync          window: do not wait for the display's refresh\n"
+           "  --fixed-step        window: advance the clock by --dt each frame instead of the real\n"
+           "                      time, so the run plays as the headless one does\n"
            "  --autoplay          the built-in player plays (taps, joystick walks, swipes, screens)\n"
            "  --levels N          with --autoplay: stop once N levels have ended (default run\n"
            "                      length then: the level limit times N)\n"
@@ -93,6 +95,7 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
     cli.add_flag("--autoplay", o.autoplay);
     cli.add_flag("--dev-overlay", o.devOverlay);
     cli.add_flag("--mute", o.mute);
+    cli.add_flag("--fixed-step", o.fixedStep);
     cli.add_flag_callback("--no-vsync", [&o] { o.vsync = false; });
     textFlag(cli, "--content", o.contentDir, "a directory");
     textFlag(cli, "--data-dir", o.dataDir, "a directory");

@@ -30,6 +30,7 @@ struct PlayerOptions {
     bool vsync = true;
     bool autoplay = false; // the built-in player plays
     bool devOverlay = false; // the development overlay from the start
+    bool fixedStep = false;  // window: the clock advances by dt a frame (a run as headless plays it)
     bool mute = false;       // window: no sound device this run (the saved sound switch is kept)
     int levels = -1;       // with --autoplay: stop once this many levels have ended (-1: not given)
     double levelSeconds = -1; // with --levels: a level running this long without an end stops the run

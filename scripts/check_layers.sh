@@ -41,7 +41,7 @@ backend_allows() { # backend file
     bullet:engine/physics/bullet/*) return 0 ;;
     bullet:bench/physics_bench.cpp) return 0 ;; # the bare-library baseline the engine is measured against
     gl:engine/render/gl_backend.cpp | gl:engine/render/egl_offscreen.cpp) return 0 ;;
-    sdl:engine/render/window_sdl.cpp | sdl:engine/audio/sdl_mixer_output.cpp) return 0 ;;
+    sdl:engine/render/window_sdl.cpp | sdl:engine/audio/sdl_mixer_output.cpp | sdl:engine/audio/sdl_audio_output.cpp) return 0 ;;
     sdl_mixer:engine/audio/sdl_mixer_output.cpp) return 0 ;;
     sqlite:engine/services/sqlite_store.cpp) return 0 ;;
     freetype:engine/ui/font_freetype.cpp) return 0 ;;

@@ -45,7 +45,7 @@ bool Audio::openOutput() {
     if (m_outputTried) return bool(m_output);
     m_outputTried = true;
     std::string why;
-    m_output = openSdlMixerOutput(
+    m_output = openSoundDevice(
         [this](int16_t* out, int frames, int channels) {
             std::lock_guard<std::mutex> hold(m_lock);
             m_mixer.mix(out, frames, channels);

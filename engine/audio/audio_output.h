@@ -14,7 +14,8 @@ public:
     virtual ~AudioOutput() = default; // closes the device
 };
 
-// Opens the machine's sound device through SDL_mixer; null with the reason when there is none.
-std::unique_ptr<AudioOutput> openSdlMixerOutput(AudioOutput::Fill fill, std::string& why);
+// Opens the machine's sound device (SDL_mixer on the desktop, SDL's own audio on Web Audio in a
+// browser); null with the reason when there is none.
+std::unique_ptr<AudioOutput> openSoundDevice(AudioOutput::Fill fill, std::string& why);
 
 } // namespace eng

@@ -28,7 +28,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioOutput> openSdlMixerOutput(AudioOutput::Fill fill, std::string& why) {
+std::unique_ptr<AudioOutput> openSoundDevice(AudioOutput::Fill fill, std::string& why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         why = std::string("no audio: ") + SDL_GetError();
         return nullptr;

@@ -1,4 +1,4 @@
-// OpenGL 3.3 core drawing through libepoxy. Frames go into the backend's own framebuffer
+// OpenGL 3.3 core drawing through libepoxy, or WebGL 2 (GLES 3.0) in a browser. Frames go into the backend's own framebuffer
 // (multisampled when asked, then resolved), so windows and offscreen contexts share one path and
 // screenshots read back the same pixels the window shows.
 #include "engine/render/gl_backend.h"
@@ -8,15 +8,18 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <unordered_map>
 
 namespace eng {
 namespace {
 
 // Meshes are drawn instanced: each instance brings its pose, normal matrix and tint.
-const char* kMeshVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kMeshVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 iModel;
@@ -43,8 +46,7 @@ void main() {
 }
 )";
 
-const char* kMeshFS = R"(#version 330 core
-in vec3 vWorld;
+const char* kMeshFS = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightPos;
@@ -91,26 +93,22 @@ void main() {
 }
 )";
 
-const char* kDepthVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+const char* kDepthVS = R"(layout(location = 0) in vec3 aPos;
 layout(location = 3) in mat4 iModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
 )";
-const char* kDepthFS = R"(#version 330 core
-void main() {}
+const char* kDepthFS = R"(void main() {}
 )";
 
-const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+const char* kSkyVS = R"(out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
-const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc;
+const char* kSkyFS = R"(in vec2 vNdc;
 out vec4 oColor;
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
@@ -127,8 +125,7 @@ void main() {
 }
 )";
 
-const char* kParticleVS = R"(#version 330 core
-layout(location = 0) in vec3 aCenter;
+const char* kParticleVS = R"(layout(location = 0) in vec3 aCenter;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec3 aSizeRotShape;
@@ -214,8 +211,7 @@ void main() {
 }
 )";
 
-const char* kUiVS = R"(#version 330 core
-layout(location = 0) in vec2 aPos;
+const char* kUiVS = R"(layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aLocal;
 layout(location = 2) in vec2 aTex;
 layout(location = 3) in vec4 aColor;
@@ -297,8 +293,18 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const std::string& src, std::string& error) {
+// One set of shaders for GL 3.3 core and GLES 3.0 (WebGL 2): only the version line and the default
+// precisions differ.
+#ifdef __EMSCRIPTEN__
+const char* kGlslHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                          "precision highp sampler2DShadow;\n";
+#else
+const char* kGlslHeader = "#version 330 core\n";
+#endif
+
+GLuint compile(GLenum type, const std::string& body, std::string& error) {
     GLuint s = glCreateShader(type);
+    const std::string src = kGlslHeader + body;
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
     glCompileShader(s);
@@ -499,10 +505,10 @@ struct GlBackend::Impl {
         depthProg = meshProg ? link(kDepthVS, kDepthFS, error) : 0;
         skyProg = depthProg ? link(kSkyVS, kSkyFS, error) : 0;
         particleProg =
-            skyProg ? link(kParticleVS, std::string("#version 330 core\n") + kShapesGLSL + kParticleFS, error)
+            skyProg ? link(kParticleVS, std::string(kShapesGLSL) + kParticleFS, error)
                     : 0;
         uiProg =
-            particleProg ? link(kUiVS, std::string("#version 330 core\n") + kShapesGLSL + kUiFS, error) : 0;
+            particleProg ? link(kUiVS, std::string(kShapesGLSL) + kUiFS, error) : 0;
         if (!uiProg) return false;
 
         auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
@@ -624,7 +630,8 @@ struct GlBackend::Impl {
         glGenFramebuffers(1, &shadowFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none); // GLES has no glDrawBuffer
         glReadBuffer(GL_NONE);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             error = "shadow framebuffer incomplete";
@@ -641,7 +648,8 @@ struct GlBackend::Impl {
     void sizeShadowMap(int size) {
         shadowSize = size;
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr); // GLES takes 24-bit depth only as unsigned ints
     }
 
     bool ensureTarget(int w, int h, int samples) {
@@ -1192,11 +1200,13 @@ GlBackend::GlBackend(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 GlBackend::~GlBackend() = default;
 
 std::unique_ptr<GlBackend> GlBackend::create(std::string& error) {
+#ifndef __EMSCRIPTEN__ // a browser's context is WebGL 2 (GLES 3.0) or none
     if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
         error = "OpenGL 3.3 core is needed, the context offers " + std::to_string(epoxy_gl_version() / 10) +
                 "." + std::to_string(epoxy_gl_version() % 10);
         return nullptr;
     }
+#endif
     auto impl = std::make_unique<Impl>();
     if (!impl->init(error)) return nullptr;
     log::info("renderer: %s, %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),

@@ -1,9 +1,11 @@
 #pragma once
-// The desktop window: an SDL2 window with an OpenGL 3.3 core context. The mouse (or the first
-// finger of a touch screen) is the primary pointer, in drawable pixels with the origin at the
+// The window: an SDL2 window with an OpenGL 3.3 core context on the desktop; in a browser, the page's
+// canvas with a WebGL 2 context, at the device's pixel ratio. The mouse (or the first finger of a
+// touch screen) is the primary pointer, in drawable pixels with the origin at the
 // bottom-left; keys go to the engine's input queue. Only window_sdl.cpp sees SDL.
 #include "engine/input/input.h"
 #include "engine/render/render_surface.h"
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +27,12 @@ public:
     // (drawable pixels, dots per inch) current. False once the window was closed.
     bool pumpEvents(Input& input);
     bool vsync() const;
+
+    // Calls `frame` once a display frame until it returns false, then `finished` once. On the desktop
+    // a plain loop that returns after `finished`; in a browser the page's frame callback drives it and
+    // the call never returns (the caller's locals stay alive for the callbacks), so work after the
+    // loop belongs in `finished`.
+    static void run(std::function<bool()> frame, std::function<void()> finished);
 
     bool makeCurrent() override;
     bool drawableSize(int& width, int& height) const override;

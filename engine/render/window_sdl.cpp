@@ -2,6 +2,9 @@
 #include "engine/render/window.h"
 #include <SDL.h>
 #include <cstring>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace eng {
 
@@ -110,9 +113,15 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
         error = "no display (SDL found only its '" + std::string(driver) + "' video driver)";
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3); // WebGL 2
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE,
                         0); // frames are drawn in the renderer's framebuffer and copied here
@@ -128,8 +137,12 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         return nullptr;
     }
+#ifdef __EMSCRIPTEN__
+    impl->vsync = true; // the browser's frame callback paces the loop
+#else
     impl->vsync = cfg.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!cfg.vsync) SDL_GL_SetSwapInterval(0);
+#endif
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -193,6 +206,35 @@ bool Window::pumpEvents(Input& input) {
 }
 
 bool Window::vsync() const { return m->vsync; }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+struct BrowserLoop {
+    std::function<bool()> frame;
+    std::function<void()> finished;
+};
+void browserFrame(void* arg) {
+    auto* loop = static_cast<BrowserLoop*>(arg);
+    if (loop->frame()) return;
+    emscripten_cancel_main_loop();
+    loop->finished();
+    // The page learns that the run ended (its report is written by now).
+    EM_ASM(if (Module.onRunEnded) Module.onRunEnded(););
+}
+} // namespace
+
+void Window::run(std::function<bool()> frame, std::function<void()> finished) {
+    static BrowserLoop loop; // lives as long as the page
+    loop = {std::move(frame), std::move(finished)};
+    emscripten_set_main_loop_arg(&browserFrame, &loop, 0, 1); // the display's rate; never returns
+}
+#else
+void Window::run(std::function<bool()> frame, std::function<void()> finished) {
+    while (frame()) {
+    }
+    finished();
+}
+#endif
 
 bool Window::makeCurrent() { return SDL_GL_MakeCurrent(m->window, m->context) == 0; }
 

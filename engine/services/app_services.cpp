@@ -6,6 +6,9 @@
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 extern char** environ;
 
@@ -38,6 +41,12 @@ bool LocalAppServices::openUrl(const std::string& url) {
         log::info("app: open URL %s (not launched in this run)", url.c_str());
         return true;
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser: a new tab, the game's page stays where it is.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+    log::info("app: opened URL %s", url.c_str());
+    return true;
+#else
     // An argument vector, never a shell: the address cannot be read as a command.
     std::string arg = url;
     char* argv[] = {const_cast<char*>("xdg-open"), arg.data(), nullptr};
@@ -50,6 +59,7 @@ bool LocalAppServices::openUrl(const std::string& url) {
     m_children.push_back(pid);
     log::info("app: opened URL %s", url.c_str());
     return true;
+#endif
 }
 
 void LocalAppServices::deliver(double realtime) {

@@ -18,6 +18,9 @@
 #include "engine/core/log.h"
 #include <cstdio>
 #include <ctime>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -278,6 +281,10 @@ bool SqliteKeyValueStore::save() {
     }
     m_dirty.clear();
     m_clearAll = false;
+#ifdef __EMSCRIPTEN__
+    // In a browser the file lives in memory until the page copies the data folder to IndexedDB.
+    EM_ASM(if (Module.persistData) Module.persistData(););
+#endif
     return true;
 }
 
