@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, checks that includes point down, builds the sanitizer build, runs every test, then fuzzes.
+# Sets up, checks that includes point down, builds the sanitizer build, runs every test, builds the
+# web page and runs its browser tests, then fuzzes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -7,5 +8,6 @@ cd "$(dirname "$0")/.."
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev
+./scripts/web_test.sh
 # A minute of every fuzz target (they run side by side).
 ./scripts/fuzz.sh 60

@@ -2,10 +2,12 @@
 // lives in IndexedDB, and window.tossbrawl lets a test read the run's report and files.
 //   ?seed=N  ?autoplay=1&levels=N  ?mute=1  ?devOverlay=1  ?seconds=S  ?fixedStep=1&dt=S
 //   ?shot=S (the frame at S seconds, as /out/shot.png)  ?stateHash=1 (/out/state_hash.txt)
+//   ?headless=1 (the headless player, no drawing: the whole run inside the page's start, for comparing
+//   a run with the native one)
 (function () {
   var params = new URLSearchParams(location.search);
   var args = ['--content', '/content', '--data-dir', '/data', '--report', '/out/report.json'];
-  var flags = { autoplay: '--autoplay', mute: '--mute', devOverlay: '--dev-overlay', fixedStep: '--fixed-step' };
+  var flags = { headless: '--headless', autoplay: '--autoplay', mute: '--mute', devOverlay: '--dev-overlay', fixedStep: '--fixed-step' };
   var values = { seed: '--seed', levels: '--levels', seconds: '--seconds', dt: '--dt', levelSeconds: '--level-seconds' };
   Object.keys(flags).forEach(function (k) { if (params.get(k) === '1') args.push(flags[k]); });
   Object.keys(values).forEach(function (k) { if (params.has(k)) args.push(values[k], params.get(k)); });
@@ -47,6 +49,8 @@
     page.ended = true;
     Module.persistData();
   };
+  // A headless run has ended when the program's start returns.
+  if (params.get('headless') === '1') Module.postRun = (Module.postRun || []).concat(Module.onRunEnded);
 
   // The data folder comes back from IndexedDB before the game starts; without a usable IndexedDB
   // (private modes, storage switched off) the game plays on a folder in memory, with one message.
