@@ -1,6 +1,6 @@
 // The page's side of the game: URL parameters become the player's command line, the data folder
 // lives in IndexedDB, and window.tossbrawl lets a test read the run's report and files.
-//   ?seed=N  ?autoplay=1&levels=N  ?mute=1  ?devOverlay=1  ?seconds=S  ?fixedStep=1&dt=S
+//   ?seed=N  ?autoplay=1&levels=N  ?mute=1  ?devOverlay=1  ?seconds=S  ?frames=N  ?fixedStep=1&dt=S  ?screen=WxH
 //   ?shot=S (the frame at S seconds, as /out/shot.png)  ?stateHash=1 (/out/state_hash.txt)
 //   ?headless=1 (the headless player, no drawing: the whole run inside the page's start, for comparing
 //   a run with the native one)
@@ -8,7 +8,7 @@
   var params = new URLSearchParams(location.search);
   var args = ['--content', '/content', '--data-dir', '/data', '--report', '/out/report.json'];
   var flags = { headless: '--headless', autoplay: '--autoplay', mute: '--mute', devOverlay: '--dev-overlay', fixedStep: '--fixed-step' };
-  var values = { seed: '--seed', levels: '--levels', seconds: '--seconds', dt: '--dt', levelSeconds: '--level-seconds' };
+  var values = { seed: '--seed', levels: '--levels', frames: '--frames', screen: '--screen', seconds: '--seconds', dt: '--dt', levelSeconds: '--level-seconds' };
   Object.keys(flags).forEach(function (k) { if (params.get(k) === '1') args.push(flags[k]); });
   Object.keys(values).forEach(function (k) { if (params.has(k)) args.push(values[k], params.get(k)); });
   if (params.has('shot')) args.push('--screenshot', params.get('shot') + ':/out/shot.png');
