@@ -40,7 +40,6 @@ void Enemy::awake() {
 }
 
 void Enemy::start() {
-    initPos = transform().position();
     enemy = Hero::current();
     timeToRandTarget = idleTimeRange.getRandValue();
 }

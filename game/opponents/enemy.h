@@ -1,7 +1,9 @@
 #pragma once
 // An opponent that wanders around its home point, faces the hero, catches what comes its way and
 // throws it back, and side-steps when a throw is aimed at it. Catching and throwing are the shared
-// fighter's; the enemy adds the wander, the facing, the side-step and the size gate.
+// fighter's; the enemy adds the wander, the facing, the side-step and the size gate. Home is where
+// the enemy was placed (the shared fighter's initPos, taken at creation): a wave enemy, which first
+// becomes active at the spawn point and runs in from there, still wanders around its own place.
 #include "game/characters/character.h"
 #include "game/core/gs_min_max_float.h"
 #include <limits>
@@ -10,9 +12,6 @@ namespace tb {
 
 class Enemy : public Character {
 public:
-    // Run-time home point: where the enemy stood when it first became active (the shared fighter's
-    // initPos is taken at creation, which for a wave enemy is somewhere else).
-    eng::Vec3 initPos;
     // Authored.
     int enemySize = 0; // > 0: only takes objects whose activateHeroSize is at most this
     GSMinMaxFloat idleTimeRange{10, 20};

@@ -45,18 +45,18 @@ struct OpponentTest : FightFixture {
     Bot* bot(Vec3 pos, const char* templ = "Bot") { return spawn(templ, pos, 180)->getComponent<Bot>(); }
 };
 
-TEST_F(OpponentTest, AnEnemyWandersInsideTheSquareAroundWhereItFirstStood) {
+TEST_F(OpponentTest, AnEnemyWandersInsideTheSquareAroundWhereItWasPlaced) {
     boot();
     startLevel();
-    Enemy* e = enemy({0, 0, 0});
-    e->transform().setPosition({2, 0, 3}); // moved before it first becomes active: this is home
+    Enemy* e = enemy({2, 0, 3});
+    // Moved before its first update, as a wave enemy is to the spawn point: home stays its place.
+    e->transform().setPosition({0, 0, 7.5f});
     e->walkDistanceRange = 1.5f;
     frames(1);
-    EXPECT_EQ(e->initPos, Vec3(2, 0, 3));
     float widest = 0;
     for (int i = 0; i < 300; ++i) {
         e->setRandTarget();
-        const Vec3 d = e->moveToTargetPos - e->initPos;
+        const Vec3 d = e->moveToTargetPos - Vec3(2, 0, 3);
         ASSERT_LE(std::fabs(d.x), 1.5f);
         ASSERT_LE(std::fabs(d.z), 1.5f);
         ASSERT_EQ(d.y, 0.0f);
