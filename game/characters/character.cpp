@@ -443,6 +443,8 @@ void Character::loosenBodies() {
 void Character::releaseHeldObject() {
     if (ThrowObject* t = throwObject.get()) t->onOwnerKill();
     throwObject.reset();
+    lThrowObject.reset();
+    rThrowObject.reset();
 }
 
 void Character::kill(ThrowObject* killerThrowObject) {
@@ -474,11 +476,10 @@ void Character::kill(ThrowObject* killerThrowObject) {
         if (CharacterLinks::onGiantKill) CharacterLinks::onGiantKill();
     }
 
-    if (ThrowObject* held = throwObject.get()) {
-        if (isPlayer && held->getComponent<eng::Rigidbody>())
-            held->getComponent<eng::Rigidbody>()->setIsKinematic(false);
-        held->onOwnerKill();
-    }
+    if (ThrowObject* held = throwObject.get(); held && isPlayer && held->getComponent<eng::Rigidbody>())
+        held->getComponent<eng::Rigidbody>()->setIsKinematic(false);
+    // Forgotten as well as released: it lies free now, and a later revive must not take it along.
+    releaseHeldObject();
 
     const GameSettings* cfg = GameSettings::config();
     if (!isPlayer && cfg && cfg->addonEnemyKillHitImpulseMul != 0 && killerThrowObject &&

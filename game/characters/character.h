@@ -176,6 +176,7 @@ protected:
     void refreshSkinnedRenderers();
     // Turns every body of `allBodies` into a loose, light ragdoll part on the default layer.
     void loosenBodies();
+    // Lets go of the held object (onOwnerKill) and forgets it in both hands.
     void releaseHeldObject();
 
 private:

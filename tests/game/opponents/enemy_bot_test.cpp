@@ -115,6 +115,32 @@ TEST_F(OpponentTest, OnlyTheTargetedEnemySideStepsAndKeepsItsCourse) {
     EXPECT_NEAR(a->transform().position().z, course.z, 1e-3f);
 }
 
+// The hero's revival clears what enemies hold, not what they let go of when they died.
+TEST_F(OpponentTest, TheHerosReviveTakesWhatEnemiesHoldButNotWhatADeadOneDropped) {
+    boot();
+    startLevel();
+    TestFighter* hero = fighter({0, 0, -4}, 0, true);
+    Enemy* dead = enemy({-2, 0, 3});
+    Enemy* holder = enemy({2, 0, 3});
+    ThrowObject* dropped = throwable("Crate", {-2, 1, 3});
+    ThrowObject* held = throwable("Crate", {2, 1, 3});
+    frames(2);
+    dead->putThrowObjectInClosestHand(dropped, dropped->body.get(), true);
+    holder->putThrowObjectInClosestHand(held, held->body.get(), true);
+    eng::Ref<ThrowObject> droppedRef(dropped), heldRef(held);
+
+    dead->kill();
+    EXPECT_FALSE(dead->throwObject);
+    EXPECT_FALSE(dead->lThrowObject || dead->rThrowObject);
+    frames(30); // it falls free
+    hero->kill();
+    hero->revive();
+    frames(1);
+    EXPECT_TRUE(droppedRef) << "a free object stays in the arena";
+    EXPECT_FALSE(heldRef) << "a held one goes with the revive";
+    EXPECT_FALSE(holder->throwObject);
+}
+
 TEST_F(OpponentTest, TheSizeGateKeepsObjectsForBiggerHeroesFromSmallerEnemies) {
     boot();
     startLevel();
