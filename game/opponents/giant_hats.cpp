@@ -92,6 +92,7 @@ void GiantHats::onGiantKill() {
         b->addTorque(rnd.insideUnitSphere() * 100, eng::ForceMode::Acceleration);
     }
     SceneObjectHelper::SetLayerRecursively(object(), kFlyingLayer);
+    if (!m_layerPairIgnoredBefore) m_layerPairIgnoredBefore = eng::Physics::getIgnoreLayerCollision(0, kFlyingLayer);
     eng::Physics::ignoreLayerCollision(0, kFlyingLayer, true);
     eng::Ref<eng::SceneObject> self(object());
     platform::delayedCall(kFlyThroughSec, [self] {
@@ -100,6 +101,7 @@ void GiantHats::onGiantKill() {
 }
 
 void GiantHats::onDestroy() {
+    if (m_layerPairIgnoredBefore) eng::Physics::ignoreLayerCollision(0, kFlyingLayer, *m_layerPairIgnoredBefore);
     if (s_current.get() == this) s_current.reset();
 }
 

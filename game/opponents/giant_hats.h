@@ -2,11 +2,15 @@
 // The hat holder of a level: worn on the head of the level's first giant, showing the hat chosen in
 // the shop (the settings' `giantHats` by index), knocked off away from the hero when a giant dies.
 // Worn, the hat's colliders are off and the holder's body is kinematic; flying, the holder and its
-// hat are on physics layer 16, which passes through the default layer for 3 s.
+// hat are on physics layer 16, which passes through the default layer for 3 s. The flight switches
+// collisions between layers 0 and 16 off for the whole physics scene; the holder gives the pair its
+// earlier setting back when it goes with the level's scene, so later levels (which may put scenery
+// on layer 16) collide as authored.
 #include "engine/content/reflection.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/component.h"
+#include <optional>
 #include <vector>
 
 namespace tb {
@@ -38,6 +42,8 @@ public:
 
 private:
     void restoreColliders();
+    // The pair's setting before this holder's first flight; unset until then.
+    std::optional<bool> m_layerPairIgnoredBefore;
     static inline eng::Ref<GiantHats> s_current;
 };
 

@@ -208,7 +208,7 @@ TEST_F(GiantHatsTest, TheChosenHatSitsOnTheHeadWithItsCollidersOffAndAnotherChoi
     EXPECT_TRUE(collider(1)->enabled());
 }
 
-TEST_F(GiantHatsTest, TheHatFliesOffAwayFromTheHeroAndPassesThroughTheDefaultLayerForThreeSeconds) {
+TEST_F(GiantHatsTest, TheHatFliesOffAwayFromTheHeroThroughTheDefaultLayerAndTheNextSceneCollidesAgain) {
     bootWithHats(true);
     tb::GiantHats::ActivateHat(0);
     g->giant.giantLifes = 1;
@@ -225,6 +225,11 @@ TEST_F(GiantHatsTest, TheHatFliesOffAwayFromTheHeroAndPassesThroughTheDefaultLay
     seconds(2.8);
     EXPECT_EQ(hats->object()->layer(), 0);
     EXPECT_EQ(tb::GameSettings::config()->giantHats[0]->layer(), 0);
+    EXPECT_TRUE(eng::Physics::getIgnoreLayerCollision(0, tb::GiantHats::kFlyingLayer)) << "for the rest of the level";
+
+    // The next level's scenery on layer 16 (columns) stops resting balls again.
+    ASSERT_TRUE(engine->scenes.loadSceneNow("Fight"));
+    EXPECT_FALSE(eng::Physics::getIgnoreLayerCollision(0, tb::GiantHats::kFlyingLayer));
 }
 
 TEST_F(GiantHatsTest, ALevelWithoutAGiantHidesTheHolder) {
