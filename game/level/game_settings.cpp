@@ -221,7 +221,7 @@ void GameSettings::reflect(eng::ComponentReflector& r) {
         .field("MAX_FS_DIAMONDS_MULTIPLIER", &GameSettings::MAX_FS_DIAMONDS_MULTIPLIER).range(0, 1000)
         .field("scorePerEnemyHit", &GameSettings::scorePerEnemyHit).range(0, 1000000)
         .field("WIN_FS_SCORES", &GameSettings::WIN_FS_SCORES)
-        .field("MIN_GIFT_WINDOW_LEVEL", &GameSettings::MIN_GIFT_WINDOW_LEVEL).atLeast(0)
+        .field("MIN_GIFT_WINDOW_LEVEL", &GameSettings::MIN_GIFT_WINDOW_LEVEL)
         .field("GIFT_WINDOW_EVERY_LEVELS", &GameSettings::GIFT_WINDOW_EVERY_LEVELS).atLeast(0)
         .field("LEVELS_NUM_DIAMONDS", &GameSettings::LEVELS_NUM_DIAMONDS)
         .field("SEC_REVIVE_TIMEOUT", &GameSettings::SEC_REVIVE_TIMEOUT).atLeast(0)

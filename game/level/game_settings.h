@@ -34,7 +34,7 @@ public:
     int MAX_FS_DIAMONDS_MULTIPLIER = 2;
     int scorePerEnemyHit = 40;
     std::vector<int> WIN_FS_SCORES{300, 600, 1200};
-    int MIN_GIFT_WINDOW_LEVEL = 4;
+    int MIN_GIFT_WINDOW_LEVEL = 4; // the gift window comes only above this level; negative: never
     int GIFT_WINDOW_EVERY_LEVELS = 4;
     GSMinMaxFloat LEVELS_NUM_DIAMONDS{15, 25};
     float SEC_REVIVE_TIMEOUT = 5;

@@ -64,14 +64,14 @@ std::string scene(const std::string& windowFields, int coins) {
 struct GiftWindowTest : GameFixture {
     GiftWindowTest() { useFakeAds = true; }
 
-    void bootWith(const std::string& windowFields, int coins = 7) {
+    void bootWith(const std::string& windowFields, int coins = 7, const std::string& settingsFields = "") {
         // An enemy keeps the level going until the test wins it.
         content.write("templates/Levels.json",
                       R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject"}], "children": [
                           {"name": "Enemy", "position": [0, 0, 5], "components": [{"type": "Enemy"}]}]}]})");
         content.write("levels/Config.json", tbtest::levelsConfig(1));
         content.write("scenes/Level.json",
-                      tbtest::levelScene(1, "", scene(windowFields, coins) + "," + tbtest::apiManagerObject()));
+                      tbtest::levelScene(1, settingsFields, scene(windowFields, coins) + "," + tbtest::apiManagerObject()));
         boot();
         fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
         frames(1);
@@ -122,13 +122,16 @@ TEST_F(GiftWindowTest, AFirstWinOpensTheWindowAtTheDueLevelAndClosingGoesOnWithT
     EXPECT_TRUE(runUntil([] { return WinScreen::IsActive(); }, 2));
 }
 
-TEST_F(GiftWindowTest, NotDueBeforeTheMinimumLevelOrTheCountOfWins) {
-    for (auto [level, elapsed] : {std::pair{3, 3}, std::pair{4, 2}}) {
-        SCOPED_TRACE(std::to_string(level) + " " + std::to_string(elapsed));
+TEST_F(GiftWindowTest, NotDueBeforeTheMinimumLevelOrTheCountOfWinsOrWhenSwitchedOff) {
+    struct Case {
+        int level, elapsed, minLevel;
+    } cases[] = {{3, 3, 4}, {4, 2, 4}, {40, 30, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + " " + std::to_string(c.elapsed) + " " + std::to_string(c.minLevel));
         fresh();
-        preset("Level", level);
-        preset("ElapsedSublevelLastGiftWindow", elapsed);
-        bootWith("");
+        preset("Level", c.level);
+        preset("ElapsedSublevelLastGiftWindow", c.elapsed);
+        bootWith("", 7, R"("MIN_GIFT_WINDOW_LEVEL": )" + std::to_string(c.minLevel));
         GameController::StartGame();
         gc().onWin();
         EXPECT_TRUE(runUntil([] { return WinScreen::IsActive(); }, 5));
