@@ -46,7 +46,6 @@ void TowerCannon::shoot() {
     timeToNextShoot = shotsTimeInterval.getRandValue();
     eng::SceneObject* ball = baseCannonball.get();
     if (!ball) return;
-    eng::audio().play("tower_shot");
     Hero* hero = Hero::current();
     Character* target = hero ? hero->enemy.get() : nullptr;
     if (!target) return;
@@ -54,6 +53,7 @@ void TowerCannon::shoot() {
         calcBallisticVelocityVector(ball->transform().position(), target->lookAtPos(), kLaunchAngle);
     if (!v) return;
 
+    eng::audio().play("tower_shot");
     eng::SceneObject* clone = eng::instantiate(ball, ball->transform().parent());
     clone->setActive(true);
     auto* body = clone->getComponent<eng::Rigidbody>();

@@ -131,7 +131,8 @@ TEST_F(TowerTest, TheBallisticLaunchLandsOnItsTarget) {
     EXPECT_FALSE(TowerCannon::calcBallisticVelocityVector({0, 0, 0}, {0, 0, 0}, 35));
 }
 
-TEST_F(TowerTest, AShotWithNoOpponentOrNoArcIsSkippedAndAShotThatFliesHitsTheOpponent) {
+TEST_F(TowerTest, AShotWithNoOpponentOrNoArcIsSkippedSilentlyAndAShotThatFliesHitsTheOpponent) {
+    std::filesystem::copy(std::filesystem::path(TB_CONTENT_DIR) / "sounds", content.dir / "sounds");
     bootWoodwork();
     TowerCannon* t = cannonTower(heroPos() + Vec3(-2, 0, 0));
     frames(1);
@@ -144,18 +145,21 @@ TEST_F(TowerTest, AShotWithNoOpponentOrNoArcIsSkippedAndAShotThatFliesHitsTheOpp
     EXPECT_EQ(balls(), 0);
     EXPECT_GE(t->timeToNextShoot, 5);
     EXPECT_LE(t->timeToNextShoot, 7);
+    EXPECT_EQ(engine->audio.plays("tower_shot"), 0) << "a skipped shot is silent";
 
     // A target on high ground, above the launch line.
     hero->enemy = opponent;
     opponent->transform().setPosition(t->baseCannonball->transform().position() + Vec3(0, 20, 1));
     t->shoot();
     EXPECT_EQ(balls(), 0);
+    EXPECT_EQ(engine->audio.plays("tower_shot"), 0);
 
     opponent->transform().setPosition({0, 0, 7});
     opponent->canCatchThrownObjects = false;
     t->shoot();
     EXPECT_EQ(balls(), 1);
     EXPECT_EQ(tb::WoodworkReport::counts().cannonShots, 1);
+    EXPECT_EQ(engine->audio.plays("tower_shot"), 1);
     // The ball flies as the hero's throw: it knocks the standing opponent down.
     EXPECT_TRUE(runUntil([&] { return opponent->isDead; }, 3));
 }
