@@ -282,7 +282,10 @@ bool ThrowObject::canKill(const Character* character) const {
 bool ThrowObject::isInFly() const {
     if (isThrowGravityActive) return true;
     eng::Rigidbody* b = body.get();
-    return b && (any(b->constraints()) || !b->useGravity());
+    if (!b) return false;
+    // A duel ball always keeps its plane; only a constraint beyond that marks a flight.
+    const RigidbodyConstraints own = reflectFromWalls ? kDuelBallConstraints : RigidbodyConstraints::None;
+    return any(b->constraints() & ~own) || !b->useGravity();
 }
 
 bool ThrowObject::canBeFocusThreat(const Character* character) const {

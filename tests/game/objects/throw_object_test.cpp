@@ -312,6 +312,29 @@ TEST_F(ThrowObjectTest, ADuelBallStaysInItsPlaneOverCatchesAndTimedOutFlights) {
     }
 }
 
+// Its plane is no flight: a duel ball whose flight ran out has landed (no threat, no flying hit),
+// and a player's mass boost relaxes as after any landing.
+TEST_F(ThrowObjectTest, ADuelBallLandsWhenItsFlightRunsOut) {
+    boot(R"("maxTimeThrowObjFlying": 0.5, "throwObjMassMulOnThrow": 3, "throwObjMassRestoreTime": 0.5)");
+    TestFighter* player = fighter({0, 0, -4}, 0, true);
+    TestFighter* e = fighter({-4, 0, 4}, 180);
+    e->canCatchThrownObjects = false;
+    ThrowObject* ball = throwable("DuelBall", {0, 0.3f, 0});
+    frames(10);
+    const float m = ball->body->mass();
+    EXPECT_FALSE(ball->isInFly()) << "at rest before any throw";
+
+    ball->onHanded(player, ball->body.get(), nullptr);
+    ball->throwAtTheEnemy(nullptr, Vec3(4, 0, 6), false); // off the walls, away from the opponent
+    EXPECT_TRUE(ball->isInFly());
+    EXPECT_FLOAT_EQ(ball->body->mass(), 3 * m);
+    frames(35); // past the flight's time limit
+    EXPECT_FALSE(ball->isInFly());
+    frames(35);
+    EXPECT_FLOAT_EQ(ball->body->mass(), m);
+    EXPECT_FALSE(ball->isThrowMassMultiplied);
+}
+
 TEST_F(ThrowObjectTest, TheLevelMakesThrowablesOfItsLooseObjectsAndADuelBallMeansDuelMode) {
     const std::string body =
         R"("components": [{"type": "MeshRenderer", "mesh": "Cube"}, {"type": "BoxCollider"},
