@@ -38,7 +38,7 @@ Vec3 Character::giantCirclePoint(float angleRad) const {
 void Character::onGiantHit(ThrowObject* killerThrowObject) {
     if (isDead || giant.isGiantMoving) return;
     ThrowObject* obj = killerThrowObject;
-    float damage = obj ? obj->giantDammage : 1.0f;
+    float damage = obj ? obj->hitDamage() : 1.0f;
 
     if (const GameSettings* cfg = GameSettings::config();
         cfg && cfg->giantCriticalHitProbabilityPerc > 0 &&

@@ -320,7 +320,7 @@ void Hero::startThrowing(int dir) {
 void Hero::doThrowObject() {
     if (Aim* line = aim.get()) line->onAimingEnd();
     if (ThrowObject* held = throwObject.get(); held && isSuperMode && HeroLinks::superModeDamageMultiplier)
-        held->giantDammage *= HeroLinks::superModeDamageMultiplier();
+        held->throwDamageMul = HeroLinks::superModeDamageMultiplier();
     std::optional<Vec3> dest;
     if (GameController::run.isAimMode && aim) dest = aim->getThrowPos();
     Character::doThrowObject(dest);

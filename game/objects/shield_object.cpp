@@ -89,7 +89,7 @@ void ShieldObject::onCollisionEnter(const eng::Collision& collision) {
     if (!t) return;
     const Vec3 v = collision.relativeVelocity;
     if (!t->isInFly() && Vec3::dot(v, v) <= kMinRestingHitSpeedSq) return;
-    recieveDamage(t->giantDammage);
+    recieveDamage(t->hitDamage());
 }
 
 void ShieldObject::recieveDamage(float damage) {

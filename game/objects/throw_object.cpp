@@ -110,6 +110,7 @@ void ThrowObject::onHanded(Character* character, eng::Rigidbody* handedBody, eng
     body = handedBody;
     curMaxVel = 0;
     throwed = false;
+    throwDamageMul = 1;
     if (isThrowMassMultiplied) restoreBodiesMass();
 
     if (Character* ch = thisCharacter.get()) {

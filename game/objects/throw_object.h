@@ -42,6 +42,8 @@ public:
     float massMulElapsedTime = 0;
     float massMulMaxTime = 0;
     bool isSuperModeThrow = false;
+    // The super-mode damage multiplier of the hero's throw under way; 1 again once the object is taken.
+    float throwDamageMul = 1;
     bool inited = false;
     bool isThrowGravityActive = false;
     eng::Ref<Character> lastThrower;
@@ -66,6 +68,9 @@ public:
     bool canBeHanded(const Character* character) const;
     bool canKill(const Character* character) const;
     bool isInFly() const;
+    // What a hit by this object takes from a giant or a shield: `giantDammage` times this throw's
+    // multiplier (the object keeps its own damage).
+    float hitDamage() const { return giantDammage * throwDamageMul; }
     bool canBeFocusThreat(const Character* character) const;
     bool isInCharacterLookAng(const Character* character) const;
     float getPushCoef() const { return heroGrowActivated ? activeBySizePushCoef : inactiveBySizePushCoef; }

@@ -130,6 +130,7 @@ TEST_F(SuperModeTest, WithoutATimeOutBarTheMeterShowsTheTimeLeft) {
 
 TEST_F(SuperModeTest, HeroThrowsFillTheMeterAndInSuperModeHitGiantsHarder) {
     bootSuperMode();
+    fighter(heroPos() + Vec3(10, 0, 14), 180); // the level goes on once the first opponent is down
     startLevel();
     frames(1);
     heroThrows();
@@ -138,9 +139,22 @@ TEST_F(SuperModeTest, HeroThrowsFillTheMeterAndInSuperModeHitGiantsHarder) {
     throws(2);
     ASSERT_TRUE(runUntil([&] { return sm->isSuperMode(); }, 2));
     tb::ThrowObject* ball = heroThrows();
-    const float before = 1; // the ball's authored giant damage
-    EXPECT_NEAR(ball->giantDammage, before * sm->damageMultiplier, 1e-5f);
+    const float own = 1; // the ball's authored giant damage
+    EXPECT_NEAR(ball->hitDamage(), own * sm->damageMultiplier, 1e-5f);
     EXPECT_TRUE(ball->isSuperModeThrow); // which no enemy can catch
+
+    // The multiplier is that throw's: the same ball thrown again in super mode hits as hard, not
+    // harder, and taken again after super mode it hits with its own damage.
+    ball->removeLevitationConstraints();
+    hero->putThrowObjectInClosestHand(ball, ball->body.get(), true);
+    ASSERT_TRUE(runUntil([&] { return !hero->throwObject && ball->isInFly(); }, 3));
+    ASSERT_TRUE(sm->isSuperMode());
+    EXPECT_NEAR(ball->hitDamage(), own * sm->damageMultiplier, 1e-5f);
+    EXPECT_FLOAT_EQ(ball->giantDammage, own);
+    ASSERT_TRUE(runUntil([&] { return !sm->isSuperMode(); }, 10));
+    ball->removeLevitationConstraints();
+    hero->putThrowObjectInClosestHand(ball, ball->body.get(), true);
+    EXPECT_FLOAT_EQ(ball->hitDamage(), own);
 }
 
 } // namespace tbtest
