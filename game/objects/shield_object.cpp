@@ -88,7 +88,7 @@ void ShieldObject::onCollisionEnter(const eng::Collision& collision) {
     ThrowObject* t = other ? other->getComponentInParent<ThrowObject>() : nullptr;
     if (!t) return;
     const Vec3 v = collision.relativeVelocity;
-    if (!t->isInFly() && Vec3::dot(v, v) <= kMinRestingHitSpeedSq) return;
+    if (!t->isInFlyAtThisContact() && Vec3::dot(v, v) <= kMinRestingHitSpeedSq) return;
     recieveDamage(t->hitDamage());
 }
 

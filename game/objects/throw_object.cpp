@@ -289,6 +289,10 @@ bool ThrowObject::isInFly() const {
     return any(b->constraints() & ~own) || !b->useGravity();
 }
 
+bool ThrowObject::isInFlyAtThisContact() const {
+    return isInFly() || (eng::time().inFixedStep && flightEndedOnContactAt == eng::time().fixedTime);
+}
+
 bool ThrowObject::canBeFocusThreat(const Character* character) const {
     if (!isInFly() || !body) return false;
     if (owner.get() == character) return false;
@@ -362,10 +366,12 @@ void ThrowObject::onColliderHit(const eng::Collision& collision) {
     // is a duel ball, a breakable hitting a fighter or no longer flying.
     owner.reset();
     if (reflectFromWalls || (isBreakable && c) || !isInFly()) return;
-    if (isBreakable)
+    if (isBreakable) {
         breakByParts();
-    else
+    } else {
+        flightEndedOnContactAt = eng::time().fixedTime;
         removeLevitationConstraints();
+    }
 }
 
 void ThrowObject::onActivateCollidersHit(eng::Collider& other) {

@@ -42,6 +42,7 @@ public:
     float massMulElapsedTime = 0;
     float massMulMaxTime = 0;
     bool isSuperModeThrow = false;
+    double flightEndedOnContactAt = -1; // the physics step time of the contact that last ended a flight
     // The super-mode damage multiplier of the hero's throw under way; 1 again once the object is taken.
     float throwDamageMul = 1;
     bool inited = false;
@@ -68,6 +69,9 @@ public:
     bool canBeHanded(const Character* character) const;
     bool canKill(const Character* character) const;
     bool isInFly() const;
+    // In flight, or its flight ended on a contact of the physics step now delivering its contacts:
+    // whoever else hears of that contact after the object sees it still flying.
+    bool isInFlyAtThisContact() const;
     // What a hit by this object takes from a giant or a shield: `giantDammage` times this throw's
     // multiplier (the object keeps its own damage).
     float hitDamage() const { return giantDammage * throwDamageMul; }

@@ -90,6 +90,32 @@ TEST_F(ShieldTest, FlyingObjectsAlwaysCountRestingOnesOnlyWhenFast) {
     }
 }
 
+// The thrown object ends its flight on the contact that hits the shield; the hit counts as a
+// flying one whichever of the two hears of the contact first.
+TEST_F(ShieldTest, ASlowThrowCountsWhicheverSideHandlesTheContactFirst) {
+    bootWoodwork();
+    float x = -4;
+    // Contacts go first to the collider that joined the physics scene first; a shield's joins when
+    // it is raised.
+    for (bool shieldFirst : {true, false}) {
+        SCOPED_TRACE(shieldFirst ? "shield raised first" : "throwable made first");
+        ShieldObject* s = shield({x, 0, 0});
+        if (shieldFirst) s->activate(nullptr);
+        tb::ThrowObject* ball = throwable("Ball", {x, 0.7f, -1});
+        if (!shieldFirst) s->activate(nullptr);
+        frames(20); // the raise is over
+        ball->body->setPosition({x, 0.7f, -1});
+        ball->body->setCollisionDetectionMode(eng::CollisionDetectionMode::Discrete);
+        ball->flyAsThrowOf(hero);
+        ball->body->setConstraints(eng::RigidbodyConstraints::FreezePositionY);
+        ball->body->setVelocity({0, 0, 3});
+        frames(60);
+        EXPECT_FALSE(ball->isInFly()) << "the contact ended the flight";
+        EXPECT_FLOAT_EQ(s->lifes, 2.0f);
+        x += 8;
+    }
+}
+
 TEST_F(ShieldTest, RaisingGrowsTheShieldOrBringsItOutOfTheWoodOnTheHerosBack) {
     bootWoodwork();
     // Plain: from a tenth of its scale, back to full in 0.3 s.
