@@ -11,6 +11,7 @@
 #include "game/characters/catch_collider.h"
 #include "game/characters/character_hit_collider.h"
 #include "game/characters/character_links.h"
+#include "game/characters/slow_motion_pulse.h"
 #include "game/core/replace_avatar.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
@@ -498,18 +499,7 @@ void Character::onEnemyKill() {
     if (!isPlayer && GameController::run.isGiantMode) return;
     eng::TweenService& tw = eng::TweenService::current();
     if (tw.isTweening("EnemyKillAnimation")) return;
-    // Real time: the effect slows the game itself and must not stretch with it.
-    if (eng::Camera* cam = eng::Camera::main())
-        tw.fieldOfView(*cam, cam->fieldOfView - 10, 0.35f)
-            .setLoops(2, eng::LoopType::Yoyo)
-            .setEase(eng::Ease::InOutQuad)
-            .setUpdate(eng::TweenUpdate::Real);
-    eng::time().timeScale = 1;
-    tw.to([] { return eng::time().timeScale; }, [](float v) { eng::time().timeScale = v; }, 0.4f, 0.35f)
-        .setLoops(2, eng::LoopType::Yoyo)
-        .setEase(eng::Ease::InOutQuad)
-        .setUpdate(eng::TweenUpdate::Real)
-        .setId("EnemyKillAnimation");
+    SlowMotionPulse::start(0.35f).setId("EnemyKillAnimation");
 }
 
 void Character::revive() {

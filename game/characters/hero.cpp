@@ -11,6 +11,7 @@
 #include "game/characters/aim.h"
 #include "game/characters/character_links.h"
 #include "game/characters/hero_links.h"
+#include "game/characters/slow_motion_pulse.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
@@ -35,30 +36,6 @@ void Hero::reflect(eng::ComponentReflector& r) {
         .field("growAddSpeedMul", &Hero::growAddSpeedMul)
         .field("useRollsInMove", &Hero::useRollsInMove);
 }
-
-namespace {
-
-// Time-scale and field-of-view pulses: there and back over `half` seconds each way, in real time so
-// that the slow motion they cause does not stretch them.
-void pulseFieldOfView(float half) {
-    if (eng::Camera* cam = eng::Camera::main())
-        eng::tweens()
-            .fieldOfView(*cam, cam->fieldOfView - 10, half)
-            .setLoops(2, eng::LoopType::Yoyo)
-            .setEase(eng::Ease::InOutQuad)
-            .setUpdate(eng::TweenUpdate::Real);
-}
-
-eng::Tween pulseTimeScale(float half) {
-    eng::time().timeScale = 1;
-    return eng::tweens()
-        .to([] { return eng::time().timeScale; }, [](float v) { eng::time().timeScale = v; }, 0.4f, half)
-        .setLoops(2, eng::LoopType::Yoyo)
-        .setEase(eng::Ease::InOutQuad)
-        .setUpdate(eng::TweenUpdate::Real);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
@@ -261,8 +238,7 @@ void Hero::updateThreatFocus() {
     if (!threat) return;
     isThreatFocusAnim = true;
     eng::Ref<Hero> self(this);
-    pulseFieldOfView(0.35f);
-    pulseTimeScale(0.35f).onComplete([self] {
+    SlowMotionPulse::start(0.35f).onComplete([self] {
         if (Hero* h = self.get()) h->isThreatFocusAnim = false;
     });
 }
@@ -275,7 +251,7 @@ void Hero::startThrowing(int dir) {
     Character::startThrowing(dir);
     if (!GameController::run.isAimMode || !isThrowing) return;
 
-    pulseFieldOfView(0.5f);
+    SlowMotionPulse::start(0.5f);
     if (eng::SceneObject* fx =
             HeroLinks::throwFadeEffectObject ? HeroLinks::throwFadeEffectObject() : nullptr) {
         eng::TweenService& tw = eng::tweens();
@@ -300,7 +276,6 @@ void Hero::startThrowing(int dir) {
                 }
             });
     }
-    pulseTimeScale(0.5f);
 
     canAim = true;
     Aim* line = aim.get();

@@ -1,5 +1,6 @@
 #include "game/level/levels_report.h"
 #include "engine/loop/engine.h"
+#include "game/characters/slow_motion_pulse.h"
 #include "game/level/game_settings.h"
 #include "game/objects/woodwork_report.h"
 #include "game/powerups/powerups_report.h"
@@ -31,6 +32,7 @@ void LevelsReport::attach(eng::Engine& engine) {
                             [](nlohmann::ordered_json& out) { out = GameSettings::curLevel(); });
     WoodworkReport::attach(engine);
     PowerupsReport::attach(engine);
+    SlowMotionPulse::attach(engine);
 }
 
 void LevelsReport::levelBegan(int level, int layout) {

@@ -3,6 +3,7 @@
 #include "game/characters/character_links.h"
 #include "game/characters/hero.h"
 #include "game/characters/hero_links.h"
+#include "game/characters/slow_motion_pulse.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
@@ -57,6 +58,7 @@ void resetRunState() {
     RemoteConfigManager::resetClassState();
     Shop::resetClassState();
     GiantHats::resetClassState();
+    SlowMotionPulse::resetClassState();
     FatalityUI::resetClassState();
 }
 
