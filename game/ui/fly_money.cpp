@@ -2,6 +2,7 @@
 #include "engine/loop/engine.h"
 #include "engine/scene/scene_object.h"
 #include "game/core/platform.h"
+#include "game/core/saved_counter.h"
 #include "game/level/game_settings.h"
 #include "game/ui/ui_manager.h"
 #include <algorithm>
@@ -14,17 +15,23 @@ int coinShare(int amount, int numCoins, int index) {
     return index == numCoins - 1 ? amount - (numCoins - 1) * share : share;
 }
 
-void flyMoney(eng::SceneObject* container, eng::Vec3 from, int amount, std::function<void()> onEnd) {
+void payFromBank(SavedCounter& bank, int amount) {
+    GameSettings::addDiamonds(amount);
+    bank.set(std::max(0, bank.get() - amount));
+}
+
+void flyMoney(eng::SceneObject* container, eng::Vec3 from, int amount, SavedCounter& bank,
+              std::function<void()> onEnd) {
     UIManager* ui = UIManager::current();
     if (!container || !ui) {
-        GameSettings::addDiamonds(amount);
+        payFromBank(bank, amount);
         if (onEnd) onEnd();
         return;
     }
     const std::vector<eng::Transform*>& coins = container->transform().children();
     const int n = int(coins.size());
     // No coin to carry them: the diamonds are not lost for it.
-    if (n == 0) GameSettings::addDiamonds(amount);
+    if (n == 0) payFromBank(bank, amount);
     container->setActive(true);
     const eng::Vec3 to = ui->getDiamandsTfPos();
     const eng::Vec3 middle = (from + to) * 0.5f;
@@ -43,18 +50,19 @@ void flyMoney(eng::SceneObject* container, eng::Vec3 from, int amount, std::func
         const eng::Vec3 points[] = {middle + bend, to};
         eng::Ref<eng::SceneObject> ref(coin);
         const int share = coinShare(amount, n, i);
+        SavedCounter* paidFrom = &bank;
         eng::tweens()
             .movePath(t, points, r)
             .setDelay(start)
             .setEase(eng::Ease::InOutQuad)
             .onStart([] { eng::audio().play("diamond_fly"); })
-            .onComplete([ref, scale, share] {
+            .onComplete([ref, scale, share, paidFrom] {
                 if (!ref) return;
                 // The shrink may still be running when the coin is landed early.
                 eng::tweens().kill(ref.get());
                 ref->setActive(false);
                 ref->transform().setLocalScale(scale);
-                GameSettings::addDiamonds(share);
+                payFromBank(*paidFrom, share);
                 // The counter's pulse sounds the landing.
                 UIManager::AnimateAddDiamonds();
             });

@@ -4,6 +4,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "game/core/platform.h"
+#include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/ui/button_stated.h"
@@ -25,6 +26,9 @@ constexpr const char* kPickUpBtnId = "PickUpBtnTween";
 // The reward shows once the box has shaken this long (real seconds).
 constexpr float kRevealDelay = 1.56f;
 constexpr float kCloseDelay = 0.3f;
+// An opened gift's diamonds not landed yet: its coins pay out of it, and what a closed game left
+// there is paid when the next window is made.
+SavedCounter s_giftBank{"GiftCollected_NumDiamonds"};
 
 eng::Button* buttonOf(const eng::Ref<eng::SceneObject>& o) { return o ? o->getComponent<eng::Button>() : nullptr; }
 
@@ -84,12 +88,14 @@ void GiftWindow::setUsedFreeGift(bool used) {
 void GiftWindow::resetClassState() {
     s_current.reset();
     s_usedFreeGift = -1;
+    s_giftBank.cache = -1;
 }
 
 // --- Creation -------------------------------------------------------------------------------------
 
 void GiftWindow::awake() {
     s_current.reset(this);
+    if (s_giftBank.get() > 0) payFromBank(s_giftBank, s_giftBank.get());
     const eng::SceneObject* self = object();
     auto child = [](const eng::SceneObject* parent, const char* name) {
         return eng::Ref<eng::SceneObject>(parent ? SceneObjectHelper::getChildByName(parent, name) : nullptr);
@@ -333,6 +339,8 @@ void GiftWindow::openGift() {
     }
     setShown(giftOpenBtn, false);
     setShown(giftOpenFreeBtn, false);
+    // Opened, the diamonds are the player's, even if the game closes before they land.
+    if (!giftItem) s_giftBank.set(s_giftBank.get() + curGiftNumMoney);
 
     eng::tweens().kill(kClosedGiftId);
     restoreClosedGift();
@@ -401,7 +409,7 @@ void GiftWindow::onPickUpBtnClick() {
 void GiftWindow::pickMoney() {
     const eng::Vec3 from = giftRewardDiamondsCont ? giftRewardDiamondsCont->transform().position() : eng::Vec3();
     eng::Ref<GiftWindow> ref(this);
-    flyMoney(flyMoneyCont.get(), from, curGiftNumMoney, [ref] {
+    flyMoney(flyMoneyCont.get(), from, curGiftNumMoney, s_giftBank, [ref] {
         if (GiftWindow* w = ref.get()) w->closeWindow();
     });
 }

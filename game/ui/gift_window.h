@@ -12,7 +12,9 @@
 // (stated: disabled while no advert is ready), "GetGiftBtnFree", "NoThanksBtn" and "PickUpBtn";
 // "FlyMoneyCont", whose children are the flying coins.
 //
-// Saved key: "UsedFreeGift" (1 once the free gift was offered), saved at once.
+// Saved keys: "UsedFreeGift" (1 once the free gift was offered), saved at once; and
+// "GiftCollected_NumDiamonds", the diamonds of an opened gift that have not landed yet: its coins
+// pay out of it, and a window being created pays what a closed game left there.
 #include "engine/content/reflection.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"

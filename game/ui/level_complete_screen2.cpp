@@ -36,6 +36,7 @@ SavedCounter s_collectedDiamonds{"LCSCollected_NumDiamonds2"};
 void closeScreen() {
     if (GameController* gc = GameController::current()) gc->onFSClose();
 }
+
 } // namespace
 
 // --- Class-wide ---------------------------------------------------------------------------------
@@ -284,7 +285,8 @@ void LevelCompleteScreen2::onMultiplierReward() {
     switchOffButtons();
     const int amount = multipliedDiamonds(curMoneyMultiplier, collectedDiamonds());
     if (diamondsTF) diamondsTF->setText("+" + std::to_string(amount));
-    s_collectedDiamonds.set(0);
+    // The multiplied diamonds are the player's from now on, even if the game closes before they land.
+    s_collectedDiamonds.set(amount);
     pickMoney(amount, closeScreen);
 }
 
@@ -300,9 +302,7 @@ void LevelCompleteScreen2::onNextClick() {
     if (useMoneyMultiplierBtn() && !isCompleteItem) {
         eng::tweens().kill(kTimerId);
         animateHideBtn(moneyMultiplierBtn.get(), 0);
-        const int amount = collectedDiamonds();
-        s_collectedDiamonds.set(0);
-        pickMoney(amount, closeScreen);
+        pickMoney(collectedDiamonds(), closeScreen);
     } else {
         closeScreen();
     }
@@ -310,7 +310,7 @@ void LevelCompleteScreen2::onNextClick() {
 
 void LevelCompleteScreen2::pickMoney(int moneyValue, std::function<void()> endCallback) {
     const eng::Vec3 from = diamondsObj ? diamondsObj->transform().position() : eng::Vec3();
-    flyMoney(flyMoneyCont.get(), from, moneyValue, std::move(endCallback));
+    flyMoney(flyMoneyCont.get(), from, moneyValue, s_collectedDiamonds, std::move(endCallback));
 }
 
 void LevelCompleteScreen2::onUseClick() {

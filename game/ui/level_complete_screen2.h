@@ -6,7 +6,8 @@
 // multiplied or not. A complete item is offered as on the level complete screen: taken (for an
 // advert when one is ready) or given up, the diamonds having been paid when the screen showed.
 // A win banks its diamonds in the store at once, so diamonds of a screen that never showed (or whose
-// player closed the app before deciding) are paid at the next showing.
+// player closed the app before deciding, or before the coins landed) are paid at the next showing:
+// a taken multiplier banks the multiplied amount, and each coin's share leaves the bank as it lands.
 #include "engine/content/reflection.h"
 #include "engine/scene/component.h"
 #include <functional>

@@ -39,6 +39,8 @@ public:
     void addLevelScore(int score); // saturates rather than wrapping
     int collectedDiamonds() { return m_collectedDiamonds.get(); }
     void setCollectedDiamonds(int v) { m_collectedDiamonds.set(v); }
+    // The won diamonds not paid yet, which coins pay out of as they land.
+    SavedCounter& diamondsBank() { return m_collectedDiamonds; }
     // The index into WIN_FS_SCORES of the current target, clamped to its last entry on every read
     // (written back when lowered) and every write.
     int curScoreIndex();

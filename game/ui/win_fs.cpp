@@ -216,8 +216,8 @@ void WinFS::open() {
     const std::string won = "+" + std::to_string(collectedDiamonds());
     setText(diamondsTF, won);
     setText(fs1DiamondsTF, won);
+    // The diamonds stay banked until their coins land.
     if (!firstPhase) payDiamonds(collectedDiamonds(), diamondsObj.get());
-    s_progress.setCollectedDiamonds(0);
 
     if (!firstPhase) {
         s_progress.setCollectedScore(0);
@@ -249,7 +249,7 @@ void WinFS::showProgressTexts() {
 }
 
 void WinFS::payDiamonds(int num, eng::SceneObject* from) {
-    flyMoney(flyMoneyCont.get(), from ? from->transform().position() : eng::Vec3(), num, {});
+    flyMoney(flyMoneyCont.get(), from ? from->transform().position() : eng::Vec3(), num, s_progress.diamondsBank(), {});
 }
 
 // --- First phase ------------------------------------------------------------------------------------
@@ -263,6 +263,8 @@ void WinFS::onMultiplierClick() {
 void WinFS::onMultiplierReward() {
     wasDiamondsRewardMul = true;
     curNumCollectedDiaminds = initNumCollectedDiaminds * CURRENT_DIAMONDS_MULTIPLIER;
+    // The multiplied diamonds are the player's from now on, even if the game closes before they land.
+    s_progress.setCollectedDiamonds(curNumCollectedDiaminds);
     setText(fs1DiamondsTF, "+" + std::to_string(curNumCollectedDiaminds));
 }
 

@@ -7,7 +7,9 @@
 // to MAX_FS_DIAMONDS_MULTIPLIER, and drops back to 2 once taken; it lives for the app run.
 //
 // Paid diamonds fly from the phase's diamonds to the heads-up display's counter through the
-// screen's "FlyMoneyCont" when it has one, and are paid at once otherwise.
+// screen's "FlyMoneyCont" when it has one, and are paid at once otherwise. They stay banked in
+// "Collected_NumDiamonds" until they land (a taken multiplier banks the multiplied amount), so a game
+// closed on the screen loses none: the next showing pays what is left.
 #include "engine/content/reflection.h"
 #include "engine/scene/component.h"
 #include <string>

@@ -213,11 +213,12 @@ TEST_F(Multiplier2Test, TheWinsDiamondsArePaidExactlyOnceWhicheverWayThePlayerLe
                 }
             }
         }
-        EXPECT_EQ(store().getInt("LCSCollected_NumDiamonds2"), 0);
+        EXPECT_EQ(store().getInt("LCSCollected_NumDiamonds2"), c.paid) << "banked until the coins land";
         EXPECT_EQ(GameSettings::numDiamonds(), 0) << "paid as they land";
         EXPECT_FALSE(gc().isSceneChanging) << "the diamonds fly first";
         ASSERT_TRUE(runUntil([&] { return gc().isSceneChanging; }, 2));
         EXPECT_EQ(GameSettings::numDiamonds(), c.paid);
+        EXPECT_EQ(store().getInt("LCSCollected_NumDiamonds2"), 0);
         EXPECT_FALSE(shown(lcs().moneyMultiplierBtn) && lcs().moneyMultiplierBtn->getComponent<eng::Button>()->interactable);
     }
 }
