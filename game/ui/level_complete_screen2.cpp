@@ -37,6 +37,14 @@ void closeScreen() {
     if (GameController* gc = GameController::current()) gc->onFSClose();
 }
 
+// The level item the win brought closer, unless the player owns it already (the win reached its
+// level, or it was won elsewhere): an owned item is not offered again, and the screen goes on as
+// with no item.
+std::optional<Shop::CurrentLockedLevelData> levelItem() {
+    std::optional<Shop::CurrentLockedLevelData> data = Shop::GetCurrentLockedLevelData();
+    if (data && Shop::current()->ownsItem(data->itemName)) return std::nullopt;
+    return data;
+}
 } // namespace
 
 // --- Class-wide ---------------------------------------------------------------------------------
@@ -53,7 +61,7 @@ void LevelCompleteScreen2::Activate(bool animateFade, std::function<void()> clos
 }
 
 std::string LevelCompleteScreen2::curItem() {
-    const std::optional<Shop::CurrentLockedLevelData> data = Shop::GetCurrentLockedLevelData();
+    const std::optional<Shop::CurrentLockedLevelData> data = levelItem();
     return data ? data->itemName : std::string();
 }
 
@@ -182,7 +190,7 @@ void LevelCompleteScreen2::activate(bool animateFade, std::function<void()> call
     if (animateFade) fadeInScreen(object(), 0.2f);
     object()->setActive(true);
 
-    if (const std::optional<Shop::CurrentLockedLevelData> data = Shop::GetCurrentLockedLevelData()) {
+    if (const std::optional<Shop::CurrentLockedLevelData> data = levelItem()) {
         initPerc = int(std::floor(data->prevPerc));
         currentPerc = int(std::floor(data->perc));
     }

@@ -61,7 +61,7 @@ public:
     static void addColectedDiamonds(int num);
     static int collectedDiamonds();
     static void Activate(bool animateFade, std::function<void()> closeCallback);
-    // The next item that unlocks by level; "" when none is ahead.
+    // The next item that unlocks by level; "" when none is ahead or the player owns it already.
     static std::string curItem();
 
     static void showRewardedAd(const std::string& placement);

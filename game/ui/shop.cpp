@@ -259,13 +259,25 @@ void Shop::onDestroy() {
 // ---------------------------------------------------------------------------------------------
 // Ownership and selection
 
+namespace {
+bool ownedBy(const std::vector<std::string>& unlockedItems, const ItemData& d) {
+    const Slot* slot = d.slot.get();
+    return slot && (contains(unlockedItems, d.itemName) || !slot->lockedOnInit ||
+                    (slot->lockLevel > 0 && !slot->lockedByLevel()));
+}
+} // namespace
+
+bool Shop::ownsItem(const std::string& itemName) const {
+    for (const ItemData& d : itemsData)
+        if (d.itemName == itemName) return ownedBy(unlockedItems, d);
+    return false;
+}
+
 void Shop::initStores() {
     for (ItemData& d : itemsData) {
         Slot* slot = d.slot.get();
         if (!slot) continue;
-        const bool staysLocked = !contains(unlockedItems, d.itemName) && slot->lockedOnInit &&
-                                 (slot->lockLevel <= 0 || slot->lockedByLevel());
-        if (staysLocked) {
+        if (!ownedBy(unlockedItems, d)) {
             d.locked = true;
             continue;
         }

@@ -150,6 +150,9 @@ public:
     const LevelsLockedItemsData* getLevelsLockedItemData(int level) const;
     // The lock evaluation, at start and whenever the screen opens.
     void initStores();
+    // The lock evaluation's rule for one item as of the current level: in the unlocked list, owned
+    // from the start, or past its lock level. False for a name no slot carries.
+    bool ownsItem(const std::string& itemName) const;
     void save();
 
     // Screen operations.

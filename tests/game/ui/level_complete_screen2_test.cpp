@@ -257,33 +257,41 @@ TEST_F(Multiplier2Test, DiamondsBankedByAScreenThatNeverPaidThemArePaidAtTheNext
 
     relaunch(); // closed while the multiplier waited: 60 still banked
     fakeAds->completeInitialize(eng::ConsentDialogState::DoesNotApply);
-    winAndFill(); // level 3 completes item2: everything is paid when the screen shows
-    EXPECT_TRUE(lcs().isCompleteItem);
+    winAndFill(); // level 3 reaches item2, owned now: no item, the multiplier waits with all 90
     EXPECT_EQ(lcs().diamondsTF->text, "+90");
+    EXPECT_EQ(GameSettings::numDiamonds(), 0);
+    click(lcs().nextBtn);
+    ASSERT_TRUE(runUntil([&] { return gc().isSceneChanging; }, 3));
     EXPECT_EQ(GameSettings::numDiamonds(), 90);
     EXPECT_EQ(store().getInt("LCSCollected_NumDiamonds2"), 0);
 }
 
-TEST_F(Multiplier2Test, AWinThatCompletesTheItemPaysAtOnceAndOffersItWithoutTheMultiplier) {
-    bootAt(3); // the win reaches item2's level: 66 % to 100 %
-    advertReady(false);
-    winAndFill();
-    EXPECT_EQ(lcs().initPerc, 66);
-    EXPECT_TRUE(lcs().isCompleteItem);
-    EXPECT_EQ(GameSettings::numDiamonds(), 30);
-    EXPECT_EQ(store().getInt("LCSCollected_NumDiamonds2"), 0);
-    EXPECT_FALSE(shown(lcs().moneyMultiplierBtn));
-    EXPECT_FALSE(shown(lcs().diamondsObj));
-    EXPECT_TRUE(shown(lcs().onCompleteObject));
-    ASSERT_TRUE(shown(lcs().useBtn));
-    EXPECT_TRUE(shown(lcs().loseItBtn));
-
-    click(lcs().useBtn); // no advert ready: the item is taken at once
-    EXPECT_FALSE(shown(lcs().loseItBtn));
-    seconds(2.1);
-    EXPECT_TRUE(gc().isSceneChanging);
-    EXPECT_EQ(GameSettings::numDiamonds(), 30) << "nothing paid twice";
-    EXPECT_FALSE(gc().needInterstitalOnFadeIn) << "the screen had its interstitial before it opened";
+// An item the player owns is never offered for an advert: the win that reaches item2's level makes
+// it owned, and item3, won before its level, is owned too; the screen goes on as with no item.
+TEST_F(Multiplier2Test, AnItemThePlayerOwnsIsNotOfferedTheScreenGoesOnWithoutAnItem) {
+    struct Case {
+        int level;
+        const char* unlocked; // "ShopUnlockedSlots"
+    };
+    for (const Case c : {Case{3, ""}, Case{5, "item3"}}) {
+        SCOPED_TRACE(c.level);
+        preset("ShopUnlockedSlots", std::string(c.unlocked));
+        bootAt(c.level);
+        advertReady(true);
+        winAndFill();
+        EXPECT_EQ(LevelCompleteScreen2::curItem(), "");
+        EXPECT_FALSE(lcs().isCompleteItem);
+        EXPECT_FALSE(shown(lcs().itemProgress->object()));
+        EXPECT_FALSE(shown(lcs().useBtn)) << "no \"use_item\" advert for an owned item";
+        EXPECT_FALSE(shown(lcs().loseItBtn));
+        EXPECT_TRUE(shown(lcs().moneyMultiplierBtn));
+        EXPECT_TRUE(shown(lcs().nextBtn));
+        click(lcs().nextBtn);
+        seconds(2);
+        EXPECT_EQ(GameSettings::numDiamonds(), 30) << "the win's diamonds, paid once";
+        EXPECT_EQ(store().getInt("LCSCollected_NumDiamonds2"), 0);
+        fresh();
+    }
 }
 
 TEST_F(Multiplier2Test, WithNoLevelItemAheadTheMultiplierAndNextComeAtOnce) {
