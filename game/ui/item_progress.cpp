@@ -127,10 +127,19 @@ void ItemProgress::playCompletion() {
     eng::Transform& t = activeItem->object()->transform();
     const float pulse = t.localScale().x * 1.1f;
     eng::tweens().scale(t, pulse, 1.2f).setEase(eng::Ease::InOutQuad).setLoops(-1, eng::LoopType::Yoyo);
-    // Rock between 10 degrees either side of the start angle, starting from the clockwise end.
+    // Rock between 10 degrees either side of the start angle, joined half-way through a swing from
+    // the clockwise end: from the resting angle to the anticlockwise end first (the second half of
+    // an in-out swing is an out swing), then back and forth for ever.
     const eng::Vec3 start = t.localEulerAngles();
-    t.setLocalEulerAngles(start + eng::Vec3(0, 0, -10));
-    eng::tweens().rotateLocal(t, start + eng::Vec3(0, 0, 10), 0.7f).setEase(eng::Ease::InOutQuad).setLoops(-1, eng::LoopType::Yoyo);
+    const eng::Vec3 clockwise = start + eng::Vec3(0, 0, -10);
+    eng::Ref<eng::SceneObject> item(activeItem->object());
+    eng::tweens().rotateLocal(t, start + eng::Vec3(0, 0, 10), 0.35f).setEase(eng::Ease::OutQuad).onComplete([item, clockwise] {
+        if (!item) return;
+        eng::tweens()
+            .rotateLocal(item->transform(), clockwise, 0.7f)
+            .setEase(eng::Ease::InOutQuad)
+            .setLoops(-1, eng::LoopType::Yoyo);
+    });
 }
 
 void ItemProgress::update() {

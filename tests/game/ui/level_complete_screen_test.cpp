@@ -121,6 +121,30 @@ TEST_F(LevelCompleteTest, AWinPastOneHundredPercentCompletesTheItemWithoutCarryO
     EXPECT_EQ(LevelCompleteScreen::targetScore(), 600);
 }
 
+// The finished item rocks 10 degrees either side of its resting angle, joining the swing half-way:
+// it sets off from where it rests (no snap to an end), anticlockwise first.
+TEST_F(LevelCompleteTest, TheFinishedItemRocksFromItsRestingAngle) {
+    preset("CurLCSItem", std::string("HeroChef"));
+    preset("CurLCSScore", 270);
+    bootWith();
+    ASSERT_TRUE(win(2));
+    ASSERT_TRUE(runUntil([&] { return shown(screen().itemProgress->raysObj1); }, 4));
+    const eng::Transform& item = screen().itemProgress->activeItem->object()->transform();
+    auto angle = [&] {
+        const float z = item.localEulerAngles().z;
+        return z > 180 ? z - 360 : z;
+    };
+    EXPECT_NEAR(angle(), 0, 1.5f) << "no snap to the clockwise end";
+    frames(3);
+    EXPECT_GT(angle(), 0) << "anticlockwise first";
+    seconds(0.35);
+    EXPECT_NEAR(angle(), 10, 1.0f);
+    seconds(0.7);
+    EXPECT_NEAR(angle(), -10, 1.0f);
+    seconds(0.7);
+    EXPECT_NEAR(angle(), 10, 1.0f);
+}
+
 TEST_F(LevelCompleteTest, TheTargetIndexIsClampedOnReadAndWrite) {
     preset("TragetLCSScoreIDx", 7);
     bootWith();
