@@ -1,0 +1,91 @@
+// The shipped top bar laid out on a tall phone (19.5:9, and the default 540 x 1170 window) and on
+// 16:9: no two of its elements overlap. The level played has a giant and super mode, so its life
+// bar and the super-mode meter are there too; on tall screens every element moves down alike.
+#include "../support/shipped_level.h"
+#include "engine/scene/world.h"
+#include "engine/ui/rect_transform.h"
+#include "game/core/scene_object_helper.h"
+#include "game/level/game_settings.h"
+#include "game/level/run_state.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Screen {
+    int width, height;
+};
+
+class TopBarLayout : public ::testing::TestWithParam<Screen> {};
+
+eng::SceneObject* byPath(const std::string& path) {
+    eng::SceneObject* obj = nullptr;
+    size_t from = 0;
+    while (from <= path.size()) {
+        const size_t to = std::min(path.find('/', from), path.size());
+        const std::string name = path.substr(from, to - from);
+        obj = obj ? tb::SceneObjectHelper::getChildByName(obj, name) : tb::SceneObjectHelper::getSceneObjectByName(name);
+        if (!obj) return nullptr;
+        from = to + 1;
+    }
+    return obj;
+}
+
+// The super-mode meter lives in the layout's own canvas.
+eng::SceneObject* meter(eng::World& world) {
+    for (eng::SceneObject* root : world.activeScene().rootObjects())
+        for (eng::Transform* t : root->transform().children())
+            if (t->object()->name == "SuperModeUI") return tb::SceneObjectHelper::getChildByName(t->object(), "Meter");
+    return nullptr;
+}
+
+TEST_P(TopBarLayout, NoTwoElementsOverlap) {
+    const Screen screen = GetParam();
+    tb::resetRunState();
+    ShippedLevel level;
+    ASSERT_TRUE(level.load());
+    level.engine->input.setScreen(screen.width, screen.height, 420);
+    tb::GameSettings::setCurLevel(25);
+    ASSERT_TRUE(level.engine->scenes.loadSceneNow("Level"));
+    level.seconds(0.2);
+
+    // Each element with the parts that draw it (the level text lies on its plate).
+    struct Element {
+        std::string name;
+        std::vector<eng::SceneObject*> parts;
+    };
+    std::vector<Element> elements;
+    for (const char* path : {"Canvas/IngameRestartBtn", "Canvas/SoundBtn", "Canvas/LevelPlate", "Canvas/Diamonds",
+                             "Canvas/GiantUI/FillUnder", "Canvas/LevelProgressBar/ProgressLine",
+                             "Canvas/LevelProgressBar/Level1Plate", "Canvas/LevelProgressBar/Level2Plate"}) {
+        eng::SceneObject* o = byPath(path);
+        ASSERT_NE(o, nullptr) << path;
+        elements.push_back({path, {o}});
+    }
+    eng::SceneObject* superMeter = meter(level.engine->world);
+    ASSERT_NE(superMeter, nullptr);
+    elements.push_back({"SuperModeUI/Meter", {superMeter, tb::SceneObjectHelper::getChildByName(superMeter, "Icon")}});
+
+    for (size_t i = 0; i < elements.size(); ++i)
+        for (size_t j = i + 1; j < elements.size(); ++j)
+            for (eng::SceneObject* a : elements[i].parts)
+                for (eng::SceneObject* b : elements[j].parts) {
+                    const eng::Rect ra = a->getComponent<eng::RectTransform>()->screenRect();
+                    const eng::Rect rb = b->getComponent<eng::RectTransform>()->screenRect();
+                    const float w = std::min(ra.max().x, rb.max().x) - std::max(ra.min().x, rb.min().x);
+                    const float h = std::min(ra.max().y, rb.max().y) - std::max(ra.min().y, rb.min().y);
+                    EXPECT_FALSE(w > 0.5f && h > 0.5f)
+                        << elements[i].name << " and " << elements[j].name << " overlap by " << w << " x " << h
+                        << " px at " << screen.width << "x" << screen.height;
+                }
+    tb::resetRunState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, TopBarLayout,
+                         ::testing::Values(Screen{1080, 2340}, Screen{1080, 1920}, Screen{540, 1170}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+} // namespace
