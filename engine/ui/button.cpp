@@ -56,6 +56,7 @@ void Button::refreshTint() {
 void Button::click() {
     if (!isActiveAndEnabled() || !isInteractable()) return;
     onClick.invoke();
+    if (EventSystem* ui = liveSystem<EventSystem>()) ui->buttonClicked.emit(*this);
 }
 
 void Button::onPointerDown(const PointerEvent&) {

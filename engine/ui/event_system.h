@@ -15,6 +15,7 @@
 #include "engine/math/geometry.h"
 #include "engine/math/mat4.h"
 #include "engine/scene/object.h"
+#include "engine/services/signal.h"
 #include "engine/ui/pointer_events.h"
 #include <nlohmann/json.hpp>
 #include <string>
@@ -62,6 +63,8 @@ public:
     // The object that received the last down and has not been released yet.
     SceneObject* pressedObject() const { return m_pressed.get(); }
     uint64_t clickCount() const { return m_clicks; }
+    // Every click that reached a button's listeners, after they ran (a pointer's or a simulated one).
+    Signal<Button&> buttonClicked;
     void writeReport(nlohmann::ordered_json& out) const;
 
     // Called by Canvas and Button as they are enabled and disabled.

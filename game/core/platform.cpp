@@ -1,6 +1,7 @@
 #include "game/core/platform.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
+#include "engine/ui/event_system.h"
 
 namespace tb::platform {
 
@@ -13,6 +14,10 @@ void killAllTweens() {
 }
 
 void reserveTweens(int tweens, int sequences) { eng::tweens().reserve(tweens, sequences); }
+
+void soundButtonTaps() {
+    eng::ui().buttonClicked.subscribe([](eng::Button&) { eng::audio().play("button_tap"); });
+}
 
 float screenDpi() { return eng::appServices().dpi(); }
 

@@ -123,6 +123,7 @@ void GameSettings::awake() {
     if (isFirstRun) {
         isFirstRun = false;
         platform::reserveTweens(200, 150);
+        platform::soundButtonTaps();
         eng::progressionAnalytics().initialize();
         setCurSessionIdx(curSessionIdx() + 1);
         LevelsReport::attach(eng::Engine::current());

@@ -4,7 +4,6 @@
 namespace tb {
 
 eng::Tween playClickAnimation(eng::Transform& button, eng::TweenCallback done) {
-    eng::audio().play("button_tap");
     const eng::Vec3 s = button.localScale();
     return eng::tweens()
         .scale(button, eng::Vec3(s.x * 1.3f, s.y * 1.3f, s.z), 0.17f)

@@ -31,7 +31,6 @@ void SoundSwitch::awake() {
 void SoundSwitch::onClick() {
     SetSoundOn(!IsSoundOn());
     show();
-    // The pulse's tap is heard only when the switch turned the sound on.
     if (!eng::tweens().isTweening(object())) playClickAnimation(transform(), {});
 }
 

@@ -20,3 +20,15 @@ TEST(SoundsScenario, TheReportCountsTheSoundsOfAnAutoplayedLevel) {
     EXPECT_EQ(sounds.value(result == "win" ? "win_jingle" : "fail_jingle", 0), 1) << sounds.dump();
     EXPECT_EQ(r["audio"]["output"], "none");
 }
+
+// Every button tap of a longer run sounds once, on the level complete screens, the gift window and
+// the revive offer alike: as many "button_tap" sounds as clicks that reached a button.
+TEST(SoundsScenario, EveryButtonTapOfARunSounds) {
+    TempContent dir;
+    const std::string report = dir.path() + "/r.json";
+    runPlayer("--headless --autoplay --levels 12 --seed 2 --data-dir '" + dir.path() + "/data' --report '" + report + "'");
+    auto r = nlohmann::json::parse(std::ifstream(report));
+    const int clicks = r["ui"]["clicks"];
+    EXPECT_GE(clicks, 10) << r["ui"].dump();
+    EXPECT_EQ(r["sounds"].value("button_tap", 0), clicks) << r["ui"].dump();
+}

@@ -2,6 +2,7 @@
 // starts muted.
 #include "../../support/temp_content.h"
 #include "engine/ui/button.h"
+#include "game/core/platform.h"
 #include "game/ui/sound_switch.h"
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ struct SoundSwitchTest : ::testing::Test {
         std::vector<std::string> errors;
         ASSERT_TRUE(engine->loadContent(errors)) << (errors.empty() ? "" : errors[0]);
         ASSERT_TRUE(engine->scenes.loadSceneNow("Hud"));
+        tb::platform::soundButtonTaps(); // as the settings object does at start-up
     }
     eng::SceneObject* button() { return engine->world.activeScene().rootObjects()[0]->transform().children()[0]->object(); }
     bool offShown() { return button()->transform().children()[0]->object()->activeSelf(); }
