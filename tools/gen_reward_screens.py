@@ -30,7 +30,8 @@ def recoloured(o, color):
 
 
 def item_picture(item):
-    picture = obj("Picture", [rect((220, 220))], picture_of(item), scale=[SIZE / 220 * 0.8] * 2 + [1])
+    # Small enough that the tallest art stays inside the disc behind it.
+    picture = obj("Picture", [rect((220, 220))], picture_of(item), scale=[SIZE / 220 * 0.62] * 2 + [1])
     finished = obj("ItemImage", [rect((SIZE, SIZE))], [picture])
     outline = obj("ImageOutline", [rect((SIZE, SIZE))], [recoloured(picture, DARK + "CC")])
     # The fill rises behind the silhouette from the bottom.

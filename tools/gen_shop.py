@@ -266,14 +266,15 @@ def slot(item, pos):
             [obj("Inner", [stretch((12, 12), (-12, -12)), image(OWNED_CARD, "RoundedRectangle", cornerRadius=28)]),
              obj("Tick", [rect((64, 64), (-18, -18), ([1, 1], [1, 1])), image(IN_USE, "Circle")],
                  [obj("Mark", [stretch(), text("\u2713", 44)])])]),
-        obj("ItemImage", [rect((PICTURE, PICTURE), (0, 14))], picture_of(item)),
+        # Scaled down so that the tallest art (a figure's hair, a hat's plume) stays inside the tile.
+        obj("ItemImage", [rect((PICTURE, PICTURE), (0, 14))], picture_of(item), scale=[0.8, 0.8, 1]),
         obj("Locked", [stretch(), image(LOCKED, "RoundedRectangle", cornerRadius=36)],
             [obj("Lock", [rect((110, 110), (0, 20)), image("#5B6B99", "Icon", icon="Lock")])]),
     ]
     if item in ADVERT_LOCKS:
         children.append(obj("UnlockByRewardsBtn", [rect((200, 64), (0, -110)), image("#F2A531", "RoundedRectangle",
                                                                                      cornerRadius=30)],
-                            [obj("Icon", [rect((50, 50), (-60, 0)), image("#FFFFFF", "Icon", icon="Advert")]),
+                            [obj("Icon", [rect((50, 50), (-60, 0)), image("#B0711A", "Icon", icon="Advert")]),
                              obj("InfoTF", [rect((110, 60), (25, 0)), text("0/%d" % ADVERT_LOCKS[item], 40)])]))
     if item in LEVEL_LOCKS:
         children.append(obj("LockByLevel", [rect((190, 64), (0, -100)), image("#F2C230", "RoundedRectangle",
@@ -291,9 +292,12 @@ def store(name, fields, pages):
     return obj(name, [stretch(), comp], subs)
 
 
+TABS_WIDTH = 940  # fits the narrowest canvas, 978 units wide on a 19.5:9 phone
+
+
 def tab(label, store_name, i, n):
-    width = 1040 / n
-    x = -520 + width * (i + 0.5)
+    width = TABS_WIDTH / n
+    x = -TABS_WIDTH / 2 + width * (i + 0.5)
     return obj("Tab" + store_name, [rect((width - 10, 110), (x, 0)), image("#00000000", "Rectangle", True),
                                     {"type": "Button", "transition": "None"},
                                     {"type": "StoreSelectBtn", "store": "ShopCanvas/Shop/MainCont/Pages/" + store_name}],
@@ -322,12 +326,12 @@ def shop_canvas():
             obj("Inactive", [stretch(), image("#1A2340C0", "RoundedRectangle", cornerRadius=40)]),
         ]),
         button("UnlockByRewardedAd", (460, 190), (250, -480), "#8E4FD6", [
-            obj("Icon", [rect((80, 80), (-140, 0)), image("#FFFFFF", "Icon", icon="Advert")]),
+            obj("Icon", [rect((80, 80), (-140, 0)), image("#5B2C99", "Icon", icon="Advert")]),
             obj("Label", [rect((300, 70), (40, 36)), text("FREE GEMS", 38)]),
             obj("Amount", [rect((300, 70), (40, -36)), text("+150", 50, "#7FE7FF")]),
         ]),
         button("WatchAdsToUnlockBtn", (620, 190), (0, -480), "#F2A531", [
-            obj("Icon", [rect((80, 80), (-230, 0)), image("#FFFFFF", "Icon", icon="Advert")]),
+            obj("Icon", [rect((80, 80), (-230, 0)), image("#B0711A", "Icon", icon="Advert")]),
             obj("Label", [rect((480, 100), (40, 0)), text("WATCH TO UNLOCK", 42)]),
         ]),
         button("SubstorePrevBtn", (130, 130), (-420, -240), "#2B3A67",
@@ -344,7 +348,7 @@ def shop_canvas():
     main = obj("MainCont", [stretch()], [
         obj("Title", [rect((600, 120), (0, -110), ([0.5, 1], [0.5, 1])), text("SHOP", 86, outline=True)]),
         money,
-        obj("Tabs", [rect((1040, 110), (0, -260), ([0.5, 1], [0.5, 1]))], tabs),
+        obj("Tabs", [rect((TABS_WIDTH, 110), (0, -260), ([0.5, 1], [0.5, 1]))], tabs),
         obj("Pages", [rect((1000, 640), (0, 170))], pages),
         ui,
     ])
