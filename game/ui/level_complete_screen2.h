@@ -4,7 +4,9 @@
 // diamond multiplier whose factor steps through an authored list over time; taking it (for a
 // rewarded advert) or leaving lets the win's diamonds fly into the heads-up display's counter,
 // multiplied or not. A complete item is offered as on the level complete screen: taken (for an
-// advert when one is ready) or given up, the diamonds having been paid when the screen showed.
+// advert when one is ready) or given up, the diamonds having been paid when the screen showed. An
+// item the player owns already is never offered: the win that reaches a level item's level makes it
+// owned, so that win goes on as with no item.
 // A win banks its diamonds in the store at once, so diamonds of a screen that never showed (or whose
 // player closed the app before deciding, or before the coins landed) are paid at the next showing:
 // a taken multiplier banks the multiplied amount, and each coin's share leaves the bank as it lands.
