@@ -96,24 +96,14 @@ TEST(GiftDiamondsScenario, APaidGiftsDiamondsAreNeverLostAndAGameClosedMidFlight
         tb::GiftWindow::current()->itemGiftProbability = 0;
         level.seconds(1); // the advert service starts and loads
         ASSERT_TRUE(tb::APIManager::IsRewardedAdReady());
-        auto tapOn = [&](const char* name) {
-            eng::Vec2 p;
-            ASSERT_TRUE(engine.ui.locate(name, p)) << name << " is not on screen";
-            engine.input.queuePointerDown(p);
-            engine.frame(1.0 / 60);
-            engine.input.queuePointerUp(p);
-            engine.frame(1.0 / 60);
-        };
-        engine.input.queuePointerDown(eng::Vec2(540, 700));
-        engine.frame(1.0 / 60);
-        engine.input.queuePointerUp(eng::Vec2(540, 700));
+        level.tap(eng::Vec2(540, 700));
         level.seconds(0.5);
         ASSERT_TRUE(tb::GameController::current()->gameStarted);
         for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters)
             if (c && !c->isPlayer) c->kill();
         level.seconds(3);
         ASSERT_TRUE(tb::GiftWindow::IsActive());
-        tapOn("GetGiftBtn");
+        level.tapOn("GetGiftBtn");
         gift = tb::GiftWindow::current()->curGiftNumMoney;
 
         // The advert (10 s), the box's shake, the pick-up: the sum never drops, frame by frame.
@@ -127,7 +117,7 @@ TEST(GiftDiamondsScenario, APaidGiftsDiamondsAreNeverLostAndAGameClosedMidFlight
         };
         watch(12.5);
         ASSERT_EQ(banked(), gift) << "the opened gift's diamonds are banked";
-        tapOn("PickUpBtn");
+        level.tapOn("PickUpBtn");
         while (banked() == gift && engine.time.frameCount < 100000) watch(1.0 / 60); // to the first landing
         ASSERT_GT(owned(), 0);
         ASSERT_GT(banked(), 0) << "coins still in the air";

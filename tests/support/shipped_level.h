@@ -33,4 +33,19 @@ struct ShippedLevel {
         for (int i = 0; i < int(s * 60 + 0.5); ++i)
             engine->frame(1.0 / 60);
     }
+    // The pointer down for one frame and up for the next, at a screen point or on the centre of an
+    // element on screen (a test failure when there is none).
+    void tap(eng::Vec2 p) {
+        engine->input.queuePointerDown(p);
+        engine->frame(1.0 / 60);
+        engine->input.queuePointerUp(p);
+        engine->frame(1.0 / 60);
+    }
+    void tapOn(const char* name) {
+        eng::Vec2 p;
+        if (engine->ui.locate(name, p))
+            tap(p);
+        else
+            ADD_FAILURE() << name << " is not on screen";
+    }
 };
