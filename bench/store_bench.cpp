@@ -1,15 +1,18 @@
 // Cost of saving a typical change set (ten keys) to the on-disk store. The game saves on every
 // progress change from the main thread, so the tail matters: the counters report the median, the
 // 99th percentile and the worst save over the run, and the log's size at the end.
-// Saves run back to back with no scene load between them, so every ~1000 log pages one save pays for
-// SQLite's automatic checkpoint (max_us, over_1ms); in the game the checkpoint at each scene load
-// keeps the log below that limit.
+// A save over 1 ms on a loaded machine is mostly the scheduler's: over_1ms_blocked counts those
+// during which the saving thread itself waited (a voluntary context switch: the disk or a lock).
+// Checkpoints run on the store's own thread, so no save pays for one. Saves back to back, as here,
+// commit while every checkpoint runs, so the log is never wholly folded in and never restarts from
+// its beginning: it grows by a page or two a save (wal_MiB). The game saves a few times a level.
 #include "engine/services/sqlite_store.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -21,6 +24,12 @@ static void BM_StoreSaveTenKeys(benchmark::State& state) {
         return;
     }
     std::vector<double> micros;
+    int blockedSlow = 0;
+    auto voluntarySwitches = [] {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return u.ru_nvcsw;
+    };
     {
         eng::SqliteKeyValueStore store;
         std::string error;
@@ -45,6 +54,7 @@ static void BM_StoreSaveTenKeys(benchmark::State& state) {
             store.setFloat(keys[7], float(n) * 0.25f);
             store.setString(keys[8], "item" + std::to_string(n % 40));
             store.setString(keys[9], "0,3,1," + std::to_string(n % 5));
+            long switches = voluntarySwitches();
             auto t0 = std::chrono::steady_clock::now();
             bool ok = store.save();
             auto t1 = std::chrono::steady_clock::now();
@@ -53,6 +63,7 @@ static void BM_StoreSaveTenKeys(benchmark::State& state) {
                 break;
             }
             micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            if (micros.back() > 1000 && voluntarySwitches() != switches) ++blockedSlow;
         }
         std::error_code walError;
         state.counters["wal_MiB"] = double(fs::file_size(tmpl + "/store.sqlite-wal", walError)) / (1 << 20);
@@ -70,5 +81,6 @@ static void BM_StoreSaveTenKeys(benchmark::State& state) {
     state.counters["saves"] = double(micros.size());
     state.counters["over_1ms"] =
         double(micros.end() - std::upper_bound(micros.begin(), micros.end(), 1000.0));
+    state.counters["over_1ms_blocked"] = blockedSlow;
 }
 BENCHMARK(BM_StoreSaveTenKeys)->Unit(benchmark::kMicrosecond)->Iterations(20000);

@@ -4,6 +4,9 @@
 
 namespace eng {
 namespace {
+// Kept lines of each level; a flood of one warning must not grow the report (and memory) without end.
+constexpr size_t kKeptLines = 1000;
+
 struct LogState {
     FILE* file = nullptr;
     bool quiet = false;
@@ -31,8 +34,14 @@ namespace log {
 void write(LogLevel level, const std::string& message) {
     LogState& s = state();
     const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warning" : "error";
-    if (level == LogLevel::Warning) s.warnings.push_back(message);
-    if (level == LogLevel::Error) s.errors.push_back(message);
+    if (level != LogLevel::Info) {
+        std::vector<std::string>& kept = level == LogLevel::Warning ? s.warnings : s.errors;
+        if (kept.size() < kKeptLines)
+            kept.push_back(message);
+        else if (kept.size() == kKeptLines)
+            kept.push_back("more lines follow in the log; only the first " + std::to_string(kKeptLines) +
+                           " are kept");
+    }
     if (!s.silent && (level != LogLevel::Info || !s.quiet)) std::fprintf(stderr, "%s: %s\n", tag, message.c_str());
     if (s.file) {
         std::fprintf(s.file, "%s: %s\n", tag, message.c_str());

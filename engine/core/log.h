@@ -25,7 +25,8 @@ void setQuiet(bool quiet);
 // For fuzz targets, whose millions of inputs would otherwise write gigabytes of warnings.
 void setSilent(bool silent);
 
-// Warning and error lines since the last reset, in order.
+// Warning and error lines since the last reset, in order: the first 1000 of each, then one line
+// saying that more followed.
 const std::vector<std::string>& warnings();
 const std::vector<std::string>& errors();
 void resetCounters();

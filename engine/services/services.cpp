@@ -28,9 +28,12 @@ Services::Services(ServicesConfig config, const Time& time, const Screen& screen
 }
 
 Services::~Services() {
-    // The clean exit: whatever the game changed since its last save is kept.
+    // The clean exit: whatever the game changed since its last save is kept, waiting a while for a
+    // lock another program holds.
     if (m_opened) {
-        if (m_store) m_store->save();
+        SqliteKeyValueStore* disk = diskStore();
+        if (m_store && !(disk ? disk->save(kExitLockWaitMs) : m_store->save()))
+            log::error("store: the changes since the last save could not be written and are lost");
         if (m_localProgression) m_localProgression->flush();
         if (m_localEvents) m_localEvents->flush();
     }
@@ -151,8 +154,15 @@ void Services::install(std::unique_ptr<RemoteConfigService> remoteConfig) {
 }
 void Services::install(std::unique_ptr<AppServices> app) { m_app = std::move(app); }
 
+SqliteKeyValueStore* Services::diskStore() const { return dynamic_cast<SqliteKeyValueStore*>(m_store.get()); }
+
 void Services::endOfFrame() {
     double now = m_time.realtimeSinceStartup;
+    // A refused save waits in memory; try it again now and then, without waiting for the file.
+    if (SqliteKeyValueStore* disk = diskStore(); disk && disk->waiting() && now >= m_nextSaveRetry) {
+        m_nextSaveRetry = now + kSaveRetrySeconds;
+        disk->save();
+    }
     m_ads->deliver(now);
     m_remoteConfig->deliver(now);
     m_app->deliver(now);
@@ -173,7 +183,7 @@ nlohmann::ordered_json Services::storeReport() {
 }
 
 void Services::sceneLoaded() {
-    if (auto* s = dynamic_cast<SqliteKeyValueStore*>(m_store.get())) s->checkpoint();
+    if (SqliteKeyValueStore* disk = diskStore()) disk->checkpoint();
 }
 
 nlohmann::ordered_json Services::urlsOpenedReport() const {

@@ -9,7 +9,9 @@
 // (deterministic and file-free). A test swaps any of them for a fake with install().
 //
 // Callbacks of the services run at the end of a frame (the EndOfFrame hook), on the engine's real
-// time clock. A clean exit (destruction) saves the store and flushes the analytics.
+// time clock; there too a save the store's file refused is tried again, once a second. A clean exit
+// (destruction) saves the store (waiting up to 2 s for another program's lock) and flushes the
+// analytics.
 #include "engine/services/ad_mediation.h"
 #include "engine/services/analytics.h"
 #include "engine/services/app_services.h"
@@ -25,6 +27,7 @@ namespace eng {
 struct Screen;
 struct Time;
 class LocalProgressionAnalytics;
+class SqliteKeyValueStore;
 class LocalEventAnalytics;
 struct AnalyticsContext;
 
@@ -74,7 +77,7 @@ public:
 
     // Delivers due callbacks; the engine runs it at the end of every frame.
     void endOfFrame();
-    // A scene load already costs its frame; the store's log is folded into its file there.
+    // A level's start: the store's log is folded into its file (on the store's thread).
     void sceneLoaded();
     // The store's contents as the headless report shows them: key -> value, floats in shortest form.
     nlohmann::ordered_json storeReport();
@@ -82,6 +85,11 @@ public:
     nlohmann::ordered_json urlsOpenedReport() const;
 
 private:
+    static constexpr double kSaveRetrySeconds = 1;
+    static constexpr int kExitLockWaitMs = 2000;
+    // The store when it is the on-disk one.
+    SqliteKeyValueStore* diskStore() const;
+
     const ServicesConfig m_config;
     const Time& m_time;
     ServiceSettings m_settings;
@@ -96,6 +104,7 @@ private:
     LocalProgressionAnalytics* m_localProgression = nullptr;
     LocalEventAnalytics* m_localEvents = nullptr;
     bool m_opened = false;
+    double m_nextSaveRetry = 0;
 };
 
 // Shorthands for game code (the running engine's services).

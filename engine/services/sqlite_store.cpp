@@ -10,26 +10,92 @@
 // completed save, never to a half-written one. That is the right trade for progress saved on every
 // change: a full sync per commit costs milliseconds (far more on phones), which would stall frames.
 //
-// Checkpoints, which do sync (two fsyncs, tens of milliseconds on a busy disk), are what could still
-// land inside a save. The engine asks for one at every scene load (checkpoint()), a frame that already
-// stalls behind a fade, so the log stays far below SQLite's automatic limit of 1000 pages and a save
-// only pays for one when the game saves hundreds of times without loading a scene.
+// Checkpoints do sync (two fsyncs, tens of milliseconds on a busy disk), so none runs in a save: the
+// game's connection checkpoints never by itself, and a thread of the store's own, with a connection of
+// its own, runs a passive checkpoint when a commit leaves the log at kCheckpointPages or when the game
+// asks (checkpoint(), at every scene load). A passive checkpoint takes no lock a save needs, so saves
+// go on while it runs.
 #include "engine/services/sqlite_store.h"
 #include "engine/core/log.h"
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 #include <filesystem>
+#include <mutex>
 #include <sqlite3.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace eng {
 
+// A log this long (in pages) asks for a checkpoint; SQLite's own default.
+constexpr int kCheckpointPages = 1000;
+
+// The thread that folds the log into the database, with its own connection to the file.
+class Checkpointer {
+public:
+    explicit Checkpointer(sqlite3* connection) : m_db(connection), m_thread([this] { run(); }) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+        // The last connection to close checkpoints the log into the database and removes it.
+        sqlite3_close_v2(m_db);
+    }
+    void request() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requested = true;
+        }
+        m_wake.notify_one();
+    }
+    // The game connection's commit hook: the log has this many pages. Saves that follow each other
+    // faster than a checkpoint runs keep adding pages while it runs, so the log is never wholly
+    // folded in and reused from its start: one checkpoint per kCheckpointPages added then, not one
+    // per save, spares the disk a sync storm.
+    static int committed(void* self, sqlite3*, const char*, int pages) {
+        auto& c = *static_cast<Checkpointer*>(self);
+        if (pages < c.m_pagesAsked) c.m_pagesAsked = 0; // the log started over
+        if (pages - c.m_pagesAsked >= kCheckpointPages) {
+            c.m_pagesAsked = pages;
+            c.request();
+        }
+        return SQLITE_OK;
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_requested || m_stop; });
+            if (m_stop) return;
+            m_requested = false;
+            lock.unlock();
+            // Passive: copies what it can without waiting for any connection; a busy file is tried
+            // again at the next request.
+            sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    sqlite3* m_db;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_requested = false, m_stop = false;
+    int m_pagesAsked = 0; // the log's length at the last request (the game's thread only)
+    std::thread m_thread; // last: it starts once the rest is set up
+};
+
 struct SqliteKeyValueStore::Db {
     sqlite3* db = nullptr;
+    std::unique_ptr<Checkpointer> checkpointer;
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
@@ -40,8 +106,22 @@ struct SqliteKeyValueStore::Db {
     ~Db() {
         for (sqlite3_stmt* s : {begin, commit, rollback, upsert, remove, removeAll})
             sqlite3_finalize(s);
-        // The last connection checkpoints the log into the database and removes it.
+        // The last connection checkpoints the log into the database and removes it: the
+        // checkpointer's, which closes after this one.
         if (db) sqlite3_close_v2(db);
+    }
+    // Starts the checkpointer on a second connection; without one the game connection
+    // checkpoints by itself as SQLite does by default.
+    void startCheckpointer(const std::string& path) {
+        sqlite3* own = nullptr;
+        // A first read opens the log: until then the connection knows nothing to checkpoint.
+        if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(own, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(own);
+            return;
+        }
+        checkpointer = std::make_unique<Checkpointer>(own);
+        sqlite3_wal_hook(db, &Checkpointer::committed, checkpointer.get());
     }
     std::string message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
     bool exec(const char* sql, std::string& error) {
@@ -143,6 +223,19 @@ static Health checkAndLoad(sqlite3* db, const std::string& path,
     sqlite3_finalize(s);
     s = nullptr;
 
+    // A cut file passes the integrity check when the cut stays inside the last page, whose missing
+    // bytes SQLite reads as zeros: the values there would load changed without a word.
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &s, nullptr) != SQLITE_OK) return failed();
+    if (sqlite3_step(s) != SQLITE_ROW) return failed();
+    const sqlite3_int64 pageSize = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+    s = nullptr;
+    std::error_code ec;
+    const auto size = std::uintmax_t(fs::file_size(path, ec));
+    if (!ec && pageSize > 0 && size % std::uintmax_t(pageSize) != 0)
+        return fail(Health::Damaged, "its size, " + std::to_string(size) + " bytes, is not a whole number of " +
+                                         std::to_string(pageSize) + "-byte pages");
+
     char* msg = nullptr;
     const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                         "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL,"
@@ -176,6 +269,7 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
     values().clear();
     m_dirty.clear();
     m_clearAll = false;
+    m_refusals = 0;
     m_path = path;
     m_movedAside.clear();
 
@@ -200,8 +294,9 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
           db->prepare("DELETE FROM kv", &db->removeAll, why)))
         health = healthOf(db->db);
     if (health == Health::Healthy) {
-        // A save runs inside a frame: it waits a moment for another writer, then stays pending.
-        sqlite3_busy_timeout(db->db, 250);
+        // A save runs inside a frame: it never waits for another writer; its changes stay pending.
+        sqlite3_busy_timeout(db->db, 0);
+        db->startCheckpointer(path);
         m_db = std::move(db);
         values() = std::move(loaded);
         return OpenResult::Opened;
@@ -236,14 +331,16 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
 }
 
 void SqliteKeyValueStore::checkpoint() {
-    // Passive: copies what it can without waiting for another connection (the store tool).
-    if (m_db) sqlite3_wal_checkpoint_v2(m_db->db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    if (m_db && m_db->checkpointer) m_db->checkpointer->request();
 }
 
-bool SqliteKeyValueStore::save() {
+bool SqliteKeyValueStore::save() { return save(0); }
+
+bool SqliteKeyValueStore::save(int busyWaitMs) {
     if (!m_db) return false;
     if (!dirty()) return true;
     Db& d = *m_db;
+    if (busyWaitMs > 0) sqlite3_busy_timeout(d.db, busyWaitMs);
     auto bindValue = [&](const std::string& key, const Value& v) {
         sqlite3_bind_text(d.upsert, 1, key.data(), int(key.size()), SQLITE_STATIC);
         sqlite3_bind_int(d.upsert, 2, int(v.index()));
@@ -274,11 +371,22 @@ bool SqliteKeyValueStore::save() {
         }
     }
     if (ok) ok = d.step(d.commit);
+    if (busyWaitMs > 0) sqlite3_busy_timeout(d.db, 0);
     if (!ok) {
-        log::error("store: %s: save failed: %s", m_path.c_str(), d.message().c_str());
+        // A refusal repeats at every save until its cause goes (a lock held for minutes, a read-only
+        // disk): its first line says it all.
+        int code = sqlite3_errcode(d.db) & 0xff;
+        if (m_refusalsLogged.insert(code).second)
+            log::error("store: %s: save failed: %s; the changes stay in memory and are saved once the "
+                       "file takes them",
+                       m_path.c_str(), d.message().c_str());
         if (!sqlite3_get_autocommit(d.db)) d.step(d.rollback);
+        ++m_refusals;
         return false;
     }
+    if (m_refusals > 0)
+        log::info("store: %s: saved again after %d refused saves", m_path.c_str(), m_refusals);
+    m_refusals = 0;
     m_dirty.clear();
     m_clearAll = false;
 #ifdef __EMSCRIPTEN__

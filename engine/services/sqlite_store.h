@@ -3,10 +3,17 @@
 //
 // save() writes the keys changed since the last save in one transaction, so after a crash or a kill
 // at any instant the file holds the state of one completed save. A file SQLite reports as not a
-// database or corrupt (its integrity check included) is moved aside (store.sqlite.corrupt-<timestamp>)
-// and the store starts empty. A file that is only unavailable (locked by another process past the
-// wait, or refused by the disk) is left exactly as it is. A row the store never writes (an unknown
-// type, an int out of range) is skipped and logged; the other rows load.
+// database or corrupt (its integrity check included), or one whose size is not a whole number of
+// pages (a cut file, whose missing bytes SQLite would read as zeros), is moved aside
+// (store.sqlite.corrupt-<timestamp>) and the store starts empty. A file that is only unavailable
+// (locked by another process past the wait, or refused by the disk) is left exactly as it is. A row
+// the store never writes (an unknown type, an int out of range) is skipped and logged; the other rows
+// load.
+//
+// Saves run in the frame, so they never wait: a save the file refuses (locked by another program,
+// read-only, full) keeps its changes in memory for the next save, and each kind of refusal is logged
+// once per store. The write-ahead log is folded into the database file on a thread of the store's
+// own, with its own connection, so no save pays for a checkpoint's disk syncs.
 #include "engine/services/key_value_store.h"
 #include <memory>
 #include <set>
@@ -36,13 +43,18 @@ public:
     // Where a damaged file went (Recovered only).
     const std::string& movedAsideTo() const { return m_movedAside; }
 
-    // Without an open file the changes stay in memory and save() reports false.
+    // Without an open file the changes stay in memory and save() reports false. Never waits for
+    // another program's lock.
     bool save() override;
-    // Moves the saved changes from the write-ahead log into the database file. It syncs the disk, so
-    // it belongs in frames that stall anyway (scene loads); saves never need it to be durable.
+    // A save that waits up to busyWaitMs for another program's lock (the clean exit's).
+    bool save(int busyWaitMs);
+    // Asks the store's thread to move the saved changes from the write-ahead log into the database
+    // file; returns at once. Saves never need it to be durable; it keeps the log short.
     void checkpoint();
     // Unsaved changes exist.
     bool dirty() const { return m_clearAll || !m_dirty.empty(); }
+    // The last save was refused; its changes wait in memory for the next one.
+    bool waiting() const { return m_refusals > 0; }
 
 protected:
     void changed(const std::string& key) override { m_dirty.insert(key); }
@@ -57,6 +69,8 @@ private:
     std::string m_path, m_movedAside;
     std::set<std::string> m_dirty;
     bool m_clearAll = false;
+    int m_refusals = 0;             // saves refused in a row
+    std::set<int> m_refusalsLogged; // SQLite's primary result codes already logged
 };
 
 } // namespace eng

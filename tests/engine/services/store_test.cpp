@@ -3,10 +3,13 @@
 #include "engine/loop/engine.h"
 #include "engine/services/sqlite_store.h"
 #include "temp_dir.h"
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <thread>
 #include <sys/wait.h>
@@ -69,6 +72,117 @@ void writeHealthyStore(const std::string& path) {
     s->setInt("Level", 12);
     s->setString("Name", "ann");
     ASSERT_TRUE(s->save());
+}
+
+// The default file system of SQLite, seen through a wrapper for as long as it lives: counts the disk
+// syncs made on the thread that made the wrapper and on every other one, and opens one chosen file
+// read-only, as a read-only disk would.
+class WatchedFileSystem {
+public:
+    explicit WatchedFileSystem(std::string readOnlyPath = {}) : m_readOnly(std::move(readOnlyPath)) {
+        s_self = this;
+        m_real = sqlite3_vfs_find(nullptr);
+        m_vfs = *m_real;
+        m_vfs.zName = "watched";
+        m_vfs.szOsFile = int(sizeof(File)) + m_real->szOsFile;
+        m_vfs.pNext = nullptr;
+        m_vfs.xOpen = &open;
+        sqlite3_vfs_register(&m_vfs, 1);
+    }
+    ~WatchedFileSystem() {
+        sqlite3_vfs_unregister(&m_vfs);
+        sqlite3_vfs_register(m_real, 1);
+        s_self = nullptr;
+    }
+    int syncsHere() const { return m_syncsHere; }
+    int syncsElsewhere() const { return m_syncsElsewhere; }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+    };
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+    static const sqlite3_io_methods* M(sqlite3_file* f) { return real(f)->pMethods; }
+
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+        WatchedFileSystem& self = *s_self;
+        auto* file = reinterpret_cast<File*>(f);
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        if (name && self.m_readOnly == name)
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        int rc = self.m_real->xOpen(self.m_real, name, file->real, flags, outFlags);
+        if (!file->real->pMethods) {
+            f->pMethods = nullptr;
+            return rc;
+        }
+        std::call_once(self.m_methodsOnce, [&] { self.wrapMethods(*file->real->pMethods); });
+        f->pMethods = &self.m_methods;
+        return rc;
+    }
+
+    void wrapMethods(const sqlite3_io_methods& r) {
+        m_methods = r;
+        m_methods.xClose = [](sqlite3_file* f) { return M(f)->xClose(real(f)); };
+        m_methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+            return M(f)->xRead(real(f), b, n, o);
+        };
+        m_methods.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            return M(f)->xWrite(real(f), b, n, o);
+        };
+        m_methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+            return M(f)->xTruncate(real(f), n);
+        };
+        m_methods.xSync = [](sqlite3_file* f, int flags) {
+            WatchedFileSystem& self = *s_self;
+            ++(std::this_thread::get_id() == self.m_owner ? self.m_syncsHere : self.m_syncsElsewhere);
+            return M(f)->xSync(real(f), flags);
+        };
+        m_methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+            return M(f)->xFileSize(real(f), n);
+        };
+        m_methods.xLock = [](sqlite3_file* f, int l) { return M(f)->xLock(real(f), l); };
+        m_methods.xUnlock = [](sqlite3_file* f, int l) { return M(f)->xUnlock(real(f), l); };
+        m_methods.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return M(f)->xCheckReservedLock(real(f), out);
+        };
+        m_methods.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return M(f)->xFileControl(real(f), op, arg);
+        };
+        m_methods.xSectorSize = [](sqlite3_file* f) { return M(f)->xSectorSize(real(f)); };
+        m_methods.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return M(f)->xDeviceCharacteristics(real(f));
+        };
+        m_methods.xShmMap = [](sqlite3_file* f, int i, int size, int extend, void volatile** out) {
+            return M(f)->xShmMap(real(f), i, size, extend, out);
+        };
+        m_methods.xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
+            return M(f)->xShmLock(real(f), offset, n, flags);
+        };
+        m_methods.xShmBarrier = [](sqlite3_file* f) { M(f)->xShmBarrier(real(f)); };
+        m_methods.xShmUnmap = [](sqlite3_file* f, int del) { return M(f)->xShmUnmap(real(f), del); };
+        m_methods.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** out) {
+            return M(f)->xFetch(real(f), o, n, out);
+        };
+        m_methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
+            return M(f)->xUnfetch(real(f), o, p);
+        };
+    }
+
+    inline static WatchedFileSystem* s_self = nullptr;
+    std::string m_readOnly;
+    std::thread::id m_owner = std::this_thread::get_id();
+    sqlite3_vfs* m_real = nullptr;
+    sqlite3_vfs m_vfs{};
+    std::once_flag m_methodsOnce;
+    sqlite3_io_methods m_methods{};
+    std::atomic<int> m_syncsHere{0}, m_syncsElsewhere{0};
+};
+
+// The error lines logged since the last reset that contain `text`.
+long errorsWith(const std::string& text) {
+    return std::count_if(eng::log::errors().begin(), eng::log::errors().end(),
+                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
 std::vector<std::string> filesIn(const std::string& dir) {
@@ -146,6 +260,8 @@ TEST(KeyValueStore, DamagedFileIsMovedAsideAndTheStoreStartsEmpty) {
     const Case cases[] = {
         {"not a database", [](const std::string& p) { writeText(p, "this is not a store, just text\n"); }},
         {"truncated", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+        // Inside the last page: SQLite's integrity check passes and reads the missing byte as zero.
+        {"cut by one byte", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) - 1); }},
         {"header overwritten",
          [](const std::string& p) {
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
@@ -299,6 +415,100 @@ TEST(KeyValueStore, EngineKeepsProgressInMemoryWhenTheStoreIsLocked) {
     EXPECT_EQ(readText(path), before);
     for (const std::string& name : filesIn(dir.path))
         EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+}
+
+TEST(KeyValueStore, SavesNeverSyncTheDiskAndTheLogIsStillFoldedIn) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    WatchedFileSystem files;
+    {
+        auto s = openStore(path);
+        const int before = files.syncsHere();
+        // Far past the log length at which SQLite would checkpoint inside a commit.
+        for (int i = 0; i < 3000; ++i) {
+            for (int k = 0; k < 10; ++k)
+                s->setString("key" + std::to_string(k), std::string(200, char('a' + (i + k) % 26)));
+            s->setInt("iter", i);
+            ASSERT_TRUE(s->save());
+        }
+        EXPECT_EQ(files.syncsHere(), before) << "a save synced the disk, as a checkpoint does";
+        // The database file alone, without its log, comes to hold the last save.
+        s->checkpoint();
+        int folded = -1;
+        for (int wait = 0; wait < 1000 && folded != 2999; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            fs::copy_file(path, dir / "copy.sqlite", fs::copy_options::overwrite_existing);
+            RawConnection copy(dir / "copy.sqlite");
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(copy.db, "SELECT value FROM kv WHERE key = 'iter'", -1, &q, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(q) == SQLITE_ROW)
+                folded = sqlite3_column_int(q, 0);
+            sqlite3_finalize(q);
+        }
+        EXPECT_EQ(folded, 2999) << "the log was not folded into the database";
+        EXPECT_GT(files.syncsElsewhere(), 0);
+    }
+    EXPECT_FALSE(fs::exists(path + "-wal")) << "the last connection folds the log in and removes it";
+    EXPECT_EQ(openStore(path)->getInt("iter"), 2999);
+}
+
+TEST(KeyValueStore, ReadOnlyStoreLogsOneLineAndKeepsProgressInMemory) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    writeHealthyStore(path);
+    const std::string before = readText(path);
+    WatchedFileSystem files(path);
+    eng::log::resetCounters();
+    EngineConfig cfg;
+    cfg.dataDir = dir.path;
+    {
+        Engine engine(cfg);
+        EXPECT_EQ(store().getInt("Level"), 12); // what the file holds still loads
+        for (int i = 0; i < 20; ++i) {
+            store().setInt("Level", 13 + i);
+            EXPECT_FALSE(store().save());
+            engine.frame(0.5);
+        }
+        EXPECT_EQ(store().getInt("Level"), 32);
+        EXPECT_EQ(eng::log::errors().size(), 1u);
+        EXPECT_EQ(errorsWith(path + ": save failed"), 1);
+    }
+    EXPECT_EQ(errorsWith("could not be written and are lost"), 1);
+    EXPECT_EQ(readText(path), before);
+}
+
+TEST(KeyValueStore, SaveUnderAnotherProgramsLockWaitsInMemoryAndIsRetried) {
+    TempDir dir;
+    const std::string path = dir / "store.sqlite";
+    writeHealthyStore(path);
+    eng::log::resetCounters();
+    EngineConfig cfg;
+    cfg.dataDir = dir.path;
+    Engine engine(cfg);
+    store().getInt("Level"); // opens the store
+    // Another program's write transaction, held across many frames.
+    auto other = std::make_unique<RawConnection>(path);
+    ASSERT_EQ(other->exec("BEGIN EXCLUSIVE; DELETE FROM kv WHERE 0;"), SQLITE_OK);
+    for (int i = 0; i < 20; ++i) {
+        store().setInt("Level", 13 + i);
+        EXPECT_FALSE(store().save());
+        engine.frame(0.5);
+    }
+    EXPECT_EQ(eng::log::errors().size(), 1u);
+    EXPECT_EQ(errorsWith("locked"), 1) << (eng::log::errors().empty() ? "" : eng::log::errors()[0]);
+    other->exec("COMMIT");
+    other.reset();
+    // No save by the game: the waiting one goes through at the end of a frame.
+    for (int i = 0; i < 3; ++i)
+        engine.frame(0.5);
+    RawConnection reader(path);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader.db, "SELECT value FROM kv WHERE key = 'Level'", -1, &q, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 32);
+    sqlite3_finalize(q);
+    EXPECT_EQ(eng::log::errors().size(), 1u);
 }
 
 // The child's writes: iteration i leaves a state that depends on i and on earlier iterations (keys
