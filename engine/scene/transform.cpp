@@ -9,24 +9,34 @@ namespace eng {
 
 void Transform::markDirty() {
     if (m_dirty) return; // descendants of a dirty transform are dirty already
-    m_dirty = true;
+    m_dirty = m_matrixDirty = true;
     for (Transform* c : m_children) c->markDirty();
 }
 
+// The pose first: much is asked only where a transform is (physics, most game code), and a child's
+// pose needs its parent's matrix but not its own.
 void Transform::updateWorld() const {
     if (!m_dirty) return;
     if (m_parent) {
-        m_parent->updateWorld();
-        m_localToWorld = m_parent->m_localToWorld * Mat4::trs(m_localPosition, m_localRotation, m_localScale);
+        m_parent->updateMatrix();
+        // The same sums as the translation of the full product (parent * local) gives.
+        m_worldPosition = m_parent->m_localToWorld.transformPoint(m_localPosition);
         m_worldRotation = (m_parent->m_worldRotation * m_localRotation).normalized();
         m_worldScale = Vec3::scale(m_parent->m_worldScale, m_localScale);
     } else {
-        m_localToWorld = Mat4::trs(m_localPosition, m_localRotation, m_localScale);
+        m_worldPosition = m_localPosition;
         m_worldRotation = m_localRotation;
         m_worldScale = m_localScale;
     }
-    m_worldPosition = m_localToWorld.translation();
     m_dirty = false;
+}
+
+void Transform::updateMatrix() const {
+    updateWorld();
+    if (!m_matrixDirty) return;
+    Mat4 local = Mat4::trs(m_localPosition, m_localRotation, m_localScale);
+    m_localToWorld = m_parent ? m_parent->m_localToWorld * local : local;
+    m_matrixDirty = false;
 }
 
 void Transform::setLocalPosition(Vec3 p) {
@@ -47,20 +57,8 @@ void Transform::setLocalPose(Vec3 p, Quat r) {
     markDirty();
 }
 
-Vec3 Transform::position() const {
-    updateWorld();
-    return m_worldPosition;
-}
-Quat Transform::rotation() const {
-    updateWorld();
-    return m_worldRotation;
-}
-Vec3 Transform::lossyScale() const {
-    updateWorld();
-    return m_worldScale;
-}
 const Mat4& Transform::localToWorld() const {
-    updateWorld();
+    updateMatrix();
     return m_localToWorld;
 }
 

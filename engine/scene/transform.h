@@ -30,10 +30,20 @@ public:
     void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
     void setLocalPose(Vec3 p, Quat r);
 
-    Vec3 position() const;
-    Quat rotation() const;
+    // Inline: physics and game code read these for every body every step.
+    Vec3 position() const {
+        if (m_dirty) updateWorld();
+        return m_worldPosition;
+    }
+    Quat rotation() const {
+        if (m_dirty) updateWorld();
+        return m_worldRotation;
+    }
     // World scale, exact only without skew (rotated parents with non-uniform scale).
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (m_dirty) updateWorld();
+        return m_worldScale;
+    }
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setPosition(Vec3 p);
     void setRotation(Quat r);
@@ -80,7 +90,8 @@ private:
     friend class SceneObject;
     friend class World;
     void markDirty();
-    void updateWorld() const;
+    void updateWorld() const;  // world position, rotation and scale
+    void updateMatrix() const; // and the local-to-world matrix
     void attachChild(Transform* child, int index);
     void detachChild(Transform* child);
 
@@ -92,7 +103,8 @@ private:
     Quat m_localRotation;
     Vec3 m_localScale = Vec3::one();
 
-    mutable bool m_dirty = true;
+    mutable bool m_dirty = true;       // the world pose is stale (and so the matrix)
+    mutable bool m_matrixDirty = true; // the matrix is stale
     mutable Vec3 m_worldPosition;
     mutable Quat m_worldRotation;
     mutable Vec3 m_worldScale = Vec3::one();

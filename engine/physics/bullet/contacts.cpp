@@ -77,12 +77,13 @@ void PhysicsWorld::Impl::collectContacts() {
                           m,
                           perPoint ? p : -1,
                           aIs0,
-                          trigger};
+                          trigger,
+                          uint32_t(touches.size())};
             touches.push_back(r);
             if (!perPoint) break;
         }
     }
-    std::stable_sort(touches.begin(), touches.end());
+    std::sort(touches.begin(), touches.end());
 
     nextPairs.clear();
     size_t pi = 0;
