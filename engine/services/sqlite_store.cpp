@@ -111,8 +111,10 @@ struct SqliteKeyValueStore::Db {
         if (db) sqlite3_close_v2(db);
     }
     // Starts the checkpointer on a second connection; without one the game connection
-    // checkpoints by itself as SQLite does by default.
+    // checkpoints by itself as SQLite does by default. So it does where SQLite is built without
+    // threads (the browser build, whose file lives in memory and whose syncs cost nothing).
     void startCheckpointer(const std::string& path) {
+        if (!sqlite3_threadsafe()) return;
         sqlite3* own = nullptr;
         // A first read opens the log: until then the connection knows nothing to checkpoint.
         if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||

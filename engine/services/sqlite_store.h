@@ -13,7 +13,8 @@
 // Saves run in the frame, so they never wait: a save the file refuses (locked by another program,
 // read-only, full) keeps its changes in memory for the next save, and each kind of refusal is logged
 // once per store. The write-ahead log is folded into the database file on a thread of the store's
-// own, with its own connection, so no save pays for a checkpoint's disk syncs.
+// own, with its own connection, so no save pays for a checkpoint's disk syncs (where SQLite is
+// built with threads; the browser's in-memory file checkpoints in its saves, syncs costing nothing).
 #include "engine/services/key_value_store.h"
 #include <memory>
 #include <set>
