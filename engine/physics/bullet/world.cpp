@@ -135,8 +135,7 @@ void PhysicsWorld::Impl::prestep(float dt) {
         looseWorldPose(l, p, r, pose);
         l->co->setWorldTransform(pose);
         l->co->setInterpolationWorldTransform(pose);
-        // The step's own pass updates the boxes of active objects (triggers and controllers never sleep).
-        if (l->inWorld && !l->co->isActive()) world.updateSingleAabb(l->co);
+        if (l->inWorld) world.updateSingleAabb(l->co);
     }
     for (auto& bp : bodies) {
         BodyActor* b = bp.get();
