@@ -26,8 +26,7 @@ void PhysicsWorld::Impl::configureBody(BodyActor* b) {
     bool kinematicChanged = kinematic != b->kinematicInWorld;
     if (wasIn && kinematicChanged) removeFromWorld(b);
     b->kinematicInWorld = kinematic;
-    materialCallback(*body, std::all_of(b->solids.begin(), b->solids.end(), hasDefaultMaterial));
-    int flags = body->getCollisionFlags();
+    int flags = body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (kinematic) {
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         body->setCollisionFlags(flags);

@@ -15,24 +15,6 @@ BodyActor* PhysicsWorld::Impl::resolveBody(ColliderEntry* e) {
     return nullptr;
 }
 
-bool phys::hasDefaultMaterial(const ColliderEntry* e) {
-    const PhysicMaterial& d = PhysicMaterial::defaults();
-    return e->bounce == d.bounciness && e->staticFriction == d.staticFriction &&
-           e->dynamicFriction == d.dynamicFriction && e->frictionCombine == d.frictionCombine &&
-           e->bounceCombine == d.bounceCombine;
-}
-
-void phys::materialCallback(btCollisionObject& co, bool defaultMaterials) {
-    int flags = co.getCollisionFlags();
-    if (defaultMaterials) {
-        co.setCollisionFlags(flags & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        co.setFriction(std::sqrt(PhysicMaterial::defaults().dynamicFriction));
-        co.setRestitution(PhysicMaterial::defaults().bounciness);
-    } else {
-        co.setCollisionFlags(flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-    }
-}
-
 void PhysicsWorld::Impl::refreshMaterial(ColliderEntry* e) {
     const PhysicMaterial& m = e->c->materialOrDefault();
     e->bounce = m.bounciness;
@@ -160,14 +142,13 @@ void PhysicsWorld::Impl::place(ColliderEntry* e) {
     l->co = l->object.get();
     l->co->setUserPointer(static_cast<Actor*>(l.get()));
     l->co->setCollisionShape(e->shape.get());
-    int flags = 0;
+    int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (l->kind == ActorKind::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (l->kind == ActorKind::Static)
         flags |= btCollisionObject::CF_STATIC_OBJECT;
     else
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     l->co->setCollisionFlags(flags);
-    materialCallback(*l->co, hasDefaultMaterial(e));
     if (l->kind != ActorKind::Static) l->co->setActivationState(DISABLE_DEACTIVATION);
     const Transform& t = e->c->transform();
     l->objPos = t.position();
