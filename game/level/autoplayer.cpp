@@ -1,5 +1,6 @@
 #include "game/level/autoplayer.h"
 #include "engine/loop/engine.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/characters/hero.h"
 #include "game/characters/hero_direct_controls.h"
@@ -41,6 +42,9 @@ constexpr float kStandOffLeft = 1.0f;
 constexpr double kMaxWait = 1.5;
 constexpr double kGiveUpGoal = 5.0, kGiveUpNear = 0.7, kSkipFor = 2.5, kBackOff = 1.0;
 constexpr float kReachNear = 1.4f;
+// The height above the hero's feet at which it looks for a wall in its way.
+constexpr float kWallProbeHeight = 0.5f;
+constexpr int kDefaultLayer = 0;
 // A walk at a goal that has not come kDetourProgress metres nearer in kDetourAfter seconds turns
 // square to the way for kDetourFor seconds.
 constexpr double kDetourAfter = 0.8, kDetourFor = 0.7;
@@ -113,6 +117,16 @@ const ThrowObject* flyingDuelBall() {
         if (flat(t->body->velocity()).length() >= 2.5f && pickupPoint(*t).y > -2) return t;
     }
     return nullptr;
+}
+
+// Whether a wall stands between the hero and `goal` (a raised shield, a tower, a fence: all on the
+// default layer): hands do not reach over it, so being near the goal or waiting by it means nothing
+// until the hero is round it.
+bool wallBetween(const Hero& hero, Vec3 goal) {
+    const Vec3 from = hero.transform().position() + Vec3(0, kWallProbeHeight, 0);
+    const Vec3 to = flat(goal - from);
+    const float d = to.length();
+    return d > 0.05f && eng::Physics::raycast(from, to / d, d, 1u << kDefaultLayer, eng::QueryTriggerInteraction::Ignore);
 }
 
 bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
@@ -358,7 +372,10 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         m_goalPos = bestPos;
         m_hasGoal = best != nullptr;
     }
-    if (m_hasGoal && flat(m_goalPos - hp).length() > kReachNear)
+    // A goal just behind a wall the hero stands against (its own raised shield, say) is no nearer
+    // than the way round: standing by it, giving it up and coming back went on for ever.
+    const bool walled = m_hasGoal && wallBetween(hero, m_goalPos);
+    if (m_hasGoal && (walled || flat(m_goalPos - hp).length() > kReachNear))
         m_nearSince = -1;
     else if (m_hasGoal && m_nearSince < 0)
         m_nearSince = now;
@@ -392,7 +409,7 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         // Not for ever, though: a throw of ours is what keeps it busy next. One wait lasts until
         // the hero has thrown or walked well away: a ball creeping along a wall left the stand-off
         // again and again, and each step after it had begun the wait afresh, for ever.
-        if (foe && !pressOn && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
+        if (foe && !pressOn && !walled && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
             if (m_waitSince < 0) m_waitSince = now;
             if (now - m_waitSince < kMaxWait) {
                 walk(e, hero, Vec3::zero());

@@ -1,6 +1,6 @@
 // The built-in player in the headless player: the first shipped level played to its end on many
 // seeds, the report lists each level, a scripted tap-and-drag walks the hero, and the built-in
-// player walks round the cannon tower from a wedge.
+// player walks round the cannon tower from a wedge and round a raised shield.
 #include "../support/shipped_level.h"
 #include "../support/temp_content.h"
 #include "engine/input/input_script.h"
@@ -120,11 +120,10 @@ TEST(HeroWalkScenario, ATapAndADragWalkTheHeroAtItsSpeed) {
     tb::resetRunState();
 }
 
-// The tree-and-tower layout with its tower built: the hero stands between the tower and the fence,
-// where the gap is narrower than it is, and the only throwables, a ball and a crate, lie round the
-// tower to the west. Walking at either comes no nearer; the way is round the tower's open side,
-// away from the fence.
-TEST(AutoplayScenario, ThePlayerWalksRoundTheTowerFromBetweenItAndTheFence) {
+// The tree-and-tower layout with its tower built and its shields up, the only throwables a ball and
+// a crate, and something between them and the hero. Walking at either comes no nearer; the way is
+// round the tower's open side, away from the fence, or round the end of the shield.
+TEST(AutoplayScenario, ThePlayerWalksRoundWhatStandsBetweenItAndItsGoal) {
     struct Case {
         const char* what;
         eng::Vec3 hero, ball, crate;
@@ -135,6 +134,9 @@ TEST(AutoplayScenario, ThePlayerWalksRoundTheTowerFromBetweenItAndTheFence) {
          {-1.07f, 0.35f, -7.0f}, {-1.12f, 0.45f, -7.65f}},
         {"the ball in the gap, out of reach from this side, the crate far off along the fence",
          {0.84f, 0, -7.6f}, {-0.53f, 0.3f, -7.74f}, {-5.7f, 0.45f, -7.4f}},
+        // The east shield stands at (2.8, -0.8); the hero presses against its north face with both
+        // within a hand's reach but for the shield.
+        {"both just behind a raised shield", {1.6f, 0, -0.2f}, {2.05f, 0.3f, -1.38f}, {1.87f, 0.45f, -2.05f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
