@@ -7,6 +7,7 @@
 #include "engine/services/sqlite_store.h"
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -55,25 +56,27 @@ bool Services::loadSettings(std::vector<std::string>& errors) {
     return ok;
 }
 
-// Reads, bumps and writes the data directory's launch count; 1 when it cannot be kept.
+// Reads, bumps and writes the data directory's launch count; 1 when it cannot be kept. A count at
+// the top of int stays there.
 static int nextLaunchIndex(const std::string& path) {
     int last = 0;
     {
         std::ifstream in(path);
         if (!(in >> last) || last < 0) last = 0;
     }
+    const int next = last < std::numeric_limits<int>::max() ? last + 1 : last;
     std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::trunc);
-        out << last + 1 << "\n";
+        out << next << "\n";
         if (!out) {
             log::warning("analytics: cannot write the launch count %s", path.c_str());
-            return last + 1;
+            return next;
         }
     }
     std::error_code ec;
     fs::rename(tmp, path, ec);
-    return last + 1;
+    return next;
 }
 
 void Services::open() {

@@ -2,22 +2,34 @@
 #include "engine/core/log.h"
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace tb {
 
 std::vector<int> parseSavedIntList(const std::string& text, const char* key) {
     std::vector<int> list;
+    // However damaged the text, one warning: the count of pieces skipped and the first of them,
+    // cut short (a saved value of ten million commas once wrote ten million lines).
+    size_t skipped = 0;
+    std::string_view firstSkipped;
+    const std::string_view all(text);
     size_t begin = 0;
-    while (!text.empty() && begin <= text.size()) {
-        size_t end = std::min(text.find(',', begin), text.size());
-        const std::string piece = text.substr(begin, end - begin);
+    while (!all.empty() && begin <= all.size()) {
+        const size_t end = std::min(all.find(',', begin), all.size());
+        const std::string_view piece = all.substr(begin, end - begin);
         int value = 0;
         auto [ptr, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
         if (ec == std::errc() && ptr == piece.data() + piece.size() && !piece.empty())
             list.push_back(value);
-        else
-            eng::log::warning("%s: skipped '%s', which is not a number", key, piece.c_str());
+        else if (skipped++ == 0)
+            firstSkipped = piece;
         begin = end + 1;
+    }
+    if (skipped) {
+        constexpr size_t kShown = 40;
+        const std::string shown(firstSkipped.substr(0, kShown));
+        eng::log::warning("%s: skipped %zu pieces that are not numbers (the first: '%s'%s)", key, skipped,
+                          shown.c_str(), firstSkipped.size() > kShown ? "..." : "");
     }
     return list;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Lists of whole numbers saved in the store as text ("1,4,2"): the recent level data records, and
-// the lists the shop keeps. Reading never fails: a piece that is not a number is skipped and logged
-// with the key it came from, and the rest of the list is kept.
+// the lists the shop keeps. Reading never fails: pieces that are not numbers are skipped, with one
+// warning for the whole text naming the key it came from, and the rest of the list is kept.
 #include <string>
 #include <vector>
 

@@ -8,6 +8,7 @@
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/particles.h"
 #include "game/core/platform.h"
+#include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/event_reporting.h"
 #include "game/level/game_settings.h"
@@ -202,7 +203,7 @@ void GameController::startGame() {
     if (gameStarted) return;
     gameStarted = true;
     Tutorial::OnGameStarted();
-    GameSettings::setNumLevelsStart(GameSettings::numLevelsStart() + 1);
+    GameSettings::setNumLevelsStart(saturatingAdd(GameSettings::numLevelsStart(), 1));
     events::levelStart(describe(*this));
     levelStartTime = float(eng::time().realtimeSinceStartup);
 }
@@ -375,7 +376,7 @@ void GameController::revive() {
     if (Character* h = hero()) h->revive();
     gameFinished = false;
     if (UIManager* ui = UIManager::current()) ui->onRevive();
-    GameSettings::setCurNumRevives(GameSettings::curNumRevives() + 1);
+    GameSettings::setCurNumRevives(saturatingAdd(GameSettings::curNumRevives(), 1));
     gameStarted = false;
 }
 

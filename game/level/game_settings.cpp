@@ -23,7 +23,7 @@ bool GameSettings::wasLevelChange = false;
 eng::Ref<GameSettings> GameSettings::s_instance;
 
 namespace {
-SavedCounter s_curLevel{"Level", 1};
+SavedCounter s_curLevel{"Level", 1, 1};
 SavedCounter s_numDiamonds{"NumDiamonds", 0};
 SavedCounter s_elapsedSublevelLastGiftWindow{"ElapsedSublevelLastGiftWindow", 0};
 SavedCounter s_curSessionIdx{"SessionIdx", 0};
@@ -58,20 +58,20 @@ void GameSettings::setLastUsedLevelsDatas(std::vector<int> list) {
 }
 
 void GameSettings::addDiamonds(int num) {
-    setNumDiamonds(numDiamonds() + num);
+    s_numDiamonds.add(num);
     if (UIManager* ui = UIManager::current()) ui->updateDiamonds();
 }
 
 void GameSettings::removeDiamonds(int num) {
-    setNumDiamonds(numDiamonds() - num);
+    s_numDiamonds.add(-num);
     if (UIManager* ui = UIManager::current()) ui->updateDiamonds();
 }
 
 void GameSettings::addLevelComplete() {
     if (active() && config()->dontChangeLevelOnWin) return;
-    setCurLevel(curLevel() + 1);
+    s_curLevel.add(1);
     wasLevelChange = true;
-    setElapsedSublevelLastGiftWindow(elapsedSublevelLastGiftWindow() + 1);
+    s_elapsedSublevelLastGiftWindow.add(1);
     setCurNumRevives(0);
 }
 
@@ -125,7 +125,7 @@ void GameSettings::awake() {
         platform::reserveTweens(200, 150);
         platform::soundButtonTaps();
         eng::progressionAnalytics().initialize();
-        setCurSessionIdx(curSessionIdx() + 1);
+        s_curSessionIdx.add(1);
         LevelsReport::attach(eng::Engine::current());
     }
 
@@ -194,8 +194,7 @@ void GameSettings::initLevel() {
             used.push_back(a);
         }
     }
-    while (used.size() > 3)
-        used.erase(used.begin());
+    if (used.size() > 3) used.erase(used.begin(), used.end() - 3);
     setLastUsedLevelsDatas(std::move(used));
     curLevelData = levelsConfig->levelsData[size_t(a)];
 }

@@ -49,10 +49,7 @@ std::optional<Shop::CurrentLockedLevelData> levelItem() {
 
 // --- Class-wide ---------------------------------------------------------------------------------
 
-void LevelCompleteScreen2::addColectedDiamonds(int num) {
-    // Saturates: banked wins must not wrap around.
-    s_collectedDiamonds.set(int(std::min<int64_t>(int64_t(collectedDiamonds()) + num, INT_MAX)));
-}
+void LevelCompleteScreen2::addColectedDiamonds(int num) { s_collectedDiamonds.add(num); }
 
 int LevelCompleteScreen2::collectedDiamonds() { return s_collectedDiamonds.get(); }
 

@@ -1,6 +1,7 @@
 #include "game/ui/level_progress_bar.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
@@ -26,7 +27,7 @@ void LevelProgressBar::start() {
 
     const int level = GameSettings::curLevel();
     if (leve1TF) leve1TF->setText(std::to_string(level));
-    if (leve2TF) leve2TF->setText(std::to_string(level + 1));
+    if (leve2TF) leve2TF->setText(std::to_string(saturatingAdd(level, 1)));
 
     eng::SceneObject* left = SceneObjectHelper::getChildByName(object(), "ProgressIconLeftPos");
     eng::SceneObject* right = SceneObjectHelper::getChildByName(object(), "ProgressIconRightPos");

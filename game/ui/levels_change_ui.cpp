@@ -1,5 +1,6 @@
 #include "game/ui/levels_change_ui.h"
 #include "engine/ui/button.h"
+#include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_settings.h"
 #include <algorithm>
@@ -15,7 +16,7 @@ void bind(eng::SceneObject* parent, const char* name, int step) {
     if (!button) return;
     // Level 0 and below have no layout to build.
     button->onClick.addListener(
-        [step] { GameSettings::GotoLevel(std::max(1, GameSettings::curLevel() + step)); });
+        [step] { GameSettings::GotoLevel(std::max(1, saturatingAdd(GameSettings::curLevel(), step))); });
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "engine/services/services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/event_reporting.h"
 #include "game/level/game_settings.h"
@@ -166,7 +167,7 @@ void RateUsWindow::closeClick() { closeWindow(); }
 void RateUsWindow::show(std::function<void()> callback) {
     if (isActive) return;
     isActive = true;
-    writeThrough(s_timesShowed, kTimesShowedKey, TimesShowed() + 1);
+    writeThrough(s_timesShowed, kTimesShowedKey, saturatingAdd(TimesShowed(), 1));
     canShowByReturn = false;
     closeCallback = std::move(callback);
     for (eng::Button* b : object()->getComponentsInChildren<eng::Button>(true))

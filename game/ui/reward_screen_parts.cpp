@@ -56,9 +56,7 @@ void RewardProgress::setCurItem(const std::string& name) {
     eng::store().save();
 }
 
-void RewardProgress::addLevelScore(int score) {
-    m_collectedScore.set(int(std::min<int64_t>(int64_t(collectedScore()) + score, INT32_MAX)));
-}
+void RewardProgress::addLevelScore(int score) { m_collectedScore.add(score); }
 
 int RewardProgress::curScoreIndex() {
     const int v = m_scoreIndex.get();

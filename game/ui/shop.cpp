@@ -1,6 +1,7 @@
 #include "game/ui/shop.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
+#include "game/core/saved_counter.h"
 #include "game/level/event_reporting.h"
 #include "game/level/game_controller.h"
 #include "game/level/game_settings.h"
@@ -81,7 +82,7 @@ int Shop::randomUnlockIdx() {
 }
 
 void Shop::addRandomUnlock() {
-    s_randomUnlockIdx = randomUnlockIdx() + 1;
+    s_randomUnlockIdx = saturatingAdd(randomUnlockIdx(), 1);
     eng::store().setInt(kRandomUnlocksKey, s_randomUnlockIdx);
     eng::store().save();
 }

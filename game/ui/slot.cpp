@@ -4,6 +4,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
+#include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_settings.h"
 #include "game/ui/shop.h"
@@ -165,7 +166,7 @@ void Slot::addUnlockAdReward() {
 
 void Slot::addRewardWatched() {
     init();
-    ++numRewardsHas;
+    numRewardsHas = saturatingAdd(numRewardsHas, 1);
     storeRewards();
 }
 

@@ -1,6 +1,7 @@
 #include "game/ui/store.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
+#include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
 #include "game/ui/slot.h"
 
@@ -45,7 +46,7 @@ int Store::numUnlocksByMoney() {
 }
 
 void Store::addUnlockByMoney() {
-    m_numUnlocksByMoney = numUnlocksByMoney() + 1;
+    m_numUnlocksByMoney = saturatingAdd(numUnlocksByMoney(), 1);
     eng::store().setInt("NumUnlocks_" + object()->name, m_numUnlocksByMoney);
     eng::store().save();
 }

@@ -3,6 +3,7 @@
 #include "../support/game_fixture.h"
 #include "engine/content/reflection.h"
 #include "engine/core/log.h"
+#include <climits>
 
 using namespace tb;
 using tbtest::GameFixture;
@@ -97,6 +98,54 @@ TEST_F(SettingsTest, CountersLoadLazilyAndWriteThroughWithASave) {
     GameSettings::config()->setLastUsedLevelsDatas({3, 1});
     EXPECT_EQ(store().getString("LastUsedLevelsDatas"), "3,1");
     EXPECT_EQ(saveCount(), before);
+}
+
+TEST_F(SettingsTest, CountersAtTheTopOfIntStayThere) {
+    writeContent(3, 1);
+    for (const char* key :
+         {"Level", "NumDiamonds", "ElapsedSublevelLastGiftWindow", "SessionIdx", "NumLevelsStart"})
+        preset(key, INT_MAX);
+    boot(); // a launch counts a session
+    GameController::current()->startGame();
+    frames(1); // no opponents: won at once
+    ASSERT_TRUE(GameController::current()->isWin);
+    GameSettings::addDiamonds(5);
+    for (const char* key :
+         {"Level", "NumDiamonds", "ElapsedSublevelLastGiftWindow", "SessionIdx", "NumLevelsStart"})
+        EXPECT_EQ(store().getInt(key), INT_MAX) << key;
+    EXPECT_EQ(GameSettings::curLevel(), INT_MAX);
+    EXPECT_EQ(GameSettings::CurOriginalLevelIdx(), (INT_MAX - 1) % 3 + 1);
+    GameSettings::removeDiamonds(INT_MAX);
+    EXPECT_EQ(GameSettings::numDiamonds(), 0);
+}
+
+TEST_F(SettingsTest, SavedCountersBelowTheirRangeReadAsTheDefault) {
+    struct Case {
+        const char* key;
+        int (*read)();
+        int saved, expected;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"Level", GameSettings::curLevel, 0, 1, true},
+        {"Level", GameSettings::curLevel, INT_MIN, 1, true},
+        {"Level", GameSettings::curLevel, 1, 1, false},
+        {"NumDiamonds", GameSettings::numDiamonds, -1, 0, true},
+        {"NumDiamonds", GameSettings::numDiamonds, -40, 0, true},
+        {"NumDiamonds", GameSettings::numDiamonds, 0, 0, false},
+        {"SessionIdx", GameSettings::curSessionIdx, -9, 1, true}, // then this launch's
+        {"CurNumRevives", GameSettings::curNumRevives, -2, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.saved));
+        fresh();
+        writeContent(3, 1);
+        preset(c.key, c.saved);
+        eng::log::resetCounters();
+        boot();
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(eng::log::warnings().size(), c.warned ? 1u : 0u);
+    }
 }
 
 TEST_F(SettingsTest, ClearSavesWipesTheStoreOnTheFirstStartUp) {
@@ -208,7 +257,26 @@ TEST_F(SettingsTest, UnreadableRecentRecordEntriesAreSkipped) {
     boot();
     EXPECT_EQ(GameSettings::config()->lastUsedLevelsDatas(), (std::vector<int>{4, 7}));
     EXPECT_EQ(GameSettings::CurLevelData()->tilesIndexes, "r7");
-    EXPECT_EQ(eng::log::warnings().size(), 2u);
+    EXPECT_EQ(eng::log::warnings().size(), 1u) << "one for the whole list";
+}
+
+TEST_F(SettingsTest, AHugeRecentRecordListCostsOneWarning) {
+    const std::string commas(10'000'000, ',');
+    std::string numbers;
+    for (int i = 0; i < 1'000'000; ++i)
+        numbers += std::to_string(i % 10) + ",x,";
+    for (const std::string* saved : std::initializer_list<const std::string*>{&commas, &numbers}) {
+        fresh();
+        writeContent(2, 10);
+        preset("Level", 15);
+        preset("LastUsedLevelsDatas", *saved);
+        eng::log::resetCounters();
+        boot();
+        ASSERT_EQ(eng::log::warnings().size(), 1u);
+        EXPECT_LT(eng::log::warnings()[0].size(), 200u);
+        EXPECT_LE(GameSettings::config()->lastUsedLevelsDatas().size(), 3u);
+        EXPECT_LE(store().getString("LastUsedLevelsDatas").size(), 8u) << "stored trimmed";
+    }
 }
 
 TEST(SettingsContent, ValuesTheGameCannotTakeAreRefusedAtLoad) {

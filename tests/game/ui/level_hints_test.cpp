@@ -5,6 +5,7 @@
 #include "game/ui/level_progress_bar.h"
 #include "game/ui/rolls_tutor.h"
 #include "game/ui/tutorial.h"
+#include <climits>
 
 namespace {
 
@@ -116,17 +117,20 @@ TEST_F(GameFixture, TheLevelBarShowsThisAndTheNextLevelAndRestsTheIconMidTravel)
     const struct {
         bool markers;
         float minX, maxX;
-    } cases[] = {{true, -300, 200}, {false, -200, 400}}; // the bar spans 100 +- 300
+        int level;
+        const char *shown, *next;
+    } cases[] = {{true, -300, 200, 7, "7", "8"},                           // the bar spans 100 +- 300
+                 {false, -200, 400, INT_MAX, "2147483647", "2147483647"}}; // the last level has no next
     for (const auto& c : cases) {
         fresh();
         writeContent(8, 1, "", levelBar(c.markers));
-        preset("Level", 7);
+        preset("Level", c.level);
         boot();
         frames(1);
         auto* bar = engine->world.findObjectOfType<tb::LevelProgressBar>();
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->leve1TF->text, "7");
-        EXPECT_EQ(bar->leve2TF->text, "8");
+        EXPECT_EQ(bar->leve1TF->text, c.shown);
+        EXPECT_EQ(bar->leve2TF->text, c.next);
         EXPECT_FLOAT_EQ(bar->progressIconMinX, c.minX) << c.markers;
         EXPECT_FLOAT_EQ(bar->progressIconMaxX, c.maxX) << c.markers;
         const eng::Vec3 icon = bar->progressIcon->transform().localPosition();
