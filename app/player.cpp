@@ -1,6 +1,7 @@
 #include "player.h"
 #include "content_check.h"
 #include "engine/core/log.h"
+#include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
 #include "engine/render/window.h"
@@ -121,6 +122,9 @@ int runPlayer(const PlayerOptions& o) {
     int64_t frames = o.frames >= 0
                          ? o.frames
                          : int64_t(std::llround((o.seconds >= 0 ? o.seconds : defaultSeconds) / o.dt));
+    // A recording ends where the recorded run did, unless told to stop sooner.
+    if (const int64_t end = int64_t(script.endFrame()); end > 0)
+        frames = o.frames >= 0 || o.seconds >= 0 ? std::min(frames, end) : end;
     double runSeconds = o.headless ? double(frames) * o.dt : o.seconds; // negative: until closed
     if (runSeconds >= 0)
         for (const auto& shot : o.screenshots)
@@ -130,7 +134,9 @@ int runPlayer(const PlayerOptions& o) {
                 return 2;
             }
 
-    for (const auto& [flag, file] : {std::pair{"--report", &o.reportFile}, {"--state-hash", &o.stateHashFile}})
+    for (const auto& [flag, file] : {std::pair{"--report", &o.reportFile},
+                                     {"--state-hash", &o.stateHashFile},
+                                     {"--record", &o.recordFile}})
         if (std::string why; !file->empty() && !writableFile(*file, why)) {
             std::fprintf(stderr, "tossbrawl: %s %s: %s\n", flag, file->c_str(), why.c_str());
             return 2;
@@ -172,6 +178,11 @@ int runPlayer(const PlayerOptions& o) {
         std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
         return 2;
     }
+    eng::InputRecorder recorder;
+    if (!o.recordFile.empty() && !recorder.open(o.recordFile)) {
+        std::fprintf(stderr, "tossbrawl: --record %s: cannot be written\n", o.recordFile.c_str());
+        return 2;
+    }
     auto levelsDone = [&o] { return o.levels > 0 && tb::Autoplayer::levelsEnded() >= o.levels; };
     // A level that runs out the level limit is stuck: the run stops there rather than spend the
     // time of all the levels still to come on it.
@@ -205,7 +216,9 @@ int runPlayer(const PlayerOptions& o) {
         if (!o.reportFile.empty()) {
             Json r;
             r["frames"] = ran;
-            r["seconds"] = o.headless ? double(ran) * o.dt : engine.time.realtimeSinceStartup;
+            // A fixed step's run lasts its frames times the step; a recording's, the sum of its steps.
+            r["seconds"] =
+                o.headless && !script.hasSteps() ? double(ran) * o.dt : engine.time.realtimeSinceStartup;
             r["scene"] = engine.scenes.activeSceneName();
             r["seed"] = o.seed;
             r["warnings"] = eng::log::warnings();
@@ -226,6 +239,10 @@ int runPlayer(const PlayerOptions& o) {
                 status = 1;
             }
         }
+        if (recorder.isOpen() && !recorder.close(engine.time.frameCount)) {
+            std::fprintf(stderr, "tossbrawl: --record %s: cannot be written\n", o.recordFile.c_str());
+            status = 1;
+        }
         if (stateHashes.isOpen() && !stateHashes.close()) {
             std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
             status = 1;
@@ -239,10 +256,13 @@ int runPlayer(const PlayerOptions& o) {
         eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
                        static_cast<unsigned long long>(o.seed), o.dt);
         engine.input.setScreen(o.screenWidth, o.screenHeight, 420);
+        script.applyStartScreen(engine.input);
+        recorder.recordStart(engine.input);
         engine.scenes.loadSceneNow(o.scene);
         for (; ran < frames && !engine.quitRequested() && !levelsDone() && !levelStuck(); ++ran) {
             // The script and the screenshots see the time the coming frame will have.
-            double nextTime = engine.time.realtimeSinceStartup + o.dt;
+            const double dt = script.stepFor(engine.time.frameCount + 1, o.dt);
+            double nextTime = engine.time.realtimeSinceStartup + dt;
             if (o.autoplay)
                 autoplayer.act(engine);
             else
@@ -251,7 +271,8 @@ int runPlayer(const PlayerOptions& o) {
                                  return engine.ui.locate(name, centre);
                              });
             requestDueScreenshots(o, requested, nextTime, engine);
-            engine.frame(o.dt);
+            recorder.record(engine.time.frameCount + 1, dt, engine.input);
+            engine.frame(dt);
             stateHashes.record(engine);
         }
         eng::log::info("headless run ended after %lld frames", static_cast<long long>(ran));
@@ -259,6 +280,7 @@ int runPlayer(const PlayerOptions& o) {
         eng::log::info("window run: scene %s, seed %llu", o.scene.c_str(),
                        static_cast<unsigned long long>(o.seed));
         window->pumpEvents(engine.input); // the screen size before the scene wakes up
+        recorder.recordStart(engine.input);
         if (!o.mute) engine.audio.openOutput();
         engine.scenes.loadSceneNow(o.scene);
         using Clock = std::chrono::steady_clock;
@@ -278,6 +300,7 @@ int runPlayer(const PlayerOptions& o) {
                 last = now;
                 if (o.autoplay) autoplayer.act(engine);
                 requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
+                recorder.record(engine.time.frameCount + 1, dt, engine.input);
                 engine.frame(dt);
                 stateHashes.record(engine);
                 ++ran;

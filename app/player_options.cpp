@@ -25,6 +25,7 @@ const char* playerUsage() {
            "  --seconds S         stop after S seconds (headless: simulated, default 10; window: real,\n"
            "                      default: until the window is closed)\n"
            "  --script FILE       headless: input script (docs/headless.md)\n"
+           "  --record FILE       write the run's input as a script that replays it headless\n"
            "  --report FILE       write the exit report (JSON) here\n"
            "  --state-hash FILE   write a line of state hashes after every frame, to find where two\n"
            "                      runs part (docs/reliability.md)\n"
@@ -103,6 +104,7 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
     textFlag(cli, "--script", o.scriptFile, "a file");
     textFlag(cli, "--report", o.reportFile, "a file");
     textFlag(cli, "--state-hash", o.stateHashFile, "a file");
+    textFlag(cli, "--record", o.recordFile, "a file");
     valueFlag(
         cli, "--screenshot",
         [&o](const std::string& v) {

@@ -20,6 +20,7 @@ struct PlayerOptions {
     std::string scriptFile;
     std::string reportFile;
     std::string stateHashFile; // a line of state hashes per frame (app/state_hash_log.h)
+    std::string recordFile;    // the run's input as a script that replays it
     struct Screenshot {
         double seconds = 0;
         std::string file;

@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1 fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth xdotool
 )
 # The web build: emscripten, tclsh (SQLite's amalgamation), dpkg-dev (apt-get source), the browser the
 # tests drive (playwright-core comes from npm, with the machine's Node.js).

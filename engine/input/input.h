@@ -52,6 +52,16 @@ public:
     // The input poll: clears this-frame flags and applies the queued events in order.
     void poll();
 
+    enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    struct Event {
+        EventKind kind;
+        Vec2 pos;
+        Key key;
+        uint8_t mods;
+    };
+    // The events queued for the coming poll, in order (what a recording of the run keeps).
+    const std::vector<Event>& queued() const { return m_queue; }
+
     // A screen above the game and the interface (the full-screen advert) takes the pointer for
     // this frame: after the call, pointerDown/Held/Up read false for everyone, and a press that is
     // down stays hidden until it is released, even if that screen has gone by then (so the up of
@@ -61,13 +71,6 @@ public:
     bool pointerCaptured() const { return m_captured; }
 
 private:
-    enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
-    struct Event {
-        EventKind kind;
-        Vec2 pos;
-        Key key;
-        uint8_t mods;
-    };
     std::vector<Event> m_queue;
     bool m_pointerDown = false, m_pointerHeld = false, m_pointerUp = false;
     bool m_captured = false; // the press that is down belongs to a capturing screen

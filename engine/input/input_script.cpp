@@ -50,8 +50,10 @@ bool InputScript::parseAction(const Json& a, size_t index, Action& out, std::str
         out.byFrame = true;
         out.frame = a["frame"].get<uint64_t>();
     }
-    static const std::pair<const char*, Kind> kinds[] = {{"down", Kind::Down}, {"move", Kind::Move}, {"up", Kind::Up},
-                                                         {"tap", Kind::Tap},   {"key", Kind::Key},   {"set", Kind::Set}};
+    static const std::pair<const char*, Kind> kinds[] = {
+        {"down", Kind::Down},     {"move", Kind::Move}, {"up", Kind::Up},           {"tap", Kind::Tap},
+        {"key", Kind::Key},       {"set", Kind::Set},   {"keyDown", Kind::KeyDown}, {"keyUp", Kind::KeyUp},
+        {"screen", Kind::Screen}, {"dt", Kind::Step},   {"end", Kind::End}};
     int found = 0;
     for (auto& [name, kind] : kinds)
         if (a.contains(name)) {
@@ -59,11 +61,19 @@ bool InputScript::parseAction(const Json& a, size_t index, Action& out, std::str
             out.kind = kind;
         }
     if (found != 1) {
-        error = where + "give exactly one of \"down\", \"move\", \"up\", \"tap\", \"key\", \"set\"";
+        error = where +
+                "give exactly one of \"down\", \"move\", \"up\", \"tap\", \"key\", \"set\", \"keyDown\", "
+                "\"keyUp\", \"screen\", \"dt\", \"end\"";
+        return false;
+    }
+    // A step or an end by time would depend on the steps before it.
+    if ((out.kind == Kind::Step || out.kind == Kind::End) && !out.byFrame) {
+        error = where + "\"dt\" and \"end\" take a \"frame\", not a \"time\"";
         return false;
     }
     for (auto& [key, v] : a.items()) {
-        bool known = key == "time" || key == "frame" || (key == "mods" && out.kind == Kind::Key);
+        bool known = key == "time" || key == "frame" ||
+                     (key == "mods" && (out.kind == Kind::Key || out.kind == Kind::KeyDown));
         for (auto& [name, kind] : kinds) known |= key == name;
         if (!known) {
             error = where + "unknown key \"" + key + "\"";
@@ -82,9 +92,12 @@ bool InputScript::parseAction(const Json& a, size_t index, Action& out, std::str
         }
         break;
     }
-    case Kind::Key: {
-        if (!a["key"].is_string() || !parseKey(a["key"].get<std::string>(), out.key)) {
-            error = where + "unknown key " + a["key"].dump();
+    case Kind::Key:
+    case Kind::KeyDown:
+    case Kind::KeyUp: {
+        const char* name = out.kind == Kind::Key ? "key" : out.kind == Kind::KeyDown ? "keyDown" : "keyUp";
+        if (!a[name].is_string() || !parseKey(a[name].get<std::string>(), out.key)) {
+            error = where + "unknown key " + a[name].dump();
             return false;
         }
         if (a.contains("mods")) {
@@ -103,6 +116,34 @@ bool InputScript::parseAction(const Json& a, size_t index, Action& out, std::str
         }
         break;
     }
+    case Kind::Screen: {
+        const Json& v = a["screen"];
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number_unsigned() || !v[1].is_number_unsigned() ||
+            !v[2].is_number() || v[0].get<uint64_t>() > 100000 || v[1].get<uint64_t>() > 100000 ||
+            !(v[2].get<double>() >= 0 && v[2].get<double>() <= 10000)) {
+            error = where +
+                    "\"screen\" takes [width, height, dpi]: pixels up to 100000, dots per inch 0 to 10000";
+            return false;
+        }
+        out.width = int(v[0].get<uint64_t>());
+        out.height = int(v[1].get<uint64_t>());
+        out.dpi = v[2].get<float>();
+        break;
+    }
+    case Kind::Step:
+        // A window's frame can stall for seconds on a loaded machine; an hour is no frame.
+        if (!a["dt"].is_number() || !(a["dt"].get<double>() > 0 && a["dt"].get<double>() <= 3600)) {
+            error = where + "\"dt\" takes the frame's step in seconds, above 0 and up to 3600";
+            return false;
+        }
+        out.step = a["dt"].get<double>();
+        break;
+    case Kind::End:
+        if (a["end"] != true) {
+            error = where + "\"end\" takes true";
+            return false;
+        }
+        break;
     case Kind::Set: {
         const Json& s = a["set"];
         if (!s.is_object() || s.empty()) {
@@ -133,6 +174,8 @@ bool InputScript::parse(const std::string& text, std::string& error) {
     m_fired.clear();
     m_firedCount = 0;
     m_pendingReleases.clear();
+    m_steps.clear();
+    m_endFrame = 0;
     Json j;
     if (!parseJsonText(text, j, error)) return false;
     if (!j.is_array()) {
@@ -143,12 +186,37 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         Action a;
         if (!parseAction(j[i], i, a, error)) {
             m_actions.clear();
+            m_steps.clear();
+            m_endFrame = 0;
             return false;
         }
-        m_actions.push_back(std::move(a));
+        if (a.kind == Kind::Step)
+            m_steps.emplace_back(a.frame, a.step);
+        else if (a.kind == Kind::End)
+            m_endFrame = m_endFrame ? std::min(m_endFrame, a.frame) : a.frame;
+        else
+            m_actions.push_back(std::move(a));
     }
+    std::stable_sort(m_steps.begin(), m_steps.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
     m_fired.assign(m_actions.size(), false);
     return true;
+}
+
+void InputScript::applyStartScreen(Input& input) {
+    for (size_t i = 0; i < m_actions.size(); ++i)
+        if (const Action& a = m_actions[i];
+            !m_fired[i] && a.kind == Kind::Screen && a.byFrame && a.frame == 0) {
+            m_fired[i] = true;
+            ++m_firedCount;
+            input.setScreen(a.width, a.height, a.dpi);
+        }
+}
+
+double InputScript::stepFor(uint64_t frame, double fallback) const {
+    auto after = std::upper_bound(m_steps.begin(), m_steps.end(), frame,
+                                  [](uint64_t f, const auto& s) { return f < s.first; });
+    return after == m_steps.begin() ? fallback : std::prev(after)->second;
 }
 
 void InputScript::apply(double realTime, uint64_t frame, Input& input, const UiLocator& locateUi) {
@@ -165,7 +233,7 @@ void InputScript::apply(double realTime, uint64_t frame, Input& input, const UiL
         m_fired[i] = true;
         ++m_firedCount;
         Vec2 pos = a.pos;
-        if (!a.ui.empty() && a.kind != Kind::Key && a.kind != Kind::Set) {
+        if (!a.ui.empty()) {
             if (!locateUi || !locateUi(a.ui, pos)) {
                 log::error("script: no active interface element named '%s' at frame %llu", a.ui.c_str(),
                            static_cast<unsigned long long>(frame));
@@ -184,9 +252,21 @@ void InputScript::apply(double realTime, uint64_t frame, Input& input, const UiL
             input.queueKeyDown(a.key, a.mods);
             m_pendingReleases.push_back({false, {}, a.key});
             break;
+        case Kind::KeyDown:
+            input.queueKeyDown(a.key, a.mods);
+            break;
+        case Kind::KeyUp:
+            input.queueKeyUp(a.key);
+            break;
+        case Kind::Screen:
+            input.setScreen(a.width, a.height, a.dpi);
+            break;
         case Kind::Set:
             for (auto& [name, value] : a.settings.items()) settings()[name].apply(value);
             break;
+        case Kind::Step:
+        case Kind::End:
+            break; // kept apart at parse time
         }
     }
 }

@@ -5,6 +5,11 @@
 //   {"time": 2, "move": [x, y]} / "up"        pointer moves and releases
 //   {"time": 3, "key": "R", "mods": ["shift"]}  a key press (down, and up a frame later)
 //   {"time": 4, "set": {"name": value, ...}}  settings handled by the systems that registered them
+//   {"frame": 5, "keyDown": "R"} / "keyUp"     a key held from one frame to another
+//   {"frame": 0, "screen": [w, h, dpi]}        the screen (at frame 0: the one the run starts with)
+//   {"frame": 1, "dt": 0.0167}                 the time step of this frame and the next ones
+//   {"frame": 900, "end": true}                the run's last frame
+// A recording (InputRecorder) writes the last four kinds and pointer events, all by frame.
 #include "engine/input/input.h"
 #include <functional>
 #include <map>
@@ -36,8 +41,16 @@ public:
     bool finished() const { return m_firedCount == m_actions.size() && m_pendingReleases.empty(); }
     size_t actionCount() const { return m_actions.size(); }
 
+    // Sets the screen of a "screen" action at frame 0, before the start scene loads.
+    void applyStartScreen(Input& input);
+    // The time step of `frame`: the last "dt" at or before it, else `fallback`.
+    double stepFor(uint64_t frame, double fallback) const;
+    bool hasSteps() const { return !m_steps.empty(); }
+    // The frame of the "end" action; 0 when there is none.
+    uint64_t endFrame() const { return m_endFrame; }
+
 private:
-    enum class Kind { Down, Move, Up, Tap, Key, Set };
+    enum class Kind { Down, Move, Up, Tap, Key, Set, KeyDown, KeyUp, Screen, Step, End };
     struct Action {
         bool byFrame = false;
         double time = 0;
@@ -48,6 +61,9 @@ private:
         Key key = Key::None;
         uint8_t mods = 0;
         Json settings;
+        int width = 0, height = 0; // Screen, with dpi
+        float dpi = 0;
+        double step = 0;
     };
     struct Release {
         bool pointer;
@@ -60,6 +76,8 @@ private:
     std::vector<bool> m_fired;
     size_t m_firedCount = 0;
     std::vector<Release> m_pendingReleases; // taps and key presses end a frame later
+    std::vector<std::pair<uint64_t, double>> m_steps; // "dt" by frame, in frame order
+    uint64_t m_endFrame = 0;
 };
 
 } // namespace eng

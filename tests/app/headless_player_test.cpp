@@ -136,6 +136,38 @@ TEST_F(PlayerTest, SameInputsGiveTheSameReportAndStateHashes) {
     EXPECT_NE(hashes.find("\n90 random="), std::string::npos);
 }
 
+// A recorded run replays with --script alone (no --autoplay, --dt or length): the same frames, state
+// hash for state hash, and the same report but for the autoplayer's own section.
+TEST_F(PlayerTest, ARecordedRunReplaysFrameForFrame) {
+    auto once = [&](const std::string& name, const std::string& args) {
+        Outcome r = run("--headless --seed 3 --data-dir " + (dir / name).string() + " --report " +
+                        (dir / (name + ".json")).string() + " --state-hash " +
+                        (dir / (name + ".txt")).string() + " " + args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto j = nlohmann::json::parse(read(dir / (name + ".json")));
+        j.erase("wall");
+        j.erase("autoplay");
+        return j;
+    };
+    const auto rec = dir / "input.json";
+    auto recorded =
+        once("rec", "--autoplay --dt 0.02 --frames 400 --screen 720x1280 --record " + rec.string());
+    auto replayed = once("replay", "--script " + rec.string());
+    EXPECT_EQ(recorded["frames"], 400);
+    // The fixed step's run lasts 400 x 0.02 s; the replay adds up its steps.
+    EXPECT_NEAR(replayed["seconds"].get<double>(), 8.0, 1e-9);
+    recorded.erase("seconds");
+    replayed.erase("seconds");
+    EXPECT_EQ(recorded.dump(), replayed.dump());
+    EXPECT_EQ(read(dir / "rec.txt"), read(dir / "replay.txt"));
+    const std::string script = read(rec);
+    EXPECT_NE(script.find(R"({"frame":0,"screen":[720,1280,420.0]})"), std::string::npos)
+        << script.substr(0, 200);
+    EXPECT_NE(script.find(R"({"frame":1,"dt":0.02})"), std::string::npos);
+    EXPECT_NE(script.find(R"("down":[)"), std::string::npos) << "the autoplayer's touches";
+    EXPECT_NE(script.find(R"({"frame":400,"end":true})"), std::string::npos);
+}
+
 TEST_F(PlayerTest, ValidateNamesTheBrokenField) {
     fs::create_directories(dir / "c/scenes");
     write(dir / "c/layers.json", R"({"layers": {}})");

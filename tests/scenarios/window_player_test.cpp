@@ -1,5 +1,7 @@
 // The windowed player on a virtual display: the SDL window loop, its renderer and its screenshot,
-// ended by --seconds. Skipped where there is no xvfb-run.
+// ended by --seconds, and a run played with real pointer input, recorded and replayed headless.
+// Skipped where there is no xvfb-run (or xdotool, for the input).
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -71,5 +73,61 @@ TEST(WindowPlayerScenario, RunsForItsSecondsUnderAVirtualDisplayAndSavesTheWindo
     EXPECT_GT(diff, 60) << "top " << top[0] << "," << top[1] << "," << top[2] << " bottom " << bottom[0]
                         << "," << bottom[1] << "," << bottom[2];
     stbi_image_free(px);
+    fs::remove_all(dir);
+}
+
+// xdotool moves and presses the pointer in the window (real SDL events, frames as long as the
+// machine makes them): a tap that starts the level, then a drag of the joystick held a while. The
+// recording replays headless to the same state on every frame.
+TEST(WindowPlayerScenario, ARecordedWindowRunReplaysHeadlessFrameForFrame) {
+    if (!onPath("xvfb-run") || !onPath("xdotool"))
+        GTEST_SKIP() << "xvfb-run or xdotool is not on PATH (scripts/setup.sh installs them)";
+    char tmpl[] = "/tmp/tb-record-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    const fs::path rec = dir / "rec.json", windowHashes = dir / "window.txt",
+                   replayHashes = dir / "replay.txt";
+    std::ofstream(dir / "play.sh") << R"(#!/bin/sh
+"$@" &
+player=$!
+w=$(xdotool search --sync --name 'Toss Brawl' | head -1)
+sleep 0.8
+xdotool mousemove --window "$w" 180 520 click 1
+sleep 0.5
+xdotool mousemove --window "$w" 180 520 mousedown 1
+for y in 510 495 480 470 460; do xdotool mousemove --window "$w" 200 "$y"; sleep 0.05; done
+sleep 0.8
+xdotool mousemove --window "$w" 150 470
+sleep 0.5
+xdotool mouseup 1
+wait $player
+)";
+    std::string cmd = "xvfb-run -a -s '-screen 0 720x1400x24' sh " + (dir / "play.sh").string() + " " +
+                      TB_TEST_PLAYER + " --window 360x780 --seconds 5 --mute --data-dir " +
+                      (dir / "w").string() + " --record " + rec.string() + " --state-hash " +
+                      windowHashes.string() + " >" + (dir / "out.txt").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "exit " << rc << "\n" << readText(dir / "out.txt");
+    const std::string script = readText(rec);
+    for (const char* event : {R"("down":)", R"("move":)", R"("up":)"})
+        EXPECT_NE(script.find(event), std::string::npos) << event << " recorded\n" << script.substr(0, 400);
+    size_t steps = 0;
+    for (size_t at = script.find(R"("dt":)"); at != std::string::npos; at = script.find(R"("dt":)", at + 1))
+        ++steps;
+    EXPECT_GT(steps, 10u) << "a window's frames are not of one length";
+
+    cmd = std::string(TB_TEST_PLAYER) + " --headless --script " + rec.string() + " --data-dir " +
+          (dir / "h").string() + " --state-hash " + replayHashes.string() + " >>" +
+          (dir / "out.txt").string() + " 2>&1";
+    rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "exit " << rc << "\n" << readText(dir / "out.txt");
+    const std::string window = readText(windowHashes);
+    EXPECT_GT(std::count(window.begin(), window.end(), '\n'), 60);
+    if (window != readText(replayHashes)) {
+        cmd = "python3 " + std::string(TB_SOURCE_DIR) + "/scripts/state_hash_diff.py " +
+              windowHashes.string() + " " + replayHashes.string() + " >" + (dir / "diff.txt").string() +
+              " 2>&1";
+        (void)std::system(cmd.c_str());
+        ADD_FAILURE() << "the replay parted from the window run: " << readText(dir / "diff.txt");
+    }
     fs::remove_all(dir);
 }

@@ -1,6 +1,11 @@
-// Headless input scripts: parsing errors name the action; due actions reach the input poll.
+// Headless input scripts: parsing errors name the action; due actions reach the input poll; a
+// recording reads back as the events, steps and screens it was made of.
+#include "../../support/temp_content.h"
+#include "engine/input/input_recorder.h"
 #include "engine/input/input_script.h"
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace eng;
 
@@ -11,20 +16,30 @@ TEST(InputScript, RejectsBadActionsWithTheirIndex) {
     };
     const Case cases[] = {
         {"{}", "expected a JSON list of actions"},
-        {"[1", "invalid JSON: [json.exception.parse_error.101] parse error at line 1, column 3: syntax error while "
-               "parsing array - unexpected end of input; expected ']'"},
+        {"[1",
+         "invalid JSON: [json.exception.parse_error.101] parse error at line 1, column 3: syntax error while "
+         "parsing array - unexpected end of input; expected ']'"},
         {R"([{"tap": [1, 2]}])", "action 0: give exactly one of \"time\" (seconds) or \"frame\""},
-        {R"([{"time": 1, "frame": 2, "tap": [1, 2]}])", "action 0: give exactly one of \"time\" (seconds) or \"frame\""},
+        {R"([{"time": 1, "frame": 2, "tap": [1, 2]}])",
+         "action 0: give exactly one of \"time\" (seconds) or \"frame\""},
         {R"([{"time": -1, "tap": [1, 2]}])", "action 0: \"time\" must be a number of seconds >= 0"},
         {R"([{"time": 0, "tap": [1, 2]}, {"time": 1, "tap": [1]}])",
          "action 1: \"tap\" takes [x, y] in pixels or {\"ui\": \"ElementName\"}"},
         {R"([{"time": 0, "tap": [1, 2], "up": [1, 2]}])",
-         "action 0: give exactly one of \"down\", \"move\", \"up\", \"tap\", \"key\", \"set\""},
+         "action 0: give exactly one of \"down\", \"move\", \"up\", \"tap\", \"key\", \"set\", \"keyDown\", "
+         "\"keyUp\", \"screen\", \"dt\", \"end\""},
         {R"([{"time": 0, "key": "Hyper"}])", "action 0: unknown key \"Hyper\""},
         {R"([{"time": 0, "key": "R", "mods": ["meta"]}])",
          "action 0: unknown modifier \"meta\" (use \"shift\", \"ctrl\", \"alt\")"},
         {R"([{"time": 0, "set": {"no.such.setting": 1}}])", "action 0: unknown setting \"no.such.setting\""},
         {R"([{"time": 0, "tap": [1, 2], "speed": 3}])", "action 0: unknown key \"speed\""},
+        {R"([{"time": 0, "dt": 0.1}])", "action 0: \"dt\" and \"end\" take a \"frame\", not a \"time\""},
+        {R"([{"frame": 1, "dt": 0}])",
+         "action 0: \"dt\" takes the frame's step in seconds, above 0 and up to 3600"},
+        {R"([{"frame": 1, "end": 1}])", "action 0: \"end\" takes true"},
+        {R"([{"frame": 0, "screen": [540, -1, 96]}])",
+         "action 0: \"screen\" takes [width, height, dpi]: pixels up to 100000, dots per inch 0 to 10000"},
+        {R"([{"frame": 1, "keyUp": "R", "mods": ["shift"]}])", "action 0: unknown key \"mods\""},
     };
     for (const Case& c : cases) {
         InputScript s;
@@ -78,5 +93,73 @@ TEST(InputScript, DueActionsReachTheInputPollInOrder) {
     step(4);
     EXPECT_TRUE(in.keyUp(Key::R));
     EXPECT_TRUE(in.pointerHeld());
+    EXPECT_TRUE(s.finished());
+}
+
+// What the recorder writes reads back as the same queued events, steps to the bit, screens and end.
+TEST(InputScript, ARecordingReadsBackAsTheRunItWasMadeOf) {
+    struct Frame {
+        double dt;
+        Screen screen;
+        std::vector<Input::Event> events;
+    };
+    using K = Input::EventKind;
+    const Screen start{720, 1400, 96.5f}, turned{1400, 720, 96.5f};
+    const std::vector<Frame> frames = {
+        {1.0 / 60, start, {{K::PointerDown, {0.1f, 1399.9f}, Key::None, 0}}},
+        {0.016804,
+         start,
+         {{K::PointerMove, {123.456f, 7.0e-3f}, Key::None, 0}, {K::KeyDown, {}, Key::F3, ModShift | ModAlt}}},
+        {0.016804, turned, {}},
+        {2.5, turned, {{K::KeyUp, {}, Key::F3, 0}, {K::PointerUp, {1e-7f, 719.0f}, Key::None, 0}}},
+    };
+    TempContent dir;
+    const std::string path = (dir.dir / "rec.json").string();
+    InputRecorder rec;
+    ASSERT_TRUE(rec.open(path));
+    Input in;
+    in.setScreen(start.width, start.height, start.dpi);
+    rec.recordStart(in);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const Frame& f = frames[i];
+        in.setScreen(f.screen.width, f.screen.height, f.screen.dpi);
+        for (const Input::Event& e : f.events) {
+            if (e.kind == K::PointerDown) in.queuePointerDown(e.pos);
+            if (e.kind == K::PointerMove) in.queuePointerMove(e.pos);
+            if (e.kind == K::PointerUp) in.queuePointerUp(e.pos);
+            if (e.kind == K::KeyDown) in.queueKeyDown(e.key, e.mods);
+            if (e.kind == K::KeyUp) in.queueKeyUp(e.key);
+        }
+        rec.record(i + 1, f.dt, in);
+        in.poll();
+    }
+    ASSERT_TRUE(rec.close(frames.size()));
+
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(s.parse(text.str(), error)) << error;
+    EXPECT_EQ(s.endFrame(), frames.size());
+    Input out;
+    s.applyStartScreen(out);
+    EXPECT_EQ(out.screen().width, 720);
+    EXPECT_EQ(out.screen().dpi, 96.5f);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(s.stepFor(i + 1, 0.5), frames[i].dt) << "bit for bit";
+        s.apply(0, i + 1, out, {});
+        EXPECT_EQ(out.screen().width, frames[i].screen.width);
+        EXPECT_EQ(out.screen().height, frames[i].screen.height);
+        const std::vector<Input::Event>& got = out.queued();
+        ASSERT_EQ(got.size(), frames[i].events.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            const Input::Event &a = got[k], &b = frames[i].events[k];
+            EXPECT_TRUE(a.kind == b.kind && a.pos == b.pos && a.key == b.key && a.mods == b.mods)
+                << "event " << k;
+        }
+        out.poll();
+    }
     EXPECT_TRUE(s.finished());
 }
