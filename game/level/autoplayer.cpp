@@ -114,7 +114,8 @@ const ThrowObject* flyingDuelBall() {
         const ThrowObject* t = ref.get();
         if (!t || !t->reflectFromWalls || !t->body || t->body->isKinematic() || !t->object()->activeInHierarchy())
             continue;
-        if (flat(t->body->velocity()).length() >= 2.5f && pickupPoint(*t).y > -2) return t;
+        if (flat(t->body->velocity()).length() >= 2.5f && pickupPoint(*t).y > Autoplayer::kOutOfArenaY)
+            return t;
     }
     return nullptr;
 }
@@ -137,7 +138,7 @@ bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
     if (t.isInFly() && !(t.reflectFromWalls && t.body && flat(t.body->velocity()).length() < 2.5f))
         return false;
     if (!t.canBeHanded(&hero)) return false;
-    return pickupPoint(t).y > -2; // fallen out of the arena
+    return pickupPoint(t).y > Autoplayer::kOutOfArenaY;
 }
 
 } // namespace
@@ -364,7 +365,9 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
                 const Character* c = ref.get();
                 if (!c || c == &hero || !c->isDead || c->isGiant || !c->canBeThrown) continue;
                 if (c->getComponent<ThrowObject>() || c->allBodies.empty() || !c->allBodies.front()) continue;
-                if (m_skip != c) consider(c, c->allBodies.front()->transform().position());
+                // A body that went over the wall falls for ever, always the nearest from beside the wall.
+                const Vec3 p = c->allBodies.front()->transform().position();
+                if (m_skip != c && p.y > kOutOfArenaY) consider(c, p);
             }
         if (m_goal != best) m_goalSince = now;
         if (best && m_goal != best) ++(bestIsFigure ? m_stats.growFiguresAimedAt : m_stats.pickupsAimedAt);

@@ -45,6 +45,9 @@ public:
     // Levels that have come to an end in this run (from the levels report).
     static int levelsEnded();
 
+    // Below this height a throwable, a body or wood has fallen out of the arena and is no goal.
+    static constexpr float kOutOfArenaY = -2;
+
 private:
     enum class Touch { None, Tap, Walk, Swipe, Aim };
     void release(eng::Engine& engine);

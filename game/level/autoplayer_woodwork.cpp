@@ -61,7 +61,8 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
         }
         if (!goal && wantsWood) {
             for (const eng::Ref<FreeWood>& ref : FreeWood::allFreeWood)
-                if (const FreeWood* w = ref.get(); w && !w->collected && w->transform().position().y > -2)
+                if (const FreeWood* w = ref.get();
+                    w && !w->collected && w->transform().position().y > kOutOfArenaY)
                     consider(w, w->transform().position(), kWoodReach);
             if (!goal)
                 for (const eng::Ref<Tree>& ref : Tree::allTrees)

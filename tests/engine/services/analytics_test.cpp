@@ -86,6 +86,18 @@ TEST(LocalAnalytics, ProgressionLinesAndPeriodicFlush) {
     EXPECT_EQ(lines[3]["event"], "shop_background");
 }
 
+TEST(LocalAnalytics, ALaunchCountAtTheTopOfIntStaysThere) {
+    TempDir dir;
+    EngineConfig cfg;
+    cfg.dataDir = dir.path;
+    std::filesystem::create_directories(dir / "analytics");
+    writeText(dir / "analytics/launches", "2147483647\n");
+    Engine engine(cfg);
+    engine.services.open();
+    EXPECT_EQ(engine.services.launchIndex(), 2147483647);
+    EXPECT_EQ(readText(dir / "analytics/launches"), "2147483647\n");
+}
+
 TEST(LocalAnalytics, EngineCountsLaunchesAndFlushesAtCleanExit) {
     TempDir dir;
     EngineConfig cfg;
