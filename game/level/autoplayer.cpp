@@ -356,7 +356,8 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         };
         // A grow figure is worth a detour: every size step makes the hero faster and its throws stronger.
         for (const GrowHeroTrigger* g : eng::findObjectsOfType<GrowHeroTrigger>())
-            if (!g->activated()) consider(g, g->transform().position(), 0.6f, true);
+            if (!g->activated() && g->transform().position().y > kOutOfArenaY)
+                consider(g, g->transform().position(), 0.6f, true);
         for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects)
             if (const ThrowObject* t = ref.get(); t && m_skip != t && isFreeThrowable(*t, hero))
                 consider(t, pickupPoint(*t));
