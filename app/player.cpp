@@ -5,8 +5,8 @@
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
 #include "engine/render/window.h"
-#include "game/level/autoplayer.h"
-#include "game/level/levels_report.h"
+#include "game/autoplay/autoplayer.h"
+#include "game/settings/levels_report.h"
 #include "state_hash_log.h"
 #include <algorithm>
 #include <chrono>
@@ -195,8 +195,8 @@ int runPlayer(const PlayerOptions& o) {
         // In the log too; stderr gets it once, from the line below.
         eng::log::info("level %d (layout %d) ran %g s without an end: run stopped", l.level, l.layout,
                        levelSeconds);
-        std::fprintf(stderr, "tossbrawl: level %d (layout %d) ran %g s without an end: run stopped\n", l.level,
-                     l.layout, levelSeconds);
+        std::fprintf(stderr, "tossbrawl: level %d (layout %d) ran %g s without an end: run stopped\n",
+                     l.level, l.layout, levelSeconds);
         return true;
     };
 

@@ -1,7 +1,7 @@
 #include "state_hash_log.h"
 #include "engine/loop/engine.h"
 #include "engine/loop/world_state_hash.h"
-#include "game/level/game_state_hash.h"
+#include "game/autoplay/game_state_hash.h"
 #include <cinttypes>
 
 StateHashLog::~StateHashLog() { close(); }
@@ -19,8 +19,9 @@ void StateHashLog::record(eng::Engine& engine) {
     const uint64_t game = tb::hashGameState();
     for (uint64_t part : {w.random, w.bodies, w.poses, game})
         m_sequence.addInt(int64_t(part));
-    if (std::fprintf(m_file, "%" PRIu64 " random=%016" PRIx64 " bodies=%016" PRIx64 " poses=%016" PRIx64
-                             " game=%016" PRIx64 "\n",
+    if (std::fprintf(m_file,
+                     "%" PRIu64 " random=%016" PRIx64 " bodies=%016" PRIx64 " poses=%016" PRIx64
+                     " game=%016" PRIx64 "\n",
                      engine.time.frameCount, w.random, w.bodies, w.poses, game) < 0)
         m_failed = true;
 }

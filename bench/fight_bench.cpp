@@ -3,9 +3,9 @@
 // physics, triggers, animation events and tweens all running.
 #include "engine/content/instantiate.h"
 #include "game/characters/character.h"
+#include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
 #include "game/level/run_state.h"
-#include "game/objects/throw_object.h"
 #include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -5,12 +5,12 @@
 // super mode so that it cannot lose; a won level is set up again outside the timing.
 #include "engine/content/instantiate.h"
 #include "engine/scene/world.h"
+#include "game/autoplay/autoplayer.h"
 #include "game/characters/hero.h"
-#include "game/level/autoplayer.h"
+#include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
-#include "game/objects/throw_object.h"
+#include "game/settings/game_settings.h"
 #include "support/shipped_engine.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>

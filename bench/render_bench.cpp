@@ -14,11 +14,11 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/autoplay/autoplayer.h"
 #include "game/characters/hero.h"
-#include "game/level/autoplayer.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
+#include "game/settings/game_settings.h"
 #include "support/heaviest_layout.h"
 #include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when an include points the wrong way:
 #   - engine/ including game/ or app/, game/ including app/;
-#   - an engine folder including a folder of a higher (or the same) rank below;
+#   - an engine folder including a folder of a higher (or the same) rank below, and the same for
+#     the game's folders;
 #   - a Bullet, OpenGL/EGL/epoxy, SDL, SDL_mixer, SQLite, FreeType or cairo header outside its backend.
 # Prints every offending line as file:line: reason.
 set -euo pipefail
@@ -21,6 +22,22 @@ declare -A rank=(
     [render]=8 [audio]=8
     [anim]=9 [tween]=9
     [loop]=10
+)
+
+# Game folders from the bottom up, by the same rule. The settings build only on the scene
+# helpers; the services read the level number from them.
+declare -A game_rank=(
+    [core]=0
+    [settings]=1
+    [services]=2
+    [characters]=3
+    [objects]=4
+    [opponents]=5
+    [powerups]=6
+    [camera]=7
+    [ui]=8
+    [level]=9
+    [autoplay]=10
 )
 
 # Library headers and the only places that may include them.
@@ -57,6 +74,26 @@ fail() {
     failures=$((failures + 1))
 }
 
+# The include of $header by $file, both under $1/, against the ranks in the array named $2.
+check_rank() {
+    local top=$1 from to from_rank to_rank
+    local -n ranks=$2
+    from=${file#"$top"/}
+    from=${from%%/*}
+    to=${header#"$top"/}
+    to=${to%%/*}
+    [[ $from == "$to" ]] && return 0
+    from_rank=${ranks[$from]:-}
+    to_rank=${ranks[$to]:-}
+    if [[ -z $from_rank ]]; then
+        fail "$file:$line" "$top/$from has no layer: add it to the order in scripts/check_layers.sh"
+    elif [[ -z $to_rank ]]; then
+        fail "$file:$line" "$top/$to has no layer: add it to the order in scripts/check_layers.sh"
+    elif ((to_rank >= from_rank)); then
+        fail "$file:$line" "$top/$from includes $top/$to, which is not below it"
+    fi
+}
+
 while IFS= read -r file; do
     while IFS=: read -r line header; do
         backend_of "$header"
@@ -73,23 +110,11 @@ while IFS= read -r file; do
             engine/*) ;;
             *) continue ;;
             esac
-            from=${file#engine/}
-            from=${from%%/*}
-            to=${header#engine/}
-            to=${to%%/*}
-            [[ $from == "$to" ]] && continue
-            from_rank=${rank[$from]:-}
-            to_rank=${rank[$to]:-}
-            if [[ -z $from_rank ]]; then
-                fail "$file:$line" "engine/$from has no layer: add it to the order in scripts/check_layers.sh"
-            elif [[ -z $to_rank ]]; then
-                fail "$file:$line" "engine/$to has no layer: add it to the order in scripts/check_layers.sh"
-            elif ((to_rank >= from_rank)); then
-                fail "$file:$line" "engine/$from includes engine/$to, which is not below it"
-            fi
+            check_rank engine rank
             ;;
         game/*)
             [[ $header == app/* ]] && fail "$file:$line" "the game includes $header (the app sits above the game)"
+            [[ $header == game/* ]] && check_rank game game_rank
             ;;
         esac
     done < <(awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^>"]+[>"]/) {

@@ -1,9 +1,9 @@
 #include "heaviest_layout.h"
+#include "game/autoplay/autoplayer.h"
 #include "game/characters/hero.h"
-#include "game/level/autoplayer.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
+#include "game/settings/game_settings.h"
 #include "shipped_engine.h"
 #include <cstdio>
 
@@ -45,8 +45,8 @@ int survey() {
                 most = m;
                 best = level;
             }
-        std::fprintf(stderr, "heaviest shipped layout: level %d of %d, %.0f meshes per frame\n", best, layouts,
-                     most);
+        std::fprintf(stderr, "heaviest shipped layout: level %d of %d, %.0f meshes per frame\n", best,
+                     layouts, most);
     }
     tb::resetRunState();
     return best;

@@ -1,19 +1,19 @@
-#include "game/level/autoplayer.h"
+#include "game/autoplay/autoplayer.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/characters/hero.h"
 #include "game/characters/hero_direct_controls.h"
+#include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/level/levels_report.h"
-#include "game/objects/throw_object.h"
-#include "game/objects/woodwork_report.h"
 #include "game/opponents/enemy.h"
-#include "game/powerups/fatality_ui.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/powerups/super_mode.h"
 #include "game/services/api_manager.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/levels_report.h"
+#include "game/settings/woodwork_report.h"
+#include "game/ui/fatality_ui.h"
 #include <algorithm>
 #include <cmath>
 
@@ -112,7 +112,8 @@ Vec3 pickupPoint(const ThrowObject& t) {
 const ThrowObject* flyingDuelBall() {
     for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
         const ThrowObject* t = ref.get();
-        if (!t || !t->reflectFromWalls || !t->body || t->body->isKinematic() || !t->object()->activeInHierarchy())
+        if (!t || !t->reflectFromWalls || !t->body || t->body->isKinematic() ||
+            !t->object()->activeInHierarchy())
             continue;
         if (flat(t->body->velocity()).length() >= 2.5f && pickupPoint(*t).y > Autoplayer::kOutOfArenaY)
             return t;
@@ -145,7 +146,7 @@ bool isFreeThrowable(const ThrowObject& t, const Hero& hero) {
 
 const std::vector<std::string>& Autoplayer::plainPathButtons() {
     // A free gift is taken and picked up; a paid one is declined.
-    static const std::vector<std::string> names{"NextBtn",    "NoThanksBtn", "GetGiftBtnFree", "PickUpBtn",
+    static const std::vector<std::string> names{"NextBtn",   "NoThanksBtn", "GetGiftBtnFree", "PickUpBtn",
                                                 "LoseItBtn", "RestartBtn",  "CloseBtn"};
     return names;
 }

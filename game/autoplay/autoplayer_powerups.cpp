@@ -3,9 +3,9 @@
 // then lets go; it walks to grow figures as it does to throwables; and it takes super mode as the
 // time to press on (see play()).
 #include "engine/loop/engine.h"
+#include "game/autoplay/autoplayer.h"
 #include "game/characters/aim.h"
 #include "game/characters/hero.h"
-#include "game/level/autoplayer.h"
 #include <algorithm>
 #include <cmath>
 

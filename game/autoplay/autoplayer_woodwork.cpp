@@ -1,9 +1,9 @@
 // The autoplayer's wood work: trees, loose wood, tower sites and shields.
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
+#include "game/autoplay/autoplayer.h"
 #include "game/characters/hero.h"
 #include "game/core/horizontal.h"
-#include "game/level/autoplayer.h"
 #include "game/objects/free_wood.h"
 #include "game/objects/shield_object.h"
 #include "game/objects/tower.h"

@@ -1,8 +1,8 @@
-#include "game/level/game_state_hash.h"
+#include "game/autoplay/game_state_hash.h"
 #include "engine/core/state_hash.h"
 #include "game/characters/character.h"
+#include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/objects/throw_object.h"
 
 namespace tb {
 

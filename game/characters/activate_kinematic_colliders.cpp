@@ -1,7 +1,7 @@
-#include "game/objects/activate_kinematic_colliders.h"
+#include "game/characters/activate_kinematic_colliders.h"
 #include "engine/content/reflection.h"
 #include "engine/scene/scene_object.h"
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
 
 namespace tb {
 

@@ -1,4 +1,4 @@
-#include "game/camera/camera_character_objects_manager.h"
+#include "game/characters/camera_character_objects_manager.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/collider.h"
 #include "game/characters/character.h"
@@ -24,8 +24,8 @@ void CameraCharacterObjectsManager::awake() {
 void CameraCharacterObjectsManager::onTriggerEnter(eng::Collider& other) {
     eng::SceneObject* o = other.object();
     if (o->layer() != hideableObjectsLayer) return;
-    if (std::find(hittedHideableObjects.begin(), hittedHideableObjects.end(), eng::Ref<eng::SceneObject>(o)) ==
-        hittedHideableObjects.end())
+    if (std::find(hittedHideableObjects.begin(), hittedHideableObjects.end(),
+                  eng::Ref<eng::SceneObject>(o)) == hittedHideableObjects.end())
         hittedHideableObjects.emplace_back(o);
 }
 

@@ -12,13 +12,13 @@
 #include "game/characters/character_hit_collider.h"
 #include "game/characters/character_links.h"
 #include "game/characters/slow_motion_pulse.h"
+#include "game/characters/part_throw_object.h"
+#include "game/characters/throw_effect.h"
+#include "game/characters/throw_object.h"
 #include "game/core/replace_avatar.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/objects/part_throw_object.h"
-#include "game/objects/throw_effect.h"
-#include "game/objects/throw_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include <algorithm>
 #include <cmath>
 
@@ -163,8 +163,7 @@ void Character::registerAnimationCallbacks() {
 
 void Character::initThrowEffect() {
     throwEffectInited = true;
-    GameController* gc = GameController::current();
-    eng::SceneObject* fx = gc ? gc->getNewThrowEffect() : nullptr;
+    eng::SceneObject* fx = LevelLinks::newThrowEffect ? LevelLinks::newThrowEffect() : nullptr;
     if (!fx) return;
     auto* effect = fx->getComponent<ThrowEffect>();
     if (!effect) return;
@@ -181,10 +180,7 @@ void Character::onDestroy() {
 // ---------------------------------------------------------------------------------------------
 // The per-frame update
 
-bool Character::levelRunning() const {
-    GameController* gc = GameController::current();
-    return gc && gc->gameStarted && !gc->gameFinished;
-}
+bool Character::levelRunning() const { return LevelLinks::started() && !LevelLinks::finished(); }
 
 void Character::update() {
     if (isSpawnAnim) return;
@@ -449,8 +445,7 @@ void Character::releaseHeldObject() {
 }
 
 void Character::kill(ThrowObject* killerThrowObject) {
-    GameController* gc = GameController::current();
-    if (giant.waitesFatalityResponce || (isPlayer && gc && gc->gameFinished) || isDead) return;
+    if (giant.waitesFatalityResponce || (isPlayer && LevelLinks::finished()) || isDead) return;
     isDead = true;
 
     if (isGiant && !giant.fatalityChecked && GameSettings::IsFatalityLevel()) {
@@ -459,7 +454,7 @@ void Character::kill(ThrowObject* killerThrowObject) {
         if (CharacterLinks::hasFatalityFinisher && CharacterLinks::hasFatalityFinisher(*this)) {
             // The giant stays standing, dizzy, until the player answers the finisher offer.
             giant.waitesFatalityResponce = true;
-            if (gc) gc->startFatalityDialog();
+            LevelLinks::call(LevelLinks::startFatalityDialog);
             if (animator) animator->crossFadeInFixedTime("DizzyAnim", 0.2f);
             releaseHeldObject();
             return;
@@ -467,7 +462,7 @@ void Character::kill(ThrowObject* killerThrowObject) {
     }
 
     eng::audio().play("kill");
-    if (!isPlayer && !isGiant) GameController::AddEnemyHit();
+    if (!isPlayer && !isGiant) LevelLinks::call(LevelLinks::addEnemyHit);
     onRollAnimEnd();
     if (!isPlayer) onEnemyKill();
     setUsesRagdoll(true);
@@ -496,7 +491,7 @@ void Character::kill(ThrowObject* killerThrowObject) {
 }
 
 void Character::onEnemyKill() {
-    if (!isPlayer && GameController::run.isGiantMode) return;
+    if (!isPlayer && LevelState::run.isGiantMode) return;
     eng::TweenService& tw = eng::TweenService::current();
     if (tw.isTweening("EnemyKillAnimation")) return;
     SlowMotionPulse::start(0.35f).setId("EnemyKillAnimation");

@@ -8,12 +8,10 @@
 #include "game/characters/character.h"
 #include "game/characters/character_links.h"
 #include "game/characters/hero.h"
+#include "game/characters/throw_object.h"
 #include "game/core/platform.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/objects/throw_object.h"
-#include "game/ui/inform_window.h"
-#include "game/ui/ui_manager.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include <cmath>
 #include <numbers>
 
@@ -44,7 +42,7 @@ void Character::onGiantHit(ThrowObject* killerThrowObject) {
         cfg && cfg->giantCriticalHitProbabilityPerc > 0 &&
         eng::random().value() < cfg->giantCriticalHitProbabilityPerc / 100.0f) {
         damage *= cfg->giantCriticalHitDamageMultiplier;
-        InformWindow::ShowInformByID("CriticalHitWindow");
+        if (CharacterLinks::showInform) CharacterLinks::showInform("CriticalHitWindow");
     }
 
     float hitsToRun = std::fmod(giant.giantLifes, giantConfig.numHitsToMove);
@@ -58,13 +56,15 @@ void Character::onGiantHit(ThrowObject* killerThrowObject) {
         });
     }
 
-    if (UIManager* ui = UIManager::current())
-        ui->setGiantLifesPerc(giant.initGiantLifes > 0 ? giant.giantLifes / giant.initGiantLifes * 100 : 0);
-    GameController::AddEnemyHit();
+    if (CharacterLinks::setGiantLifesPerc)
+        CharacterLinks::setGiantLifesPerc(
+            giant.initGiantLifes > 0 ? giant.giantLifes / giant.initGiantLifes * 100 : 0);
+    LevelLinks::call(LevelLinks::addEnemyHit);
     if (obj) {
         Character* thrownFighter = obj->thisCharacter.get();
         eng::SceneObject* hips = thrownFighter ? thrownFighter->getHipsBone() : nullptr;
-        GameController::OnGiantHit(hips ? hips->transform().position() : obj->transform().position());
+        if (LevelLinks::onGiantHit)
+            LevelLinks::onGiantHit(hips ? hips->transform().position() : obj->transform().position());
     }
 
     if (giant.giantLifes <= 0) {
@@ -180,9 +180,8 @@ void Character::onGiantMoveEnd() {
 }
 
 void Character::starGiantThrow() {
-    GameController* gc = GameController::current();
     eng::SceneObject* base = giantConfig.throwBaseObject.get();
-    if (!isGiant || !base || (gc && gc->gameFinished)) return;
+    if (!isGiant || !base || LevelLinks::finished()) return;
     giant.leftTimeGiantToThrow = giantConfig.throwIntervals.getRandValue();
     eng::SceneObject* clone = eng::instantiate(base, base->transform().parent());
     clone->transform().setPosition(base->transform().position());

@@ -4,7 +4,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
 #include "game/characters/character.h"
-#include "game/objects/inactive_throw_object.h"
+#include "game/characters/inactive_throw_object.h"
 
 namespace tb {
 

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/object.h"
 #include <functional>
+#include <string>
 
 namespace tb {
 
@@ -34,6 +35,11 @@ struct CharacterLinks {
     // A giant died (GiantHats.OnGiantKill).
     static inline std::function<void()> onGiantKill;
 
+    // The screens: an information window by its activation id (InformWindow.ShowInformByID), and the
+    // giant's lives left, in percent, on the heads-up display (UIManager.setGiantLifesPerc).
+    static inline std::function<void(const std::string& activationID)> showInform;
+    static inline std::function<void(float percent)> setGiantLifesPerc;
+
     static Character* currentHero() { return hero.get(); }
     static int currentHeroSize() {
         Character* h = hero.get();
@@ -52,6 +58,8 @@ struct CharacterLinks {
         hasFatalityFinisher = nullptr;
         activateFatalityFinisher = nullptr;
         onGiantKill = nullptr;
+        showInform = nullptr;
+        setGiantLifesPerc = nullptr;
     }
 };
 

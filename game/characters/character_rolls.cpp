@@ -2,16 +2,16 @@
 // fighter's hit volume.
 #include "engine/loop/engine.h"
 #include "game/characters/character.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 
 namespace tb {
 
 using eng::Vec3;
 
 void Character::doRoll(Vec3 dir) {
-    if (!GameController::run.useRolls || isRolling || isDead || isThrowing) return;
+    if (!LevelState::run.useRolls || isRolling || isDead || isThrowing) return;
 
     rollTweener.kill();
     isRolling = true;

@@ -3,11 +3,11 @@
 #include "engine/loop/engine.h"
 #include "game/characters/character.h"
 #include "game/characters/character_links.h"
-#include "game/level/game_controller.h"
-#include "game/level/levels_report.h"
-#include "game/objects/throw_effect.h"
-#include "game/objects/throw_object.h"
-#include "game/objects/throw_sound.h"
+#include "game/characters/throw_effect.h"
+#include "game/characters/throw_object.h"
+#include "game/characters/throw_sound.h"
+#include "game/settings/level_state.h"
+#include "game/settings/levels_report.h"
 
 namespace tb {
 
@@ -30,7 +30,7 @@ void Character::onCatchColliderHit(eng::Rigidbody* body) {
 
     Character* other = body->getComponentInParent<Character>();
     if (other == this) return;
-    if (other && (!isPlayer || other->isGiant || GameController::run.isDuelMode)) return;
+    if (other && (!isPlayer || other->isGiant || LevelState::run.isDuelMode)) return;
 
     if (other && !other->getComponent<ThrowObject>() && other->canBeThrown &&
         (!other->canBeThrownOnlyDead || other->isDead) && other->heroGrowActivated) {
@@ -190,7 +190,7 @@ void Character::doThrowObject(std::optional<Vec3> throwDest) {
         giantInvolved = true;
     }
 
-    const bool isGiantThrow = giantInvolved || (isPlayer && GameController::run.isAimMode);
+    const bool isGiantThrow = giantInvolved || (isPlayer && LevelState::run.isAimMode);
 
     ThrowObject* thrown = throwObject.get();
     if (ThrowObject* l = lThrowObject.get()) l->throwAtTheEnemy(target, throwDest, isGiantThrow);

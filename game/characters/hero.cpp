@@ -7,15 +7,15 @@
 #include "engine/physics/character_controller.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"
-#include "game/camera/camera_character_objects_manager.h"
 #include "game/characters/aim.h"
+#include "game/characters/camera_character_objects_manager.h"
 #include "game/characters/character_links.h"
 #include "game/characters/hero_links.h"
 #include "game/characters/slow_motion_pulse.h"
+#include "game/characters/throw_object.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/objects/throw_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include <algorithm>
 #include <cmath>
 
@@ -90,15 +90,9 @@ void Hero::onDestroy() {
     Character::onDestroy();
 }
 
-bool Hero::levelStarted() const {
-    GameController* gc = GameController::current();
-    return gc && gc->gameStarted;
-}
+bool Hero::levelStarted() const { return LevelLinks::started(); }
 
-bool Hero::levelFinished() const {
-    GameController* gc = GameController::current();
-    return gc && gc->gameFinished;
-}
+bool Hero::levelFinished() const { return LevelLinks::finished(); }
 
 // ---------------------------------------------------------------------------------------------
 // Size and speed
@@ -118,7 +112,7 @@ void Hero::setSize(int v) {
 void Hero::growUp() {
     setSize(m_size + 1);
     eng::audio().play("grow_pickup");
-    GameController::ActivateGrowEffect();
+    LevelLinks::call(LevelLinks::activateGrowEffect);
 }
 
 void Hero::startBigger() {
@@ -162,7 +156,7 @@ void Hero::lateUpdate() {
                 putThrowObjectInClosestHand(held, held->body.get(), true);
 
         if (levelFinished()) return;
-        if (GameController::run.useRolls && !isCutingTree) updateRollControls();
+        if (LevelState::run.useRolls && !isCutingTree) updateRollControls();
         updateLook(false);
         updateCutTrees();
         updateFreeWoodCollect();
@@ -249,7 +243,7 @@ void Hero::updateThreatFocus() {
 void Hero::startThrowing(int dir) {
     if (isCutingTree) return;
     Character::startThrowing(dir);
-    if (!GameController::run.isAimMode || !isThrowing) return;
+    if (!LevelState::run.isAimMode || !isThrowing) return;
 
     SlowMotionPulse::start(0.5f);
     if (eng::SceneObject* fx =
@@ -297,7 +291,7 @@ void Hero::doThrowObject() {
     if (ThrowObject* held = throwObject.get(); held && isSuperMode && HeroLinks::superModeDamageMultiplier)
         held->throwDamageMul = HeroLinks::superModeDamageMultiplier();
     std::optional<Vec3> dest;
-    if (GameController::run.isAimMode && aim) dest = aim->getThrowPos();
+    if (LevelState::run.isAimMode && aim) dest = aim->getThrowPos();
     Character::doThrowObject(dest);
 }
 

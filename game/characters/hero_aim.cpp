@@ -4,7 +4,7 @@
 #include "engine/loop/engine.h"
 #include "game/characters/aim.h"
 #include "game/characters/hero.h"
-#include "game/level/game_controller.h"
+#include "game/settings/level_state.h"
 
 namespace tb {
 
@@ -28,7 +28,7 @@ void Hero::updateAim() {
     if (in.pointerHeld()) {
         const eng::Vec2 d = (in.pointerPosition() - lastMPos) * kDegreesPerPixel;
         if (line) {
-            if (GameController::run.isAimAllAxis)
+            if (LevelState::run.isAimAllAxis)
                 line->addRot(d.x, d.y);
             else
                 line->addRot(d.x);

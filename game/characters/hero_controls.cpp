@@ -3,8 +3,8 @@
 #include "engine/loop/engine.h"
 #include "engine/physics/character_controller.h"
 #include "game/characters/hero.h"
-#include "game/level/game_settings.h"
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
+#include "game/settings/game_settings.h"
 
 namespace tb {
 

@@ -1,7 +1,7 @@
 #include "game/characters/hero_direct_controls.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/character_controller.h"
-#include "game/level/game_controller.h"
+#include "game/settings/level_state.h"
 #include <cmath>
 
 namespace tb {

@@ -1,4 +1,4 @@
-#include "game/objects/inactive_throw_object.h"
+#include "game/characters/inactive_throw_object.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 

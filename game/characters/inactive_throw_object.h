@@ -1,7 +1,7 @@
 #pragma once
 // A throwable in waiting, carried by a fighter (a helmet, a shield): when the carrier dies it turns
 // into a real throwable with the same settings.
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
 
 namespace tb {
 

@@ -1,4 +1,4 @@
-#include "game/objects/part_throw_object.h"
+#include "game/characters/part_throw_object.h"
 #include "engine/scene/world.h"
 
 namespace tb {

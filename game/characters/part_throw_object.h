@@ -1,8 +1,8 @@
 #pragma once
 // A piece of a breakable throwable. It waits inside the whole object without a body of its own
 // (its colliders join the whole's body) and becomes a free throwable when the whole breaks.
-#include "game/objects/rigid_body_data.h"
-#include "game/objects/throw_object.h"
+#include "game/characters/rigid_body_data.h"
+#include "game/characters/throw_object.h"
 #include <optional>
 
 namespace tb {

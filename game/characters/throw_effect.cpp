@@ -1,4 +1,4 @@
-#include "game/objects/throw_effect.h"
+#include "game/characters/throw_effect.h"
 #include "engine/content/reflection.h"
 #include "engine/scene/scene_object.h"
 

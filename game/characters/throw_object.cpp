@@ -1,4 +1,4 @@
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/character_controller.h"
@@ -6,14 +6,14 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween_service.h"
+#include "game/characters/activate_kinematic_colliders.h"
 #include "game/characters/character.h"
 #include "game/characters/character_links.h"
+#include "game/characters/part_throw_object.h"
+#include "game/characters/throw_object_hit_collider.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/objects/activate_kinematic_colliders.h"
-#include "game/objects/part_throw_object.h"
-#include "game/objects/throw_object_hit_collider.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include <algorithm>
 #include <cmath>
 
@@ -32,8 +32,9 @@ void ThrowObject::reflect(eng::ComponentReflector& r) { ThrowObjectSettings::ref
 namespace {
 
 // A duel ball moves in the plane it was put in and only turns about the vertical.
-const RigidbodyConstraints kDuelBallConstraints =
-    RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotationX | RigidbodyConstraints::FreezeRotationZ;
+const RigidbodyConstraints kDuelBallConstraints = RigidbodyConstraints::FreezePositionY |
+                                                  RigidbodyConstraints::FreezeRotationX |
+                                                  RigidbodyConstraints::FreezeRotationZ;
 
 const GameSettings* settings() { return GameSettings::config(); }
 float maxTimeFlying() { return settings() ? settings()->maxTimeThrowObjFlying : 3.0f; }
@@ -189,8 +190,8 @@ void ThrowObject::throwAtTheEnemy(Character* enemy, std::optional<Vec3> throwDes
     isSuperModeThrow = false;
 
     Character* own = owner.get();
-    float power = GameController::run.throwPowerMultiplier;
-    if (own && !own->isPlayer && !own->isGiant) power = GameController::run.throwPowerMultiplierEnemies;
+    float power = LevelState::run.throwPowerMultiplier;
+    if (own && !own->isPlayer && !own->isGiant) power = LevelState::run.throwPowerMultiplierEnemies;
     if (own && own->isPlayer && CharacterLinks::superModeOn()) {
         isSuperModeThrow = true;
         if (CharacterLinks::superModeThrowPowerCoef) power *= CharacterLinks::superModeThrowPowerCoef();
@@ -354,7 +355,8 @@ void ThrowObject::onColliderHit(const eng::Collision& collision) {
     // The floor gives gravity back but does not end the flight, except for breakables.
     const bool onFloor = other->layer() == floorLayer;
     if (body && !body->useGravity() && onFloor) body->setUseGravity(true);
-    if (onFloor && thisCharacter && collision.relativeVelocity.sqrLength() > 9) eng::audio().play("ragdoll_land");
+    if (onFloor && thisCharacter && collision.relativeVelocity.sqrLength() > 9)
+        eng::audio().play("ragdoll_land");
     if (onFloor && !isBreakable) return;
     // Movement capsules are ignored, and everything while the thrower is still swinging.
     if (dynamic_cast<eng::CharacterController*>(collision.collider)) return;

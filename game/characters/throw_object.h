@@ -6,7 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/component.h"
-#include "game/objects/throw_object_settings.h"
+#include "game/characters/throw_object_settings.h"
 #include <optional>
 #include <vector>
 

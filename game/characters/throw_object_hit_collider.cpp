@@ -1,7 +1,7 @@
-#include "game/objects/throw_object_hit_collider.h"
+#include "game/characters/throw_object_hit_collider.h"
 #include "engine/content/reflection.h"
 #include "engine/scene/scene_object.h"
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
 
 namespace tb {
 

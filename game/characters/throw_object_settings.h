@@ -5,7 +5,7 @@
 #include "engine/content/reflection.h"
 #include "engine/render/material.h"
 #include "game/characters/grow_activate_obj_mat_data.h"
-#include "game/objects/to_pos.h"
+#include "game/characters/to_pos.h"
 #include <memory>
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "game/objects/throw_sound.h"
+#include "game/characters/throw_sound.h"
 #include "engine/physics/rigidbody.h"
 #include "game/characters/character.h"
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
 
 namespace tb {
 

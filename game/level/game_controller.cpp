@@ -5,21 +5,21 @@
 #include "engine/scene/world.h"
 #include "game/characters/character.h"
 #include "game/characters/hero.h"
+#include "game/characters/throw_object.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/particles.h"
 #include "game/core/platform.h"
 #include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/event_reporting.h"
-#include "game/level/game_settings.h"
-#include "game/level/levels_report.h"
-#include "game/objects/throw_object.h"
 #include "game/opponents/enemy.h"
 #include "game/opponents/giant_hats.h"
-#include "game/powerups/fatality_ui.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
+#include "game/services/event_reporting.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/levels_report.h"
+#include "game/ui/fatality_ui.h"
 #include "game/ui/gift_window.h"
 #include "game/ui/level_complete_screen.h"
 #include "game/ui/level_complete_screen2.h"
@@ -36,8 +36,6 @@
 namespace tb {
 
 ENG_COMPONENT(GameController, GameController::kExecutionOrder);
-
-GameController::RunState GameController::run;
 
 namespace {
 constexpr const char* kReplayPlacement = "ad_on_replay";
@@ -88,6 +86,7 @@ void later(GameController* self, float seconds, std::function<void(GameControlle
 
 void GameController::awake() {
     s_current.reset(this);
+    fillLevelLinks();
 
     // The layout the settings object built.
     levelObject.reset(eng::findObjectOfType<LevelObject>());
@@ -523,6 +522,42 @@ void GameController::onDestroy() {
     // No delayed step of this level may reach the next scene.
     platform::killAllTweens();
     if (s_current.get() == this) s_current.reset();
+}
+
+// Every entry goes to the live controller, as the class-wide wrappers below do.
+void GameController::fillLevelLinks() {
+    const auto live = [](void (GameController::*step)()) {
+        return [step] {
+            if (GameController* gc = current()) (gc->*step)();
+        };
+    };
+    LevelLinks::level = []() -> LevelState* { return current(); };
+    LevelLinks::addEnemyHit = &AddEnemyHit;
+    LevelLinks::onGiantHit = &OnGiantHit;
+    LevelLinks::activateGrowEffect = &ActivateGrowEffect;
+    LevelLinks::newThrowEffect = [] {
+        GameController* gc = current();
+        return gc ? gc->getNewThrowEffect() : nullptr;
+    };
+    LevelLinks::startFatalityDialog = live(&GameController::startFatalityDialog);
+    LevelLinks::onFSClose = live(&GameController::onFSClose);
+    LevelLinks::onGiftWindowClosed = live(&GameController::onGiftWindowClosed);
+    LevelLinks::restart = [](bool isIngameRestart) {
+        if (GameController* gc = current()) gc->restart(isIngameRestart);
+    };
+    LevelLinks::revive = &Revive;
+    LevelLinks::cancelRevive = &OnCancelRevive;
+    LevelLinks::updateShopItems = live(&GameController::updateShopItems);
+    LevelLinks::onTutorEnd = live(&GameController::onTutorEnd);
+    LevelLinks::onPlayClick = live(&GameController::onPlayClick);
+    LevelLinks::skipLevel = live(&GameController::skipLevel);
+    LevelLinks::startBigger = &StartBigger;
+    LevelLinks::onFatalityAccept = live(&GameController::onFatalityAccept);
+    LevelLinks::onFatalityCancel = live(&GameController::onFatalityCancel);
+    LevelLinks::levelCompleteCoef = [] {
+        const GameController* gc = current();
+        return gc ? gc->getLevelCompleteCoef() : 0.0f;
+    };
 }
 
 void GameController::StartGame() {

@@ -7,37 +7,19 @@
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 #include "game/level/level_object.h"
+#include "game/settings/level_state.h"
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace tb {
 
-class GameController : public eng::Component {
+class GameController : public eng::Component, public LevelState {
 public:
     static constexpr int kExecutionOrder = -500;
 
-    // What the controllers of one run of the app share, reset as a whole with the run.
-    struct RunState {
-        // The level's play modes, recomputed by every controller at creation; read-only for the
-        // rest of the game.
-        bool isDuelMode = false;
-        bool isAimMode = false;
-        bool isAimAllAxis = false;
-        bool isGiantMode = false;
-        bool useRolls = false;
-        float throwPowerMultiplier = 1;
-        float throwPowerMultiplierEnemies = 1;
-        // The last interstitial asked for through the controller was shown.
-        bool wasInterstitial = false;
-    };
-    static RunState run;
-
     static GameController* current() { return s_current.get(); }
 
-    int curWave = 0;
-    bool gameStarted = false;
-    bool gameFinished = false;
     bool isWin = false;
     int numEnemyHits = 0;
     eng::Ref<LevelObject> levelObject;
@@ -51,7 +33,6 @@ public:
     int initedEnemiesAvatarIdx = -1;
     bool isSceneChanging = false;
     bool needInterstitalOnFadeIn = false;
-    bool isFatalityDialog = false;
 
     void startGame();
     void checkWinLose();
@@ -112,6 +93,7 @@ private:
     void spawnWave(int wave);
     eng::Vec3 spawnPoint() const;
     void endFatalityDialog();
+    static void fillLevelLinks();
 
     static inline eng::Ref<GameController> s_current;
 };

@@ -3,6 +3,7 @@
 #include "engine/content/reflection.h"
 #include "engine/scene/component.h"
 #include "game/characters/character.h"
+#include "game/settings/level_layout.h"
 #include <vector>
 
 namespace tb {
@@ -15,11 +16,8 @@ struct EnemiesWaveConfig {
     }
 };
 
-class LevelObject : public eng::Component {
+class LevelObject : public LevelLayout {
 public:
-    // Set by the level set-up on the layout it built; a layout without it switches itself off
-    // whenever it becomes active (layouts left in the scene by the editor).
-    bool isRuntime = false;
     bool useAimMode = false;
     bool aimAllAxis = false;
     float throwPowerMultiplier = 1;

@@ -4,18 +4,19 @@
 #include "game/characters/hero.h"
 #include "game/characters/hero_links.h"
 #include "game/characters/slow_motion_pulse.h"
+#include "game/characters/throw_object.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/level/levels_report.h"
-#include "game/objects/throw_object.h"
 #include "game/opponents/giant_hats.h"
-#include "game/powerups/fatality_ui.h"
 #include "game/powerups/grow_hero_trigger.h"
 #include "game/powerups/super_mode.h"
 #include "game/services/ab_test.h"
 #include "game/services/api_manager.h"
 #include "game/services/remote_config_manager.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
+#include "game/settings/levels_report.h"
+#include "game/ui/fatality_ui.h"
 #include "game/ui/gift_window.h"
 #include "game/ui/inform_window.h"
 #include "game/ui/level_complete_screen.h"
@@ -49,6 +50,7 @@ void resetRunState() {
     ThrowObject::AllThrowObjects.clear();
     Hero::resetClassState();
     CharacterLinks::reset();
+    LevelLinks::reset();
     HeroLinks::reset();
     SuperMode::resetClassState();
     GrowHeroTrigger::resetClassState();

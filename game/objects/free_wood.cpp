@@ -8,7 +8,7 @@
 #include "game/characters/hero.h"
 #include "game/characters/hero_links.h"
 #include "game/core/horizontal.h"
-#include "game/objects/woodwork_report.h"
+#include "game/settings/woodwork_report.h"
 #include <algorithm>
 
 namespace tb {

@@ -4,10 +4,10 @@
 #include "engine/tween/tween_service.h"
 #include "game/characters/hero.h"
 #include "game/characters/hero_links.h"
+#include "game/characters/throw_object.h"
 #include "game/core/horizontal.h"
 #include "game/core/scene_object_helper.h"
-#include "game/objects/throw_object.h"
-#include "game/objects/woodwork_report.h"
+#include "game/settings/woodwork_report.h"
 #include <algorithm>
 
 namespace tb {

@@ -1,7 +1,7 @@
 #include "game/objects/tower.h"
 #include "game/characters/hero.h"
 #include "game/core/horizontal.h"
-#include "game/objects/woodwork_report.h"
+#include "game/settings/woodwork_report.h"
 
 namespace tb {
 

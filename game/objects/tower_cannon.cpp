@@ -4,9 +4,9 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "game/characters/hero.h"
+#include "game/characters/throw_object.h"
 #include "game/core/horizontal.h"
-#include "game/objects/throw_object.h"
-#include "game/objects/woodwork_report.h"
+#include "game/settings/woodwork_report.h"
 #include <cmath>
 
 namespace tb {

@@ -6,13 +6,13 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
 #include "game/characters/hero_links.h"
+#include "game/characters/throw_object.h"
 #include "game/core/array_tools.h"
 #include "game/core/horizontal.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_settings.h"
-#include "game/objects/throw_object.h"
 #include "game/objects/tree_trigger_collider.h"
-#include "game/objects/woodwork_report.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/woodwork_report.h"
 #include <algorithm>
 #include <cmath>
 

@@ -4,10 +4,10 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/world.h"
 #include "game/characters/hero.h"
+#include "game/characters/throw_object.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/objects/throw_object.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include <cmath>
 
 namespace tb {
@@ -23,10 +23,7 @@ void Bot::reflect(eng::ComponentReflector& r) {
 
 namespace {
 
-bool levelStarted() {
-    GameController* gc = GameController::current();
-    return gc && gc->gameStarted;
-}
+bool levelStarted() { return LevelLinks::started(); }
 
 GSMinMaxFloat settingOr(GSMinMaxFloat GameSettings::*field, GSMinMaxFloat fallback) {
     const GameSettings* cfg = GameSettings::config();

@@ -4,8 +4,8 @@
 #include "engine/scene/world.h"
 #include "game/characters/character_links.h"
 #include "game/characters/hero.h"
-#include "game/level/game_controller.h"
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
+#include "game/settings/level_state.h"
 
 namespace tb {
 
@@ -23,10 +23,7 @@ void Enemy::reflect(eng::ComponentReflector& r) {
 
 namespace {
 
-bool levelStarted() {
-    GameController* gc = GameController::current();
-    return gc && gc->gameStarted;
-}
+bool levelStarted() { return LevelLinks::started(); }
 
 } // namespace
 

@@ -6,7 +6,7 @@
 #include "game/characters/character_links.h"
 #include "game/core/platform.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
 
 namespace tb {
 

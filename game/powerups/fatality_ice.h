@@ -3,7 +3,7 @@
 // handed the special object, and only that object's live copy reaching the trigger shatters the
 // ice. Without a special object the ice shatters as soon as it has grown.
 #include "engine/physics/collider.h"
-#include "game/objects/throw_object.h"
+#include "game/characters/throw_object.h"
 #include "game/powerups/fatality_base.h"
 
 namespace tb {

@@ -5,10 +5,10 @@
 #include "engine/scene/world.h"
 #include "game/characters/character_links.h"
 #include "game/characters/hero.h"
+#include "game/characters/throw_object.h"
 #include "game/core/replace_avatar.h"
-#include "game/level/game_settings.h"
-#include "game/objects/throw_object.h"
-#include "game/powerups/powerups_report.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/powerups_report.h"
 
 namespace tb {
 
@@ -202,12 +202,9 @@ void GrowHeroTrigger::checkHitHero(eng::SceneObject* testObj) {
     ++PowerupsReport::counts().growFiguresTaken;
     hero->growUp();
     eng::Ref<eng::SceneObject> self(object());
-    eng::tweens()
-        .scale(transform(), 0.01f, 0.2f)
-        .setEase(eng::Ease::OutQuad)
-        .onComplete([self] {
-            if (eng::SceneObject* o = self.get()) o->setActive(false);
-        });
+    eng::tweens().scale(transform(), 0.01f, 0.2f).setEase(eng::Ease::OutQuad).onComplete([self] {
+        if (eng::SceneObject* o = self.get()) o->setActive(false);
+    });
 }
 
 } // namespace tb

@@ -5,8 +5,8 @@
 #include "game/characters/hero.h"
 #include "game/characters/hero_links.h"
 #include "game/core/particles.h"
-#include "game/level/game_controller.h"
-#include "game/powerups/powerups_report.h"
+#include "game/settings/level_state.h"
+#include "game/settings/powerups_report.h"
 
 namespace tb {
 
@@ -105,10 +105,10 @@ void SuperMode::activate() {
 }
 
 void SuperMode::update() {
-    GameController* gc = GameController::current();
+    const LevelState* level = LevelLinks::current();
     const float dt = eng::time().deltaTime;
 
-    if (!gameStarted && gc && gc->gameStarted) {
+    if (!gameStarted && level && level->gameStarted) {
         gameEnded = false;
         targetPerc = curPerc = 0;
         m_isSuperMode = false;
@@ -118,7 +118,7 @@ void SuperMode::update() {
     }
     if (gameEnded) return;
 
-    if (gc && (gc->gameFinished || gc->isFatalityDialog)) {
+    if (level && (level->gameFinished || level->isFatalityDialog)) {
         gameStarted = false;
         gameEnded = true;
         if (m_isSuperMode) {
@@ -137,7 +137,8 @@ void SuperMode::update() {
             resetBars();
             endSuperMode();
         }
-        eng::Image* timeBar = progressBarTimeOutImage ? progressBarTimeOutImage.get() : progressBarImage.get();
+        eng::Image* timeBar =
+            progressBarTimeOutImage ? progressBarTimeOutImage.get() : progressBarImage.get();
         setFill(timeBar, superModeLeftTime / superModeDurationSec);
         if (eng::SceneObject* fx = superModeEffectObject.get())
             if (Hero* h = Hero::current()) fx->transform().setPosition(h->transform().position());

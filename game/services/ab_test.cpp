@@ -3,7 +3,7 @@
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "engine/services/services.h"
-#include "game/level/event_reporting.h"
+#include "game/services/event_reporting.h"
 
 namespace tb {
 

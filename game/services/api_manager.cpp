@@ -3,8 +3,8 @@
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "engine/services/services.h"
-#include "game/level/event_reporting.h"
-#include "game/level/game_settings.h"
+#include "game/services/event_reporting.h"
+#include "game/settings/game_settings.h"
 #include <algorithm>
 #include <cmath>
 

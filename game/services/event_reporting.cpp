@@ -1,4 +1,4 @@
-#include "game/level/event_reporting.h"
+#include "game/services/event_reporting.h"
 #include "engine/services/services.h"
 
 namespace tb::events {

@@ -1,4 +1,4 @@
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
 #include "engine/content/instantiate.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
@@ -8,9 +8,8 @@
 #include "game/core/platform.h"
 #include "game/core/saved_counter.h"
 #include "game/core/saved_int_list.h"
-#include "game/level/game_controller.h"
-#include "game/level/levels_report.h"
-#include "game/ui/ui_manager.h"
+#include "game/settings/level_state.h"
+#include "game/settings/levels_report.h"
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +47,8 @@ void GameSettings::setCurNumRevives(int v) { s_curNumRevives.set(v); }
 
 const std::vector<int>& GameSettings::lastUsedLevelsDatas() {
     if (!m_lastUsedLevelsDatas)
-        m_lastUsedLevelsDatas = parseSavedIntList(eng::store().getString(kLastUsedLevelsDatasKey), kLastUsedLevelsDatasKey);
+        m_lastUsedLevelsDatas =
+            parseSavedIntList(eng::store().getString(kLastUsedLevelsDatasKey), kLastUsedLevelsDatasKey);
     return *m_lastUsedLevelsDatas;
 }
 
@@ -59,12 +59,12 @@ void GameSettings::setLastUsedLevelsDatas(std::vector<int> list) {
 
 void GameSettings::addDiamonds(int num) {
     s_numDiamonds.add(num);
-    if (UIManager* ui = UIManager::current()) ui->updateDiamonds();
+    LevelLinks::call(LevelLinks::diamondsChanged);
 }
 
 void GameSettings::removeDiamonds(int num) {
     s_numDiamonds.add(-num);
-    if (UIManager* ui = UIManager::current()) ui->updateDiamonds();
+    LevelLinks::call(LevelLinks::diamondsChanged);
 }
 
 void GameSettings::addLevelComplete() {
@@ -82,7 +82,7 @@ void GameSettings::GotoLevel(int level) {
 void GameSettings::gotoLevel(int level) {
     setCurLevel(level);
     wasLevelChange = true;
-    if (GameController* gc = GameController::current()) gc->restart(true);
+    if (LevelLinks::restart) LevelLinks::restart(true);
 }
 
 int GameSettings::CurOriginalLevelIdx() { return active() ? config()->curOriginalLevelIdx : 0; }
@@ -148,7 +148,7 @@ void GameSettings::initLevel() {
     // Layouts left in the scene by the editor go before anything reads them.
     const std::vector<eng::SceneObject*> roots = eng::World::current().activeScene().rootObjects();
     for (eng::SceneObject* root : roots)
-        if (auto* layout = root->getComponent<LevelObject>(); layout && !layout->isRuntime)
+        if (auto* layout = root->getComponent<LevelLayout>(); layout && !layout->isRuntime)
             eng::destroyImmediate(root);
 
     int level = curLevel();
@@ -161,11 +161,11 @@ void GameSettings::initLevel() {
     const int n = int(levelsTemplates.size());
     int i = level - 1;
     if (i >= n) i %= n;
-    LevelObject* layoutTemplate = levelsTemplates[size_t(i)].get();
+    LevelLayout* layoutTemplate = levelsTemplates[size_t(i)].get();
     ENG_ASSERT(layoutTemplate,
                "GameSettings.levelsTemplates holds a missing layout: fix the template reference");
     eng::SceneObject* layout = eng::cloneDetached(layoutTemplate->object());
-    layout->getComponent<LevelObject>()->isRuntime = true;
+    layout->getComponent<LevelLayout>()->isRuntime = true;
     layout->setActive(true);
     eng::World::current().attach(layout);
     curOriginalLevelIdx = i + 1;
@@ -204,7 +204,7 @@ void GameSettings::resetClassState() {
     isFirstRun = true;
     wasLevelChange = false;
     for (SavedCounter* c : {&s_curLevel, &s_numDiamonds, &s_elapsedSublevelLastGiftWindow, &s_curSessionIdx,
-                       &s_numLevelsStart, &s_curNumRevives})
+                            &s_numLevelsStart, &s_curNumRevives})
         c->cache = -1;
 }
 
@@ -212,43 +212,65 @@ void GameSettings::reflect(eng::ComponentReflector& r) {
     r.field("CLEAR_SAVES", &GameSettings::CLEAR_SAVES)
         .field("baseCuttedWoodObject", &GameSettings::baseCuttedWoodObject)
         .field("baseWoodOnBackObject", &GameSettings::baseWoodOnBackObject)
-        .field("numWoodsStacksOnHeroBack", &GameSettings::numWoodsStacksOnHeroBack).range(0, 100)
-        .field("numWoodsInColOnHeroBack", &GameSettings::numWoodsInColOnHeroBack).range(0, 100)
+        .field("numWoodsStacksOnHeroBack", &GameSettings::numWoodsStacksOnHeroBack)
+        .range(0, 100)
+        .field("numWoodsInColOnHeroBack", &GameSettings::numWoodsInColOnHeroBack)
+        .range(0, 100)
         .field("woodOnBackGap", &GameSettings::woodOnBackGap)
         .field("heroAvatarsTemplates", &GameSettings::heroAvatarsTemplates)
         .field("enemiesAvatarsTemplates", &GameSettings::enemiesAvatarsTemplates)
         .field("giantHats", &GameSettings::giantHats)
-        .field("MAX_FS_DIAMONDS_MULTIPLIER", &GameSettings::MAX_FS_DIAMONDS_MULTIPLIER).range(0, 1000)
-        .field("scorePerEnemyHit", &GameSettings::scorePerEnemyHit).range(0, 1000000)
+        .field("MAX_FS_DIAMONDS_MULTIPLIER", &GameSettings::MAX_FS_DIAMONDS_MULTIPLIER)
+        .range(0, 1000)
+        .field("scorePerEnemyHit", &GameSettings::scorePerEnemyHit)
+        .range(0, 1000000)
         .field("WIN_FS_SCORES", &GameSettings::WIN_FS_SCORES)
         .field("MIN_GIFT_WINDOW_LEVEL", &GameSettings::MIN_GIFT_WINDOW_LEVEL)
-        .field("GIFT_WINDOW_EVERY_LEVELS", &GameSettings::GIFT_WINDOW_EVERY_LEVELS).atLeast(0)
+        .field("GIFT_WINDOW_EVERY_LEVELS", &GameSettings::GIFT_WINDOW_EVERY_LEVELS)
+        .atLeast(0)
         .field("LEVELS_NUM_DIAMONDS", &GameSettings::LEVELS_NUM_DIAMONDS)
-        .field("SEC_REVIVE_TIMEOUT", &GameSettings::SEC_REVIVE_TIMEOUT).atLeast(0)
-        .field("DELAY_SEC_SHOW_NO_THANKS_BTN", &GameSettings::DELAY_SEC_SHOW_NO_THANKS_BTN).atLeast(0)
+        .field("SEC_REVIVE_TIMEOUT", &GameSettings::SEC_REVIVE_TIMEOUT)
+        .atLeast(0)
+        .field("DELAY_SEC_SHOW_NO_THANKS_BTN", &GameSettings::DELAY_SEC_SHOW_NO_THANKS_BTN)
+        .atLeast(0)
         .field("useThrowYFromChar", &GameSettings::useThrowYFromChar)
         .field("useMultiThrowObjects", &GameSettings::useMultiThrowObjects)
-        .field("startBiggerSize", &GameSettings::startBiggerSize).range(0, 100)
+        .field("startBiggerSize", &GameSettings::startBiggerSize)
+        .range(0, 100)
         .field("playerThrowsOnMouseUp", &GameSettings::playerThrowsOnMouseUp)
         .field("useCharacterColliderAsCatchCollider", &GameSettings::useCharacterColliderAsCatchCollider)
         .field("addonEnemyKillHitImpulseMul", &GameSettings::addonEnemyKillHitImpulseMul)
-        .field("throwObjMassMulOnThrow", &GameSettings::throwObjMassMulOnThrow).above(0)
-        .field("throwObjMassRestoreTime", &GameSettings::throwObjMassRestoreTime).atLeast(0)
-        .field("ragdollThrowPowerMul", &GameSettings::ragdollThrowPowerMul).atLeast(0)
-        .field("maxTimeThrowObjFlying", &GameSettings::maxTimeThrowObjFlying).atLeast(0)
+        .field("throwObjMassMulOnThrow", &GameSettings::throwObjMassMulOnThrow)
+        .above(0)
+        .field("throwObjMassRestoreTime", &GameSettings::throwObjMassRestoreTime)
+        .atLeast(0)
+        .field("ragdollThrowPowerMul", &GameSettings::ragdollThrowPowerMul)
+        .atLeast(0)
+        .field("maxTimeThrowObjFlying", &GameSettings::maxTimeThrowObjFlying)
+        .atLeast(0)
         .field("dontChangeLevelOnWin", &GameSettings::dontChangeLevelOnWin)
         .field("useFocusOnThreat", &GameSettings::useFocusOnThreat)
-        .field("maxThreatDistToFocus", &GameSettings::maxThreatDistToFocus).atLeast(0)
-        .field("minThreatAngDifFromLookToFocus", &GameSettings::minThreatAngDifFromLookToFocus).range(0, 180)
-        .field("heroRadToDetectThreat", &GameSettings::heroRadToDetectThreat).atLeast(0)
-        .field("rollMoveSpeed", &GameSettings::rollMoveSpeed).atLeast(0)
-        .field("minSwipePhysSize_cm", &GameSettings::minSwipePhysSize_cm).atLeast(0)
-        .field("timeToDetectSwipe", &GameSettings::timeToDetectSwipe).atLeast(0)
+        .field("maxThreatDistToFocus", &GameSettings::maxThreatDistToFocus)
+        .atLeast(0)
+        .field("minThreatAngDifFromLookToFocus", &GameSettings::minThreatAngDifFromLookToFocus)
+        .range(0, 180)
+        .field("heroRadToDetectThreat", &GameSettings::heroRadToDetectThreat)
+        .atLeast(0)
+        .field("rollMoveSpeed", &GameSettings::rollMoveSpeed)
+        .atLeast(0)
+        .field("minSwipePhysSize_cm", &GameSettings::minSwipePhysSize_cm)
+        .atLeast(0)
+        .field("timeToDetectSwipe", &GameSettings::timeToDetectSwipe)
+        .atLeast(0)
         .field("levelsConfig", &GameSettings::levelsConfig)
-        .field("giantCriticalHitProbabilityPerc", &GameSettings::giantCriticalHitProbabilityPerc).range(0, 100)
-        .field("giantCriticalHitDamageMultiplier", &GameSettings::giantCriticalHitDamageMultiplier).atLeast(0)
-        .field("fatalityEveryLevel", &GameSettings::fatalityEveryLevel).atLeast(1)
-        .field("levelsTemplates", &GameSettings::levelsTemplates).nonEmpty()
+        .field("giantCriticalHitProbabilityPerc", &GameSettings::giantCriticalHitProbabilityPerc)
+        .range(0, 100)
+        .field("giantCriticalHitDamageMultiplier", &GameSettings::giantCriticalHitDamageMultiplier)
+        .atLeast(0)
+        .field("fatalityEveryLevel", &GameSettings::fatalityEveryLevel)
+        .atLeast(1)
+        .field("levelsTemplates", &GameSettings::levelsTemplates)
+        .nonEmpty()
         .field("botsHeroTargetRadius", &GameSettings::botsHeroTargetRadius)
         .field("botIdleTime", &GameSettings::botIdleTime)
         .field("botRunTime", &GameSettings::botRunTime);

@@ -8,8 +8,8 @@
 #include "engine/content/reflection.h"
 #include "engine/scene/component.h"
 #include "game/core/gs_min_max_float.h"
-#include "game/level/level_object.h"
-#include "game/level/levels_config.h"
+#include "game/settings/level_layout.h"
+#include "game/settings/levels_config.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +61,7 @@ public:
     float giantCriticalHitProbabilityPerc = 0;
     float giantCriticalHitDamageMultiplier = 2;
     int fatalityEveryLevel = 5;
-    std::vector<eng::Ref<LevelObject>> levelsTemplates; // templates, in level order
+    std::vector<eng::Ref<LevelLayout>> levelsTemplates; // templates, in level order
     GSMinMaxFloat botsHeroTargetRadius{2, 5};
     GSMinMaxFloat botIdleTime{0, 0.7f};
     GSMinMaxFloat botRunTime{0.7f, 3};

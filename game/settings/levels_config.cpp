@@ -1,4 +1,4 @@
-#include "game/level/levels_config.h"
+#include "game/settings/levels_config.h"
 
 namespace tb {
 

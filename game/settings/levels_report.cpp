@@ -1,9 +1,9 @@
-#include "game/level/levels_report.h"
+#include "game/settings/levels_report.h"
 #include "engine/loop/engine.h"
 #include "game/characters/slow_motion_pulse.h"
-#include "game/level/game_settings.h"
-#include "game/objects/woodwork_report.h"
-#include "game/powerups/powerups_report.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/powerups_report.h"
+#include "game/settings/woodwork_report.h"
 
 namespace tb {
 

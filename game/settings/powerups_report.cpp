@@ -1,4 +1,4 @@
-#include "game/powerups/powerups_report.h"
+#include "game/settings/powerups_report.h"
 #include "engine/loop/engine.h"
 
 namespace tb {

@@ -1,4 +1,4 @@
-#include "game/objects/woodwork_report.h"
+#include "game/settings/woodwork_report.h"
 #include "engine/loop/engine.h"
 
 namespace tb {

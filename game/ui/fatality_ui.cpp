@@ -1,8 +1,8 @@
-#include "game/powerups/fatality_ui.h"
+#include "game/ui/fatality_ui.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/canvas.h"
-#include "game/level/game_controller.h"
 #include "game/services/api_manager.h"
+#include "game/settings/level_state.h"
 
 namespace tb {
 
@@ -112,9 +112,7 @@ void FatalityUI::onRewardedAdReward() {
     if (yesBtn) yesBtn->object()->setActive(false);
     if (noThanksBtn) noThanksBtn->object()->setActive(false);
     eng::tweens().kill(kNoThanksTweenId);
-    closeCallback = [] {
-        if (GameController* gc = GameController::current()) gc->onFatalityAccept();
-    };
+    closeCallback = [] { LevelLinks::call(LevelLinks::onFatalityAccept); };
     closeWindow();
 }
 
@@ -122,9 +120,7 @@ void FatalityUI::onRewardFailed() { setButtonsInteractable(true); }
 
 void FatalityUI::onNoThanksBtnClick() {
     if (isClosing) return;
-    closeCallback = [] {
-        if (GameController* gc = GameController::current()) gc->onFatalityCancel();
-    };
+    closeCallback = [] { LevelLinks::call(LevelLinks::onFatalityCancel); };
     closeWindow();
     setButtonsInteractable(false);
 }

@@ -3,7 +3,7 @@
 #include "engine/scene/scene_object.h"
 #include "game/core/platform.h"
 #include "game/core/saved_counter.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
 #include "game/ui/ui_manager.h"
 #include <algorithm>
 
@@ -69,12 +69,14 @@ void flyMoney(eng::SceneObject* container, eng::Vec3 from, int amount, SavedCoun
         lastLanding = std::max(lastLanding, start + r);
         start += eng::random().range(0.05f, 0.07f);
     }
-    if (onEnd) eng::tweens().delayedCall(lastLanding + 0.3f, std::move(onEnd)).setUpdate(eng::TweenUpdate::Real);
+    if (onEnd)
+        eng::tweens().delayedCall(lastLanding + 0.3f, std::move(onEnd)).setUpdate(eng::TweenUpdate::Real);
 }
 
 void landFlyingMoney(eng::SceneObject* container) {
     if (!container) return;
-    for (eng::Transform* t : container->transform().children()) eng::tweens().kill(t->object(), true);
+    for (eng::Transform* t : container->transform().children())
+        eng::tweens().kill(t->object(), true);
 }
 
 } // namespace tb

@@ -6,7 +6,7 @@
 #include "game/core/platform.h"
 #include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
+#include "game/settings/level_state.h"
 #include "game/ui/button_stated.h"
 #include "game/ui/canvas_fade.h"
 #include "game/ui/fly_money.h"
@@ -30,7 +30,9 @@ constexpr float kCloseDelay = 0.3f;
 // there is paid when the next window is made.
 SavedCounter s_giftBank{"GiftCollected_NumDiamonds"};
 
-eng::Button* buttonOf(const eng::Ref<eng::SceneObject>& o) { return o ? o->getComponent<eng::Button>() : nullptr; }
+eng::Button* buttonOf(const eng::Ref<eng::SceneObject>& o) {
+    return o ? o->getComponent<eng::Button>() : nullptr;
+}
 
 void setInteractable(const eng::Ref<eng::SceneObject>& o, bool on) {
     if (eng::Button* b = buttonOf(o)) b->interactable = on;
@@ -59,7 +61,9 @@ std::string trimmed(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-template <class T> const T& pickOne(const std::vector<T>& v) { return v[size_t(eng::random().range(0, int(v.size())))]; }
+template <class T> const T& pickOne(const std::vector<T>& v) {
+    return v[size_t(eng::random().range(0, int(v.size())))];
+}
 } // namespace
 
 int GiftWindowIntMinMax::getRandValue() const { return eng::random().range(min, max); }
@@ -114,7 +118,8 @@ void GiftWindow::awake() {
         numTF.reset(tf->getComponent<eng::Text>());
 
     if (giftOpenBtn)
-        if (ButtonStated* stated = giftOpenBtn->getComponent<ButtonStated>()) allRewardedButtons.emplace_back(stated);
+        if (ButtonStated* stated = giftOpenBtn->getComponent<ButtonStated>())
+            allRewardedButtons.emplace_back(stated);
     if (closedGift) {
         const eng::Transform& t = closedGift->transform();
         closedGiftRotation = t.localRotation();
@@ -129,8 +134,10 @@ void GiftWindow::awake() {
         };
     };
     for (const eng::Ref<eng::SceneObject>* b : {&giftOpenBtn, &giftOpenFreeBtn})
-        if (eng::Button* button = buttonOf(*b)) button->onClick.addListener(bind(&GiftWindow::onOpenGiftClick));
-    if (eng::Button* button = buttonOf(noThanksBtn)) button->onClick.addListener(bind(&GiftWindow::closeWindow));
+        if (eng::Button* button = buttonOf(*b))
+            button->onClick.addListener(bind(&GiftWindow::onOpenGiftClick));
+    if (eng::Button* button = buttonOf(noThanksBtn))
+        button->onClick.addListener(bind(&GiftWindow::closeWindow));
     object()->setActive(false);
 }
 
@@ -215,7 +222,8 @@ void GiftWindow::chooseGift() {
         for (eng::Transform* ch : giftRewardItemsCont->transform().children()) {
             eng::SceneObject* item = ch->object();
             item->setActive(false);
-            if (std::find(locked.begin(), locked.end(), item->name) != locked.end()) availableItems.emplace_back(item);
+            if (std::find(locked.begin(), locked.end(), item->name) != locked.end())
+                availableItems.emplace_back(item);
         }
     }
     if (!availableItems.empty() && eng::random().range(0.0f, 100.0f) < itemGiftProbability)
@@ -292,8 +300,9 @@ void GiftWindow::animateBtnApear(eng::SceneObject* btn, std::function<void()> th
 void GiftWindow::update() { updateRewardedAddButtons(); }
 
 void GiftWindow::updateRewardedAddButtons() {
-    const bool anyShown = std::any_of(allRewardedButtons.begin(), allRewardedButtons.end(),
-                                      [](const eng::Ref<ButtonStated>& b) { return b && b->object()->activeInHierarchy(); });
+    const bool anyShown =
+        std::any_of(allRewardedButtons.begin(), allRewardedButtons.end(),
+                    [](const eng::Ref<ButtonStated>& b) { return b && b->object()->activeInHierarchy(); });
     if (!anyShown) return;
     const bool ready = rewardedAdReady();
     for (const eng::Ref<ButtonStated>& b : allRewardedButtons)
@@ -407,7 +416,8 @@ void GiftWindow::onPickUpBtnClick() {
 }
 
 void GiftWindow::pickMoney() {
-    const eng::Vec3 from = giftRewardDiamondsCont ? giftRewardDiamondsCont->transform().position() : eng::Vec3();
+    const eng::Vec3 from =
+        giftRewardDiamondsCont ? giftRewardDiamondsCont->transform().position() : eng::Vec3();
     eng::Ref<GiftWindow> ref(this);
     flyMoney(flyMoneyCont.get(), from, curGiftNumMoney, s_giftBank, [ref] {
         if (GiftWindow* w = ref.get()) w->closeWindow();
@@ -419,7 +429,7 @@ void GiftWindow::pickMoney() {
 void GiftWindow::closeWindow() {
     if (!isActive || isClosing) return;
     isClosing = true;
-    if (GameController* gc = GameController::current()) gc->onGiftWindowClosed();
+    LevelLinks::call(LevelLinks::onGiftWindowClosed);
     object()->setActive(false);
 }
 

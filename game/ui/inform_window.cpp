@@ -1,5 +1,7 @@
 #include "game/ui/inform_window.h"
 #include "engine/loop/engine.h"
+#include "game/characters/character.h"
+#include "game/characters/character_links.h"
 #include <algorithm>
 
 namespace tb {
@@ -11,6 +13,7 @@ void InformWindow::reflect(eng::ComponentReflector& r) {
 }
 
 void InformWindow::awake() {
+    CharacterLinks::showInform = &ShowInformByID;
     if (activationID.empty()) return;
     if (std::find(currentInformIDs.begin(), currentInformIDs.end(), activationID) != currentInformIDs.end())
         return;

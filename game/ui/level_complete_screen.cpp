@@ -4,8 +4,8 @@
 #include "engine/ui/text.h"
 #include "game/core/platform.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include "game/ui/item_progress.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/reward_screen_parts.h"
@@ -22,7 +22,9 @@ RewardProgress s_progress({"CurLCSItem", "CurLCSScore", "LCSCollectedScore", "LC
 
 // --- Class-wide ---------------------------------------------------------------------------------
 
-void LevelCompleteScreen::addColectedDiamonds(int num) { s_progress.setCollectedDiamonds(collectedDiamonds() + num); }
+void LevelCompleteScreen::addColectedDiamonds(int num) {
+    s_progress.setCollectedDiamonds(collectedDiamonds() + num);
+}
 void LevelCompleteScreen::addLevelScore(int score) { s_progress.addLevelScore(score); }
 std::string LevelCompleteScreen::curItem() { return s_progress.curItem(); }
 int LevelCompleteScreen::curScore() { return s_progress.curScore(); }
@@ -36,7 +38,8 @@ std::vector<std::string> LevelCompleteScreen::getAllLockedItems() { return locke
 bool LevelCompleteScreen::isRewardedAdReady() { return rewardedAdReady(); }
 
 void LevelCompleteScreen::showRewardedAd(const std::string& placement) {
-    tb::showRewardedAd(placement, [] { OnRewardedAdReward(); }, [] { OnReawardAdFail(); });
+    tb::showRewardedAd(
+        placement, [] { OnRewardedAdReward(); }, [] { OnReawardAdFail(); });
 }
 
 void LevelCompleteScreen::OnRewardedAdReward() {
@@ -171,7 +174,8 @@ void LevelCompleteScreen::onUseClick() {
 
 void LevelCompleteScreen::useItem() {
     // The picture shown still names the completed item after changeItem moved on.
-    const std::string name = itemProgress && itemProgress->activeItem ? itemProgress->activeItem->object()->name : "";
+    const std::string name =
+        itemProgress && itemProgress->activeItem ? itemProgress->activeItem->object()->name : "";
     takeRewardItem(name, curItemUnlocked, false);
     if (loseItBtn) {
         eng::tweens().kill(loseItBtn.get(), false);
@@ -185,7 +189,7 @@ void LevelCompleteScreen::useItem() {
 
 void LevelCompleteScreen::onNextClick() {
     switchOffButtons();
-    if (GameController* gc = GameController::current()) gc->onFSClose();
+    LevelLinks::call(LevelLinks::onFSClose);
     animateHideBtn(nextBtn.get(), 0);
 }
 

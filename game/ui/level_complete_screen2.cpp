@@ -6,8 +6,8 @@
 #include "game/core/particles.h"
 #include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include "game/ui/button_stated.h"
 #include "game/ui/fly_money.h"
 #include "game/ui/item_progress.h"
@@ -33,9 +33,7 @@ void LevelCompleteScreen2::reflect(eng::ComponentReflector& r) {
 namespace {
 SavedCounter s_collectedDiamonds{"LCSCollected_NumDiamonds2"};
 
-void closeScreen() {
-    if (GameController* gc = GameController::current()) gc->onFSClose();
-}
+void closeScreen() { LevelLinks::call(LevelLinks::onFSClose); }
 
 // The level item the win brought closer, unless the player owns it already (the win reached its
 // level, or it was won elsewhere): an owned item is not offered again, and the screen goes on as
@@ -63,7 +61,8 @@ std::string LevelCompleteScreen2::curItem() {
 }
 
 void LevelCompleteScreen2::showRewardedAd(const std::string& placement) {
-    tb::showRewardedAd(placement, [] { OnRewardedAdReward(); }, [] { OnReawardAdFail(); });
+    tb::showRewardedAd(
+        placement, [] { OnRewardedAdReward(); }, [] { OnReawardAdFail(); });
 }
 
 void LevelCompleteScreen2::OnRewardedAdReward() {
@@ -101,8 +100,8 @@ std::vector<float> LevelCompleteScreen2::parseMoneyMultipliers(std::string_view 
         const auto [end, ec] = std::from_chars(entry.data(), entry.data() + entry.size(), value);
         // A factor that is no finite number would make the amount meaningless.
         if (ec != std::errc() || end != entry.data() + entry.size() || !std::isfinite(value)) {
-            eng::log::warning("level complete screen 2: multiplier '%.*s' is not a number, skipped", int(entry.size()),
-                           entry.data());
+            eng::log::warning("level complete screen 2: multiplier '%.*s' is not a number, skipped",
+                              int(entry.size()), entry.data());
             continue;
         }
         out.push_back(value);
@@ -149,7 +148,8 @@ void LevelCompleteScreen2::awake() {
         };
     };
     auto bind = [&](const eng::Ref<eng::SceneObject>& obj, void (LevelCompleteScreen2::*action)()) {
-        if (eng::Button* b = obj ? obj->getComponent<eng::Button>() : nullptr) b->onClick.addListener(handler(action));
+        if (eng::Button* b = obj ? obj->getComponent<eng::Button>() : nullptr)
+            b->onClick.addListener(handler(action));
     };
     bind(nextBtn, &LevelCompleteScreen2::onNextClick);
     bind(loseItBtn, &LevelCompleteScreen2::onNextClick);
@@ -161,7 +161,8 @@ void LevelCompleteScreen2::awake() {
     if (moneyMultiplierBtn) {
         moneyMultiplierStatedBtn.reset(moneyMultiplierBtn->getComponent<ButtonStated>());
         if (moneyMultiplierStatedBtn) {
-            moneyMultiplierStatedBtn->addOnClickListener(handler(&LevelCompleteScreen2::onMoneyMultiplierClick));
+            moneyMultiplierStatedBtn->addOnClickListener(
+                handler(&LevelCompleteScreen2::onMoneyMultiplierClick));
         } else {
             bind(moneyMultiplierBtn, &LevelCompleteScreen2::onMoneyMultiplierClick);
             eng::SceneObject* text = SceneObjectHelper::getChildByName(moneyMultiplierBtn.get(), "Text");
@@ -173,7 +174,8 @@ void LevelCompleteScreen2::awake() {
 }
 
 void LevelCompleteScreen2::update() {
-    if (isActive && !m_buttonsOff && moneyMultiplierStatedBtn) moneyMultiplierStatedBtn->setDisabled(!rewardedAdReady());
+    if (isActive && !m_buttonsOff && moneyMultiplierStatedBtn)
+        moneyMultiplierStatedBtn->setDisabled(!rewardedAdReady());
 }
 
 void LevelCompleteScreen2::onDestroy() {
@@ -260,7 +262,8 @@ void LevelCompleteScreen2::setNextMoneyMultiplierBtn(float changeMullAddonDelay)
     const int last = int(moneyMultipliersList.size()) - 1;
     curMoneyMultiplierBtnMultIdx = std::min(curMoneyMultiplierBtnMultIdx + 1, last);
     curMoneyMultiplier = moneyMultipliersList[size_t(curMoneyMultiplierBtnMultIdx)];
-    const std::string text = "+" + std::to_string(multipliedDiamonds(curMoneyMultiplier, collectedDiamonds()));
+    const std::string text =
+        "+" + std::to_string(multipliedDiamonds(curMoneyMultiplier, collectedDiamonds()));
     if (moneyMultiplierStatedBtn)
         moneyMultiplierStatedBtn->setStatesTFText(text);
     else if (moneyMultiplierTF)
@@ -330,7 +333,8 @@ void LevelCompleteScreen2::onUseClick() {
 
 void LevelCompleteScreen2::useItem() {
     // The picture shown names the completed item.
-    const std::string name = itemProgress && itemProgress->activeItem ? itemProgress->activeItem->object()->name : "";
+    const std::string name =
+        itemProgress && itemProgress->activeItem ? itemProgress->activeItem->object()->name : "";
     takeRewardItem(name, curItemUnlocked, true);
     if (onCompleteObject) {
         for (eng::Transform* child : object()->transform().children()) {

@@ -3,8 +3,8 @@
 #include "engine/ui/text.h"
 #include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include <algorithm>
 #include <string>
 
@@ -48,8 +48,8 @@ void LevelProgressBar::start() {
 
 void LevelProgressBar::update() {
     if (!progressIcon) return;
-    const GameController* gc = GameController::current();
-    const float c = std::clamp(gc ? gc->getLevelCompleteCoef() : 0.0f, 0.0f, 1.0f);
+    const float c =
+        std::clamp(LevelLinks::levelCompleteCoef ? LevelLinks::levelCompleteCoef() : 0.0f, 0.0f, 1.0f);
     eng::Transform& icon = progressIcon->transform();
     eng::Vec3 p = icon.localPosition();
     p.x = progressIconMinX + c * (progressIconMaxX - progressIconMinX);

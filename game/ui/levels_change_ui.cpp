@@ -2,7 +2,7 @@
 #include "engine/ui/button.h"
 #include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
 #include <algorithm>
 
 namespace tb {

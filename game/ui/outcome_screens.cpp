@@ -3,7 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
+#include "game/settings/level_state.h"
 #include "game/ui/click_animation.h"
 
 namespace tb {
@@ -27,7 +27,7 @@ void OutcomeScreen::onRestartClick() {
     // One restart per screen: the button stops taking clicks while it pulses.
     if (auto* button = restart->getComponent<eng::Button>()) button->interactable = false;
     playClickAnimation(restart->transform(), [] {
-        if (GameController* gc = GameController::current()) gc->restart(false);
+        if (LevelLinks::restart) LevelLinks::restart(false);
     });
 }
 

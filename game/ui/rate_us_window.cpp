@@ -6,9 +6,9 @@
 #include "engine/ui/canvas.h"
 #include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/event_reporting.h"
-#include "game/level/game_settings.h"
+#include "game/services/event_reporting.h"
 #include "game/services/remote_config_manager.h"
+#include "game/settings/game_settings.h"
 #include "game/ui/button_stated.h"
 #include "game/ui/canvas_fade.h"
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/core/platform.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/services/api_manager.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include "game/ui/click_animation.h"
 #include <algorithm>
 
@@ -195,9 +195,9 @@ void ReviveScreen::answer(bool revive) {
     m_answered = true;
     onTimerEndHandler = nullptr;
     if (revive)
-        GameController::Revive();
+        LevelLinks::call(LevelLinks::revive);
     else
-        GameController::OnCancelRevive();
+        LevelLinks::call(LevelLinks::cancelRevive);
 }
 
 void ReviveScreen::animateHide() {

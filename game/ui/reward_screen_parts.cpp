@@ -2,9 +2,9 @@
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
 #include "game/core/platform.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/services/api_manager.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include "game/ui/shop.h"
 #include <algorithm>
 #include <cstdint>
@@ -111,11 +111,14 @@ void animateHideBtn(eng::SceneObject* btn, float delay) {
     eng::tweens().complete(btn);
     eng::Transform& t = btn->transform();
     const eng::Vec3 scale = t.localScale();
-    eng::tweens().scale(t, eng::Vec3::one() * 0.01f, 0.3f).setEase(eng::Ease::InBack).onComplete([ref, scale] {
-        if (!ref) return;
-        ref->transform().setLocalScale(scale);
-        ref->setActive(false);
-    });
+    eng::tweens()
+        .scale(t, eng::Vec3::one() * 0.01f, 0.3f)
+        .setEase(eng::Ease::InBack)
+        .onComplete([ref, scale] {
+            if (!ref) return;
+            ref->transform().setLocalScale(scale);
+            ref->setActive(false);
+        });
 }
 
 void hideBtnAtOnce(eng::SceneObject* btn) {
@@ -138,7 +141,8 @@ void setButtonsOn(const std::vector<eng::Ref<eng::Button>>& buttons, bool on) {
 
 std::vector<eng::Ref<eng::Button>> allButtonsBelow(eng::SceneObject* screen) {
     std::vector<eng::Ref<eng::Button>> out;
-    for (eng::Button* b : screen->getComponentsInChildren<eng::Button>(true)) out.emplace_back(b);
+    for (eng::Button* b : screen->getComponentsInChildren<eng::Button>(true))
+        out.emplace_back(b);
     return out;
 }
 
@@ -146,9 +150,10 @@ std::vector<eng::Ref<eng::Button>> allButtonsBelow(eng::SceneObject* screen) {
 
 bool rewardedAdReady() { return APIManager::active() && APIManager::IsRewardedAdReady(); }
 
-void showRewardedAd(const std::string& placement, std::function<void()> onReward, std::function<void()> onFail) {
-    const bool shown =
-        APIManager::ShowRewardedAd(std::move(onReward), onFail, placement.empty() ? "get_shop_entry" : placement);
+void showRewardedAd(const std::string& placement, std::function<void()> onReward,
+                    std::function<void()> onFail) {
+    const bool shown = APIManager::ShowRewardedAd(std::move(onReward), onFail,
+                                                  placement.empty() ? "get_shop_entry" : placement);
     if (!shown && onFail) onFail();
 }
 
@@ -165,10 +170,7 @@ void takeRewardItem(const std::string& name, bool& unlocked, bool addRewardWatch
 
 void closeRewardScreenLater(float seconds) {
     eng::tweens()
-        .delayedCall(seconds,
-                     [] {
-                         if (GameController* gc = GameController::current()) gc->onFSClose();
-                     })
+        .delayedCall(seconds, [] { LevelLinks::call(LevelLinks::onFSClose); })
         .setUpdate(eng::TweenUpdate::Real);
 }
 

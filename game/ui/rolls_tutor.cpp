@@ -1,7 +1,7 @@
 #include "game/ui/rolls_tutor.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
 
 namespace tb {
 

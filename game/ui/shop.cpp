@@ -2,10 +2,10 @@
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
 #include "game/core/saved_counter.h"
-#include "game/level/event_reporting.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/services/api_manager.h"
+#include "game/services/event_reporting.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include "game/ui/slot.h"
 #include "game/ui/store.h"
 #include "game/ui/store_select_btn.h"
@@ -364,9 +364,7 @@ void Shop::takeItem(ItemData& record, bool select) {
     }
 }
 
-void Shop::updateShopItems() {
-    if (GameController* gc = GameController::current()) gc->updateShopItems();
-}
+void Shop::updateShopItems() { LevelLinks::call(LevelLinks::updateShopItems); }
 
 void Shop::unlockItem(const std::string& itemName, bool setInUse, const std::string& trackUnlockType,
                       bool addRewardWatched) {

@@ -6,7 +6,7 @@
 #include "engine/ui/text.h"
 #include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
 #include "game/ui/shop.h"
 
 namespace tb {

@@ -1,8 +1,8 @@
 #include "game/ui/tutorial.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/canvas.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include "game/ui/canvas_fade.h"
 
 namespace tb {
@@ -22,7 +22,7 @@ void Tutorial::Activate(bool animateFade, std::function<void()> callback) {
 
 void Tutorial::OnGameStarted() {
     Close(true);
-    if (GameController* gc = GameController::current()) gc->onTutorEnd();
+    LevelLinks::call(LevelLinks::onTutorEnd);
 }
 
 void Tutorial::Close(bool animateFade) {

@@ -5,16 +5,17 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/characters/character.h"
+#include "game/characters/character_links.h"
 #include "game/characters/hero_links.h"
 #include "game/characters/joystick.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/interface_rect_helper.h"
 #include "game/core/platform.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/opponents/giant_lifes_progress.h"
 #include "game/services/api_manager.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include "game/ui/button_stated.h"
 #include "game/ui/click_animation.h"
 #include "game/ui/shop.h"
@@ -41,6 +42,13 @@ bool isAnimating(const eng::SceneObject* o) { return eng::tweens().isTweening(o)
 
 void UIManager::awake() {
     s_current.reset(this);
+    // What the settings and the fighters show on the heads-up display.
+    LevelLinks::diamondsChanged = [] {
+        if (UIManager* ui = current()) ui->updateDiamonds();
+    };
+    CharacterLinks::setGiantLifesPerc = [](float perc) {
+        if (UIManager* ui = current()) ui->setGiantLifesPerc(perc);
+    };
     eng::SceneObject* self = object();
 
     // The play button belongs to the first level screen of a launch only.
@@ -121,7 +129,7 @@ void UIManager::update() {
     // A play click marked on an earlier frame reaches the controller now.
     if (nextFramePlayClick && !m_playClickMarkedThisFrame) {
         nextFramePlayClick = false;
-        if (GameController* gc = GameController::current()) gc->onPlayClick();
+        LevelLinks::call(LevelLinks::onPlayClick);
     }
     m_playClickMarkedThisFrame = false;
     if (playBtn && playBtn->activeInHierarchy() && in.pointerDown()) {
@@ -136,8 +144,7 @@ void UIManager::update() {
     }
 
     // Nothing is hidden while the shop is open.
-    GameController* gc = GameController::current();
-    if (gc && gc->gameStarted && !Shop::IsActive() && in.pointerHeld()) hideAfterRestartMenu(false);
+    if (LevelLinks::started() && !Shop::IsActive() && in.pointerHeld()) hideAfterRestartMenu(false);
 
     if (ButtonStated* b = startBiggerBtnStated.get(); b && b->object()->activeInHierarchy())
         b->setDisabled(!APIManager::IsRewardedAdReady());
@@ -148,8 +155,8 @@ void UIManager::initGiantLifesProgress() {
     giantLifesProgress.reset(display ? display->getComponentInChildren<GiantLifesProgress>(true) : nullptr);
     if (GiantLifesProgress* bar = giantLifesProgress.get()) bar->setPerc(100, true);
     if (!display) return;
-    display->setActive(GameController::run.isGiantMode);
-    if (!GameController::run.isGiantMode || !giantLifesProgress) return;
+    display->setActive(LevelState::run.isGiantMode);
+    if (!LevelState::run.isGiantMode || !giantLifesProgress) return;
     // The last giant found sets the bar's layout.
     for (const eng::Ref<Character>& c : Character::allCharacters)
         if (c && c->isGiant && c->object()->activeInHierarchy()) giantLifesProgress->init(c->giantConfig);
@@ -210,7 +217,7 @@ void UIManager::startBiggerClick() {
         button->interactable = false;
         const bool shown = APIManager::ShowRewardedAd(
             [button] {
-                GameController::StartBigger();
+                LevelLinks::call(LevelLinks::startBigger);
                 if (button) button->object()->setActive(false);
             },
             [button] {
@@ -233,11 +240,7 @@ void UIManager::skipLevelClick() {
         if (!button) return;
         button->object()->setActive(false);
         // A failed advert leaves the menu as it is: disabled, without the skip button.
-        APIManager::ShowRewardedAd(
-            [] {
-                if (GameController* gc = GameController::current()) gc->skipLevel();
-            },
-            {}, "skip_level");
+        APIManager::ShowRewardedAd([] { LevelLinks::call(LevelLinks::skipLevel); }, {}, "skip_level");
     });
 }
 
@@ -261,7 +264,7 @@ void UIManager::onGameFinished(bool) {
 }
 
 void UIManager::onRevive() {
-    if (giantUI) giantUI->setActive(GameController::run.isGiantMode);
+    if (giantUI) giantUI->setActive(LevelState::run.isGiantMode);
     if (ingameRestartBtn) ingameRestartBtn->object()->setActive(true);
     if (Joystick* j = joystick.get()) j->object()->setActive(true);
 }
@@ -346,7 +349,7 @@ bool UIManager::hitsStartBlockUI() const {
 
 void UIManager::onIngameRestartClick() {
     if (ingameRestartBtn) ingameRestartBtn->object()->setActive(false);
-    if (GameController* gc = GameController::current()) gc->restart(true);
+    if (LevelLinks::restart) LevelLinks::restart(true);
 }
 
 bool UIManager::HasPlayBtn() {

@@ -4,8 +4,8 @@
 #include "engine/ui/text.h"
 #include "game/core/platform.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/level_state.h"
 #include "game/ui/button_stated.h"
 #include "game/ui/fly_money.h"
 #include "game/ui/item_progress.h"
@@ -49,8 +49,9 @@ void setButtonText(const eng::Ref<ButtonStated>& stated, const eng::Ref<eng::Sce
 std::vector<eng::Transform*> byHeight(const eng::Ref<eng::SceneObject>& cont) {
     if (!cont) return {};
     std::vector<eng::Transform*> out = cont->transform().children();
-    std::stable_sort(out.begin(), out.end(),
-                     [](const eng::Transform* a, const eng::Transform* b) { return a->position().y < b->position().y; });
+    std::stable_sort(out.begin(), out.end(), [](const eng::Transform* a, const eng::Transform* b) {
+        return a->position().y < b->position().y;
+    });
     return out;
 }
 } // namespace
@@ -86,7 +87,8 @@ void WinFS::Close(bool) {
 bool WinFS::isRewardedAdReady() { return rewardedAdReady(); }
 
 void WinFS::showRewardedAd(const std::string& placement) {
-    tb::showRewardedAd(placement, [] { OnRewardedAdReward(); }, [] { OnReawardAdFail(); });
+    tb::showRewardedAd(
+        placement, [] { OnRewardedAdReward(); }, [] { OnReawardAdFail(); });
 }
 
 void WinFS::OnRewardedAdReward() {
@@ -166,7 +168,8 @@ void WinFS::start() {
         bind(fs1MultiplierBtn, &WinFS::onMultiplierClick);
         bind(fs1NoThanksBtn, &WinFS::onFs1ContinueClick);
     }
-    for (const eng::Ref<eng::SceneObject>& b : {x2Btn, useBtn, noThanksBtn}) show(b, false);
+    for (const eng::Ref<eng::SceneObject>& b : {x2Btn, useBtn, noThanksBtn})
+        show(b, false);
     bind(x2Btn, &WinFS::onX2Click);
     bind(useBtn, &WinFS::onUseClick);
     bind(noThanksBtn, &WinFS::onLeaveClick);
@@ -292,12 +295,14 @@ void WinFS::activateFs2() {
         eng::Transform& t = *second[j];
         const eng::Vec3 scale = t.localScale();
         t.setLocalScale(scale * 0.001f);
-        eng::tweens().scale(t, scale, 0.35f).setEase(eng::Ease::OutBack).setDelay(float(j) * 0.05f + p * 0.05f + 0.55f);
+        eng::tweens()
+            .scale(t, scale, 0.35f)
+            .setEase(eng::Ease::OutBack)
+            .setDelay(float(j) * 0.05f + p * 0.05f + 0.55f);
     }
 
     s_progress.setCollectedScore(0);
-    s_progress.setCurScore(
-        int(std::ceil(float(initPerc + collectedPerc) / 100.0f * float(targetScore()))));
+    s_progress.setCurScore(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * float(targetScore()))));
 
     eng::Ref<WinFS> ref(this);
     auto at = [&](float seconds, void (*step)(WinFS&)) {
@@ -356,7 +361,8 @@ void WinFS::onFillEnd() {
     changeItem();
     if (wasScoreMultipliedReward && ReciveBackWithoutReward) {
         // The doubler's advert pays for the item too: no second advert, no way to decline.
-        if (eng::SceneObject* icon = useBtn ? SceneObjectHelper::getChildByName(useBtn.get(), "RewardIcon") : nullptr)
+        if (eng::SceneObject* icon =
+                useBtn ? SceneObjectHelper::getChildByName(useBtn.get(), "RewardIcon") : nullptr)
             icon->setActive(false);
         if (noThanksBtn) {
             eng::Transform& t = noThanksBtn->transform();
@@ -378,7 +384,8 @@ void WinFS::onX2Click() {
 
 void WinFS::onX2Reward() {
     wasScoreMultipliedReward = wasX2Reward = true;
-    for (const eng::Ref<eng::SceneObject>& b : {x2Btn, useBtn, noThanksBtn}) hideBtnAtOnce(b.get());
+    for (const eng::Ref<eng::SceneObject>& b : {x2Btn, useBtn, noThanksBtn})
+        hideBtnAtOnce(b.get());
     s_progress.setCurScore(
         int(std::ceil(float(initPerc + 2 * collectedPerc) / 100.0f * float(targetScore()))));
     init(float(initPerc + collectedPerc), float(initPerc + 2 * collectedPerc));
@@ -399,7 +406,8 @@ void WinFS::onUseClick() {
 
 void WinFS::useItem() {
     // The picture shown still names the completed item after changeItem moved on.
-    const std::string name = itemProgress && itemProgress->activeItem ? itemProgress->activeItem->object()->name : "";
+    const std::string name =
+        itemProgress && itemProgress->activeItem ? itemProgress->activeItem->object()->name : "";
     takeRewardItem(name, curItemUnlocked, false);
     show(noThanksBtn, false);
     moveFarAway(noThanksBtn.get());
@@ -433,7 +441,7 @@ void WinFS::leave() {
 void WinFS::finish() {
     // Coins still in the air land now: the next level must not lose them.
     landFlyingMoney(flyMoneyCont.get());
-    if (GameController* gc = GameController::current()) gc->onFSClose();
+    LevelLinks::call(LevelLinks::onFSClose);
 }
 
 } // namespace tb

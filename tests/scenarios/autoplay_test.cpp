@@ -1,23 +1,23 @@
 // The built-in player in the headless player: the first shipped level played to its end on many
 // seeds, the report lists each level, a scripted tap-and-drag walks the hero, and the built-in
 // player walks round the cannon tower from a wedge and round a raised shield.
+#include "../support/player_process.h"
 #include "../support/shipped_level.h"
 #include "../support/temp_content.h"
 #include "engine/input/input_script.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/rigidbody.h"
+#include "game/autoplay/autoplayer.h"
 #include "game/characters/hero.h"
-#include "game/level/autoplayer.h"
+#include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
 #include "game/objects/shield_object.h"
-#include "game/objects/throw_object.h"
 #include "game/objects/tower_cannon.h"
 #include "game/opponents/bot.h"
 #include "game/opponents/enemy.h"
+#include "game/settings/game_settings.h"
 #include <cmath>
-#include "../support/player_process.h"
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -69,10 +69,12 @@ TEST(AutoplayScenario, ALevelThatRunsOutTheLevelLimitStopsTheRunThere) {
     // stopped as a stuck level would be, long before the time of the other levels is spent.
     TempContent dir;
     const std::string report = dir.path() + "/r.json";
-    const PlayerRun p = runPlayer("--headless --autoplay --levels 50 --level-seconds 0.5 --seed 1 --data-dir '" +
-                                  dir.path() + "/data' --report '" + report + "'");
+    const PlayerRun p =
+        runPlayer("--headless --autoplay --levels 50 --level-seconds 0.5 --seed 1 --data-dir '" + dir.path() +
+                  "/data' --report '" + report + "'");
     EXPECT_EQ(p.status, 0) << p.out;
-    EXPECT_NE(p.out.find("level 1 (layout 1) ran 0.5 s without an end: run stopped"), std::string::npos) << p.out;
+    EXPECT_NE(p.out.find("level 1 (layout 1) ran 0.5 s without an end: run stopped"), std::string::npos)
+        << p.out;
     auto r = nlohmann::json::parse(std::ifstream(report));
     ASSERT_EQ(r["levels"].size(), 1u) << r["levels"].dump();
     EXPECT_TRUE(r["levels"][0]["result"].is_null());
@@ -130,8 +132,10 @@ TEST(AutoplayScenario, ThePlayerWalksRoundWhatStandsBetweenItAndItsGoal) {
     };
     // The tower stands at (0, -6.9) with a radius of 0.75; the fence's face is at z = -8.
     const Case cases[] = {
-        {"both just beyond the tower, each the nearer in turn as the hero moves", {1.1f, 0, -6.7f},
-         {-1.07f, 0.35f, -7.0f}, {-1.12f, 0.45f, -7.65f}},
+        {"both just beyond the tower, each the nearer in turn as the hero moves",
+         {1.1f, 0, -6.7f},
+         {-1.07f, 0.35f, -7.0f},
+         {-1.12f, 0.45f, -7.65f}},
         {"the ball in the gap, out of reach from this side, the crate far off along the fence",
          {0.84f, 0, -7.6f}, {-0.53f, 0.3f, -7.74f}, {-5.7f, 0.45f, -7.4f}},
         // The east shield stands at (2.8, -0.8); the hero presses against its north face with both

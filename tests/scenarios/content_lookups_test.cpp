@@ -15,8 +15,8 @@
 #include "game/objects/tree.h"
 #include "game/opponents/bot.h"
 #include "game/opponents/enemy.h"
-#include "game/level/game_settings.h"
 #include "game/powerups/grow_hero_trigger.h"
+#include "game/settings/game_settings.h"
 #include "game/ui/gift_window.h"
 #include "game/ui/inform_window.h"
 #include "game/ui/outcome_screens.h"
@@ -127,13 +127,14 @@ const char* const kSceneObjects[] = {"ThrowEffect", "StartBiggerEffect", "GiantH
 // Notices the code shows by identifier.
 const char* const kInformIDs[] = {"CriticalHitWindow"};
 
-const char* const kLayers[] = {"Character", "Floor",           "ThrowObject",   "Trees",
-                               "TreesCutTriggers", "NO_HIT_PHYS_LAYER", "NO_HIT_PHYS2D", "CameraOverlapHideable"};
+const char* const kLayers[] = {
+    "Character",         "Floor",         "ThrowObject",          "Trees", "TreesCutTriggers",
+    "NO_HIT_PHYS_LAYER", "NO_HIT_PHYS2D", "CameraOverlapHideable"};
 
 struct AnimatorLookup {
     const char* holder;
     Holds holds;
-    std::vector<std::string> states;     // in any layer
+    std::vector<std::string> states; // in any layer
     std::vector<std::string> parameters;
     std::vector<std::string> tags;
 };
@@ -175,7 +176,8 @@ protected:
             roots.push_back(r);
         for (const SceneObject* r : level.engine->world.activeScene().rootObjects())
             roots.push_back(r);
-        for (const auto& file : std::filesystem::directory_iterator(std::string(TB_CONTENT_DIR) + "/templates")) {
+        for (const auto& file :
+             std::filesystem::directory_iterator(std::string(TB_CONTENT_DIR) + "/templates")) {
             auto doc = nlohmann::json::parse(std::ifstream(file.path()));
             for (const auto& t : doc["templates"]) {
                 const SceneObject* tmpl = level.engine->content.findTemplate(t["name"].get<std::string>());

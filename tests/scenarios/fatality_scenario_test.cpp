@@ -8,13 +8,13 @@
 #include "game/characters/hero.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
-#include "game/level/levels_report.h"
 #include "game/level/run_state.h"
 #include "game/opponents/giant_extended.h"
 #include "game/powerups/fatality_ice.h"
-#include "game/powerups/fatality_ui.h"
 #include "game/services/api_manager.h"
+#include "game/settings/game_settings.h"
+#include "game/settings/levels_report.h"
+#include "game/ui/fatality_ui.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
 // The built-in player in a small arena: how it goes for a throwable while an opponent stands ready
 // to catch.
 #include "../characters/hero_fixture.h"
-#include "game/level/autoplayer.h"
+#include "game/autoplay/autoplayer.h"
 #include "game/opponents/enemy.h"
 #include <cmath>
 

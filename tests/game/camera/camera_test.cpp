@@ -2,8 +2,8 @@
 // view (switched off, or see-through), fighters never hidden; the simple follow camera.
 #include "../characters/hero_fixture.h"
 #include "engine/core/log.h"
-#include "game/camera/camera_character_objects_manager.h"
 #include "game/camera/camera_follow_simple.h"
+#include "game/characters/camera_character_objects_manager.h"
 #include "game/core/scene_object_helper.h"
 #include <algorithm>
 
@@ -66,9 +66,9 @@ TEST_F(CameraTest, AFighterInTheWayIsNeverHidden) {
     hit->setLayer(engine->content.layers().nameToLayer("CameraOverlapHideable"));
     const Vec3 from = camera->transform().position();
     const Vec3 to = heroPos() - from;
-    ASSERT_FALSE(eng::Physics::raycastAll(eng::Ray(from, to.normalized()), to.length(),
-                                          uint32_t(hider()->layerMask))
-                     .empty());
+    ASSERT_FALSE(
+        eng::Physics::raycastAll(eng::Ray(from, to.normalized()), to.length(), uint32_t(hider()->layerMask))
+            .empty());
     frames(3);
     for (eng::Renderer* r : f->object()->getComponentsInChildren<eng::Renderer>())
         EXPECT_TRUE(r->enabled());
@@ -98,7 +98,8 @@ TEST_F(CameraTest, FollowCameraKeepsItsOffsetLazilyWithFrozenAxesAndWarnsOnceWit
     const std::string warning = "Warning: You should specify a target in the simpleCamFollow script.";
     auto warnings = [&] {
         const auto& w = eng::log::warnings();
-        return std::count_if(w.begin(), w.end(), [&](const std::string& s) { return s.find(warning) != std::string::npos; });
+        return std::count_if(w.begin(), w.end(),
+                             [&](const std::string& s) { return s.find(warning) != std::string::npos; });
     };
     const auto before = warnings();
     follow->setNewTarget(nullptr);

@@ -2,7 +2,7 @@
 #include "engine/physics/character_controller.h"
 #include "fight_fixture.h"
 #include "game/characters/character_kill_options.h"
-#include "game/objects/inactive_throw_object.h"
+#include "game/characters/inactive_throw_object.h"
 #include <cmath>
 
 using eng::Vec3;

@@ -9,10 +9,10 @@
 #include "engine/physics/rigidbody.h"
 #include "game/characters/character.h"
 #include "game/characters/character_links.h"
+#include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
-#include "game/objects/throw_object.h"
+#include "game/settings/game_settings.h"
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>

@@ -2,8 +2,8 @@
 // activation, breaking and duel balls.
 #include "../characters/fight_fixture.h"
 #include "engine/physics/character_controller.h"
-#include "game/objects/part_throw_object.h"
-#include "game/objects/to_pos.h"
+#include "game/characters/part_throw_object.h"
+#include "game/characters/to_pos.h"
 #include <cmath>
 #include <limits>
 

@@ -4,9 +4,9 @@
 #include "engine/content/reflection.h"
 #include "game/characters/character.h"
 #include "game/core/fade_effect_scene_load.h"
-#include "game/level/levels_report.h"
 #include "game/opponents/enemy.h"
 #include "game/services/api_manager.h"
+#include "game/settings/levels_report.h"
 #include "game/ui/outcome_screens.h"
 
 using namespace tb;
@@ -66,8 +66,8 @@ struct ControllerTest : GameFixture {
     ControllerTest() { g_avatarCalls.clear(); }
 
     // One layout holding the given children, with the given LevelObject fields.
-    void writeLayout(const std::string& fields, const std::string& children,
-                     const std::string& settings = "", const std::string& extraObjects = "") {
+    void writeLayout(const std::string& fields, const std::string& children, const std::string& settings = "",
+                     const std::string& extraObjects = "") {
         content.write("templates/Levels.json",
                       R"({"templates": [{"name": "Level1", "components": [{"type": "LevelObject")" +
                           (fields.empty() ? "" : ", " + fields) + R"(}], "children": [)" + children + "]}]}");
@@ -359,7 +359,6 @@ TEST_F(ControllerTest, InterstitialWithoutAnAdsManagerEndsAtOnce) {
     bool ended = false;
     EXPECT_FALSE(gc().showInterstitial([&] { ended = true; }));
     EXPECT_TRUE(ended);
-
 }
 
 TEST_F(ControllerTest, InterstitialEndsWhenTheAdvertIsDisplayed) {

@@ -9,7 +9,7 @@
 #include "game/objects/shield_object.h"
 #include "game/objects/tower_cannon.h"
 #include "game/objects/tree.h"
-#include "game/objects/woodwork_report.h"
+#include "game/settings/woodwork_report.h"
 
 namespace tbtest {
 

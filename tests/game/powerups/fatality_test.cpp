@@ -5,7 +5,7 @@
 #include "game/core/scene_object_helper.h"
 #include "game/opponents/giant_extended.h"
 #include "game/powerups/fatality_ice.h"
-#include "game/powerups/fatality_ui.h"
+#include "game/ui/fatality_ui.h"
 
 namespace tbtest {
 namespace {

@@ -3,8 +3,8 @@
 #include "../support/game_fixture.h"
 #include "game/characters/character.h"
 #include "game/core/fade_effect_scene_load.h"
-#include "game/level/event_reporting.h"
 #include "game/services/api_manager.h"
+#include "game/services/event_reporting.h"
 
 using namespace tb;
 using tbtest::GameFixture;
@@ -195,7 +195,8 @@ TEST_F(LevelEventsTest, ALossWithARewardedAdvertReadyStillReachesTheFailPath) {
     named("Hero")->kill();
     frames(1);
     EXPECT_EQ(levelEvents().back().params.entries()[1].second, eng::EventParams::Value(std::string("lose")));
-    EXPECT_TRUE(runUntil([] { return FailScreen::IsActive(); }, 2)) << "without a revive screen the fail screen opens";
+    EXPECT_TRUE(runUntil([] { return FailScreen::IsActive(); }, 2))
+        << "without a revive screen the fail screen opens";
 }
 
 TEST_F(LevelEventsTest, ReviveStartsTheLevelAgainAndARestartBeforeTheTapCountsFromLaunch) {

@@ -8,8 +8,8 @@
 #include "engine/ui/button.h"
 #include "game/core/platform.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
+#include "game/settings/game_settings.h"
 #include "game/ui/outcome_screens.h"
 #include <gtest/gtest.h>
 #include <map>
@@ -66,8 +66,8 @@ inline std::string levelScene(int layouts, const std::string& settingsFields = "
 
 // The ads manager of the level scene, with `fields` spliced into its component.
 inline std::string apiManagerObject(const std::string& fields = "") {
-    return R"({"name": "APIManager", "components": [{"type": "APIManager")" + (fields.empty() ? "" : ", " + fields) +
-           "}]}";
+    return R"({"name": "APIManager", "components": [{"type": "APIManager")" +
+           (fields.empty() ? "" : ", " + fields) + "}]}";
 }
 
 struct GameFixture : ::testing::Test {
@@ -168,9 +168,11 @@ struct GameFixture : ::testing::Test {
     // Once the level has ended: waits for the win or fail screen and presses its restart button, as
     // the player would; false when neither opened within `limit` seconds.
     bool restartFromScreen(double limit = 10) {
-        if (!runUntil([] { return tb::WinScreen::IsActive() || tb::FailScreen::IsActive(); }, limit)) return false;
-        tb::OutcomeScreen* screen = tb::WinScreen::IsActive() ? static_cast<tb::OutcomeScreen*>(tb::WinScreen::current())
-                                                              : tb::FailScreen::current();
+        if (!runUntil([] { return tb::WinScreen::IsActive() || tb::FailScreen::IsActive(); }, limit))
+            return false;
+        tb::OutcomeScreen* screen = tb::WinScreen::IsActive()
+                                        ? static_cast<tb::OutcomeScreen*>(tb::WinScreen::current())
+                                        : tb::FailScreen::current();
         for (eng::Transform* child : screen->transform().children())
             if (child->object()->name == "RestartBtn") child->object()->getComponent<eng::Button>()->click();
         return true;

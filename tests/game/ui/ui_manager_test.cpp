@@ -8,7 +8,7 @@
 #include "game/characters/hero_links.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/interface_rect_helper.h"
-#include "game/level/levels_report.h"
+#include "game/settings/levels_report.h"
 #include "game/ui/ui_manager.h"
 
 using namespace tb;
