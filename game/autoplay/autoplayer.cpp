@@ -252,9 +252,34 @@ bool Autoplayer::tapOutcomeButton(eng::Engine& e) {
     return false;
 }
 
+// Behaviours in priority order: the first that acts has the finger for this frame.
 void Autoplayer::play(eng::Engine& e, Hero& hero) {
+    if (restartWhenStuck(e)) return;
+    if (swipeOn(e)) return;
+    if (aimThrow(e, hero)) return;
+    if (dodge(e, hero)) return;
+    if (hero.throwObject) { // it throws by itself; stand still meanwhile
+        m_waitSince = -1;
+        walk(e, hero, Vec3::zero());
+        return;
+    }
+    if (woodwork(e, hero)) return;
+    chooseGoal(e, hero);
+    if (stepOffSkipped(e, hero)) return;
+    if (m_hasGoal) {
+        walkToGoal(e, hero);
+        return;
+    }
+    if (backOffSkipped(e, hero)) return;
+    if (meetDuelBall(e, hero)) return;
+    if (keepRoom(e, hero)) return;
+    walk(e, hero, Vec3::zero());
+}
+
+// Throws, and wood work, which may keep the hero from throwing for a while: with none of them
+// for kRestartWithoutThrow, the level is restarted.
+bool Autoplayer::restartWhenStuck(eng::Engine& e) {
     const double now = e.time.realtimeSinceStartup;
-    // Throws, and wood work, which may keep the hero from throwing for a while.
     const auto& levels = LevelsReport::entries();
     const WoodworkReport& wood = WoodworkReport::counts();
     const int progress = (levels.empty() ? 0 : levels.back().throws) + wood.treeCuts + wood.woodCollected;
@@ -262,44 +287,42 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         m_levelThrows = progress;
         m_levelThrowSeen = now;
     }
-    if (now - m_levelThrowSeen > kRestartWithoutThrow && m_touch != Touch::Swipe && m_touch != Touch::Aim) {
-        Vec2 centre;
-        if (m_held) {
-            release(e);
-            return;
-        }
-        if (e.ui.locate("IngameRestartBtn", centre)) {
-            press(e, centre);
-            m_touch = Touch::Tap;
-            ++m_stats.stuckRestarts;
-            m_levelThrowSeen = now;
-            return;
-        }
+    if (now - m_levelThrowSeen <= kRestartWithoutThrow || m_touch == Touch::Swipe || m_touch == Touch::Aim)
+        return false;
+    Vec2 centre;
+    if (m_held) {
+        release(e);
+        return true;
     }
-    // In super mode nothing hurts the hero and no throw of its can be caught: it presses on. While
-    // the meter fills it throws without waiting, so that the throws come quickly enough to fill it.
-    const bool superMode = SuperMode::IsSuperMode();
-    const SuperMode* meter = SuperMode::current();
-    const bool pressOn = superMode || (meter && meter->targetPerc > 0);
+    if (!e.ui.locate("IngameRestartBtn", centre)) return false;
+    press(e, centre);
+    m_touch = Touch::Tap;
+    ++m_stats.stuckRestarts;
+    m_levelThrowSeen = now;
+    return true;
+}
 
-    if (m_touch == Touch::Swipe) {
-        // Down, one quick stroke, a short hold, up.
-        if (m_stage == 0) {
-            press(e, m_swipeFrom);
-        } else if (m_stage <= 3) {
-            moveTo(e, m_swipeTo);
-        } else {
-            release(e);
-            return;
-        }
-        ++m_stage;
-        return;
+// A swipe under way: down, one quick stroke, a short hold, up.
+bool Autoplayer::swipeOn(eng::Engine& e) {
+    if (m_touch != Touch::Swipe) return false;
+    if (m_stage == 0) {
+        press(e, m_swipeFrom);
+    } else if (m_stage <= 3) {
+        moveTo(e, m_swipeTo);
+    } else {
+        release(e);
+        return true;
     }
-    if (aimThrow(e, hero)) return;
+    ++m_stage;
+    return true;
+}
 
+// A throw on its way, the nearest in time that would pass close by: with a free hand the hero
+// catches what comes at it from the front; busy, or taken from behind, it gets out of the way. In
+// super mode nothing hurts the hero: it presses on.
+bool Autoplayer::dodge(eng::Engine& e, Hero& hero) {
+    const double now = e.time.realtimeSinceStartup;
     const Vec3 hp = hero.transform().position();
-
-    // A throw on its way: the nearest in time that would pass close by.
     const ThrowObject* danger = nullptr;
     float dangerTime = kThreatHorizon;
     Vec3 away;
@@ -318,27 +341,23 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         dangerTime = tc;
         away = miss.length() > 0.05f ? miss.normalized() : Vec3(v.z, 0, -v.x).normalized();
     }
-    // With a free hand the hero catches what comes at it from the front; busy, or taken from
-    // behind, it has to get out of the way.
     const bool busy = !hero.canPickupThrowObject() || hero.isThrowing || !hero.throwAnimEnded;
     const bool fromBehind =
         danger && Vec3::dot(flat(danger->body->velocity()), flat(hero.transform().forward())) > 0;
-    if (danger && (busy || fromBehind) && !superMode) {
-        if (GameController::run.useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
-            startSwipe(e, hero, away))
-            return;
-        walk(e, hero, away);
-        return;
-    }
+    if (!danger || !(busy || fromBehind) || SuperMode::IsSuperMode()) return false;
+    if (GameController::run.useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
+        startSwipe(e, hero, away))
+        return true;
+    walk(e, hero, away);
+    return true;
+}
 
-    if (hero.throwObject) { // it throws by itself; stand still meanwhile
-        m_waitSince = -1;
-        walk(e, hero, Vec3::zero());
-        return;
-    }
-
-    if (woodwork(e, hero)) return;
-
+// Every kGoalEvery, the nearest thing worth walking to: a grow figure (worth a detour: every size
+// step makes the hero faster and its throws stronger), a free throwable or a fallen opponent's
+// body; a goal walked at for long and still not in hand is given up on for a while.
+void Autoplayer::chooseGoal(eng::Engine& e, Hero& hero) {
+    const double now = e.time.realtimeSinceStartup;
+    const Vec3 hp = hero.transform().position();
     if (now >= m_nextGoalChoice || !m_hasGoal) {
         m_nextGoalChoice = now + kGoalEvery;
         const eng::Object* best = nullptr;
@@ -355,7 +374,6 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
                 bestIsFigure = figure;
             }
         };
-        // A grow figure is worth a detour: every size step makes the hero faster and its throws stronger.
         for (const GrowHeroTrigger* g : eng::findObjectsOfType<GrowHeroTrigger>())
             if (!g->activated() && g->transform().position().y > kOutOfArenaY)
                 consider(g, g->transform().position(), 0.6f, true);
@@ -397,60 +415,74 @@ void Autoplayer::play(eng::Engine& e, Hero& hero) {
         m_nearSince = -1;
     }
     if (now >= m_skipUntil) m_skip = nullptr;
-    const bool skipping = now < m_skipUntil; // even when the skipped one is gone: its place is kept
-    if (skipping && now < m_backOffUntil) {
-        // Step off first: a hero standing on a throwable (in a corner, on a heap of them) has it
-        // under its hands' reach and would only turn to the next one beside it.
-        const Vec3 off = flat(hp - m_skipPos);
-        if (off.length() < 2.5f) {
-            walk(e, hero, off.length() > 0.05f ? off : -flat(hero.transform().forward()));
-            return;
-        }
-    }
-    if (m_hasGoal) {
-        const Vec3 to = flat(m_goalPos - hp);
-        Character* foe = hero.enemy.get();
-        // Against an opponent ready to catch, wait by the throwable for the moment it is busy.
-        // Not for ever, though: a throw of ours is what keeps it busy next. One wait lasts until
-        // the hero has thrown or walked well away: a ball creeping along a wall left the stand-off
-        // again and again, and each step after it had begun the wait afresh, for ever.
-        if (foe && !pressOn && !walled && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
-            if (m_waitSince < 0) m_waitSince = now;
-            if (now - m_waitSince < kMaxWait) {
-                walk(e, hero, Vec3::zero());
-                return;
-            }
-        } else if (to.length() > kStandOff + kStandOffLeft) {
-            m_waitSince = -1;
-        }
-        walkTowards(e, hero, to);
-        return;
-    }
+}
 
-    if (skipping) { // back off from the throwable given up on, so it can come into reach afresh
-        const Vec3 off = flat(hp - m_skipPos);
-        if (off.length() < 2.5f) {
-            walk(e, hero, off);
+// Just after giving up on a throwable, step off first: a hero standing on one (in a corner, on a
+// heap of them) has it under its hands' reach and would only turn to the next one beside it.
+bool Autoplayer::stepOffSkipped(eng::Engine& e, Hero& hero) {
+    const double now = e.time.realtimeSinceStartup;
+    // Even when the skipped one is gone: its place is kept.
+    if (now >= m_skipUntil || now >= m_backOffUntil) return false;
+    const Vec3 off = flat(hero.transform().position() - m_skipPos);
+    if (off.length() >= 2.5f) return false;
+    walk(e, hero, off.length() > 0.05f ? off : -flat(hero.transform().forward()));
+    return true;
+}
+
+// Against an opponent ready to catch, wait by the throwable for the moment it is busy. Not for
+// ever, though: a throw of ours is what keeps it busy next. One wait lasts until the hero has
+// thrown or walked well away: a ball creeping along a wall left the stand-off again and again, and
+// each step after it had begun the wait afresh, for ever. While the super mode meter fills the
+// hero throws without waiting, so that the throws come quickly enough to fill it.
+void Autoplayer::walkToGoal(eng::Engine& e, Hero& hero) {
+    const double now = e.time.realtimeSinceStartup;
+    const Vec3 to = flat(m_goalPos - hero.transform().position());
+    const SuperMode* meter = SuperMode::current();
+    const bool pressOn = SuperMode::IsSuperMode() || (meter && meter->targetPerc > 0);
+    Character* foe = hero.enemy.get();
+    // No waiting by a goal behind a wall: the hero must go round it first.
+    const bool walled = wallBetween(hero, m_goalPos);
+    if (foe && !pressOn && !walled && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
+        if (m_waitSince < 0) m_waitSince = now;
+        if (now - m_waitSince < kMaxWait) {
+            walk(e, hero, Vec3::zero());
             return;
         }
+    } else if (to.length() > kStandOff + kStandOffLeft) {
+        m_waitSince = -1;
     }
-    // Nothing to pick up while a duel ball flies: step onto its line and meet it there.
-    if (const ThrowObject* ball = flyingDuelBall()) {
-        const Vec3 bp = flat(ball->body->transform().position());
-        const Vec3 along = flat(ball->body->velocity()).normalized();
-        const Vec3 to = bp + along * Vec3::dot(flat(hp) - bp, along) - flat(hp);
-        walk(e, hero, to.length() > 0.3f ? to : Vec3::zero());
-        return;
-    }
-    // Nothing to pick up: keep some room from the nearest opponent.
-    if (Character* foe = hero.enemy.get()) {
-        const Vec3 off = flat(hp - foe->transform().position());
-        if (off.length() < 4) {
-            walk(e, hero, off);
-            return;
-        }
-    }
-    walk(e, hero, Vec3::zero());
+    walkTowards(e, hero, to);
+}
+
+// Back off from the throwable given up on, so it can come into reach afresh.
+bool Autoplayer::backOffSkipped(eng::Engine& e, Hero& hero) {
+    if (e.time.realtimeSinceStartup >= m_skipUntil) return false;
+    const Vec3 off = flat(hero.transform().position() - m_skipPos);
+    if (off.length() >= 2.5f) return false;
+    walk(e, hero, off);
+    return true;
+}
+
+// Nothing to pick up while a duel ball flies: step onto its line and meet it there.
+bool Autoplayer::meetDuelBall(eng::Engine& e, Hero& hero) {
+    const ThrowObject* ball = flyingDuelBall();
+    if (!ball) return false;
+    const Vec3 hp = hero.transform().position();
+    const Vec3 bp = flat(ball->body->transform().position());
+    const Vec3 along = flat(ball->body->velocity()).normalized();
+    const Vec3 to = bp + along * Vec3::dot(flat(hp) - bp, along) - flat(hp);
+    walk(e, hero, to.length() > 0.3f ? to : Vec3::zero());
+    return true;
+}
+
+// Nothing to pick up: keep some room from the nearest opponent.
+bool Autoplayer::keepRoom(eng::Engine& e, Hero& hero) {
+    Character* foe = hero.enemy.get();
+    if (!foe) return false;
+    const Vec3 off = flat(hero.transform().position() - foe->transform().position());
+    if (off.length() >= 4) return false;
+    walk(e, hero, off);
+    return true;
 }
 
 void Autoplayer::walk(eng::Engine& e, Hero& hero, Vec3 worldDir) {

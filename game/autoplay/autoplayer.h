@@ -35,9 +35,9 @@ public:
         int pickupsAimedAt = 0; // times a new throwable was chosen as the walk goal
         int buttonTaps = 0;
         std::vector<std::string> buttons; // names tapped, in order
-        int aims = 0;               // throws aimed by a drag
-        int growFiguresAimedAt = 0; // times a grow figure was chosen as the walk goal
-        int stuckRestarts = 0;      // levels restarted from the in-game button, long without a throw
+        int aims = 0;                     // throws aimed by a drag
+        int growFiguresAimedAt = 0;       // times a grow figure was chosen as the walk goal
+        int stuckRestarts = 0;            // levels restarted from the in-game button, long without a throw
     };
     const Stats& stats() const { return m_stats; }
     void writeReport(nlohmann::ordered_json& out) const;
@@ -54,7 +54,18 @@ private:
     void press(eng::Engine& engine, eng::Vec2 p);
     void moveTo(eng::Engine& engine, eng::Vec2 p);
     bool tapOutcomeButton(eng::Engine& engine);
+    // One frame of the hero's play: the behaviours below, in priority order. Each returns true
+    // when it took the finger for this frame.
     void play(eng::Engine& engine, Hero& hero);
+    bool restartWhenStuck(eng::Engine& engine);
+    bool swipeOn(eng::Engine& engine);
+    bool dodge(eng::Engine& engine, Hero& hero);
+    void chooseGoal(eng::Engine& engine, Hero& hero);
+    bool stepOffSkipped(eng::Engine& engine, Hero& hero);
+    void walkToGoal(eng::Engine& engine, Hero& hero);
+    bool backOffSkipped(eng::Engine& engine, Hero& hero);
+    bool meetDuelBall(eng::Engine& engine, Hero& hero);
+    bool keepRoom(eng::Engine& engine, Hero& hero);
     void walk(eng::Engine& engine, Hero& hero, eng::Vec3 worldDir);
     // Walks along `to` towards a goal at `to` from the hero; when it comes no nearer for a while (a
     // column or a wall in the way), it walks square to the way for a moment to get round it, and
@@ -80,12 +91,12 @@ private:
     eng::Vec2 m_pos;
     int m_stage = 0; // steps of a tap or a swipe
     eng::Vec2 m_swipeFrom, m_swipeTo;
-    double m_nextButtonTap = 0;   // real time
-    double m_nextSwipe = 0;       // real time
-    double m_nextGoalChoice = 0;  // real time
-    double m_waitSince = -1;      // real time the hero began to wait by a throwable
-    double m_goalSince = 0;       // real time the current goal was chosen
-    double m_nearSince = -1;      // real time the hero came close to it
+    double m_nextButtonTap = 0;  // real time
+    double m_nextSwipe = 0;      // real time
+    double m_nextGoalChoice = 0; // real time
+    double m_waitSince = -1;     // real time the hero began to wait by a throwable
+    double m_goalSince = 0;      // real time the current goal was chosen
+    double m_nearSince = -1;     // real time the hero came close to it
     // Goals are held as handles, never by address: a throwable allocated where a gone one was is a
     // new goal, so the counts and choices are the same in every build.
     eng::Ref<const eng::Object> m_skip; // a throwable given up on until m_skipUntil

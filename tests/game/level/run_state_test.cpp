@@ -3,6 +3,7 @@
 #include "game/characters/hero_links.h"
 #include "game/level/game_controller.h"
 #include "game/level/run_state.h"
+#include "game/settings/level_state.h"
 #include <gtest/gtest.h>
 
 using namespace tb;
@@ -15,6 +16,11 @@ TEST(RunStateTest, ResetForgetsModesAndEveryFilledHook) {
     CharacterLinks::heroSize = [](const Character&) { return 4; };
     CharacterLinks::onGiantKill = [] {};
     HeroLinks::throwFadeEffectObject = [] { return nullptr; };
+    static LevelState level;
+    level.gameStarted = true;
+    LevelLinks::level = [] { return &level; };
+    LevelLinks::onFSClose = [] {};
+    LevelLinks::diamondsChanged = [] {};
 
     resetRunState();
 
@@ -26,4 +32,8 @@ TEST(RunStateTest, ResetForgetsModesAndEveryFilledHook) {
     EXPECT_FALSE(CharacterLinks::heroSize);
     EXPECT_FALSE(CharacterLinks::onGiantKill);
     EXPECT_FALSE(HeroLinks::throwFadeEffectObject);
+    EXPECT_EQ(LevelLinks::current(), nullptr);
+    EXPECT_FALSE(LevelLinks::started());
+    EXPECT_FALSE(LevelLinks::onFSClose);
+    EXPECT_FALSE(LevelLinks::diamondsChanged);
 }
