@@ -85,26 +85,61 @@ static void requestDueScreenshots(const PlayerOptions& o, std::vector<bool>& req
         }
 }
 
-int runPlayer(const PlayerOptions& o) {
-    eng::log::setQuiet(true);
+namespace {
 
+eng::EngineConfig engineConfig(const PlayerOptions& o) {
     eng::EngineConfig cfg;
     cfg.contentDir = o.contentDir;
     cfg.dataDir = o.dataDir;
     cfg.seed = o.seed;
     cfg.headless = o.headless;
-    eng::Engine engine(cfg);
-    engine.devOverlay.visible = o.devOverlay;
+    return cfg;
+}
 
-    // Everything that can be wrong with the input is checked before the data directory is touched:
-    // all of the content, not only the start scene's part, so no broken file turns up mid-run.
+// One run of the player, in its steps: check the input, open the window and the outputs, run the
+// frames, report. A step that fails returns the exit status; 0 goes on.
+class PlayerRun {
+public:
+    explicit PlayerRun(const PlayerOptions& o) : o(o), engine(engineConfig(o)) {
+        engine.devOverlay.visible = o.devOverlay;
+    }
+
+    int check();
+    int open();
+    // The frames, then the report; returns its status.
+    int loop() { return o.headless ? loopHeadless() : loopWindow(); }
+
+private:
+    bool levelsDone() const { return o.levels > 0 && tb::Autoplayer::levelsEnded() >= o.levels; }
+    bool levelStuck() const;
+    int loopHeadless();
+    int loopWindow();
+    int report();
+
+    const PlayerOptions& o;
+    eng::Engine engine;
+    eng::InputScript script;
+    double levelSeconds = 0;
+    int64_t frames = 0;
+    std::unique_ptr<eng::Window> window;
+    std::chrono::steady_clock::time_point wallStart;
+    std::vector<bool> requested;
+    std::vector<float> frameWorkMs; // window runs: each frame's work before the loop waits, in ms
+    int64_t ran = 0;
+    tb::Autoplayer autoplayer;
+    StateHashLog stateHashes;
+    eng::InputRecorder recorder;
+};
+
+// Everything that can be wrong with the input is checked before the data directory is touched:
+// all of the content, not only the start scene's part, so no broken file turns up mid-run.
+int PlayerRun::check() {
     std::vector<std::string> errors;
     if (!checkContent(o.contentDir, o.scene, errors) || !engine.loadContent(errors)) {
         for (const std::string& e : errors)
             std::fprintf(stderr, "tossbrawl: content: %s\n", e.c_str());
         return 2;
     }
-    eng::InputScript script;
     if (!o.scriptFile.empty()) {
         std::string text, why;
         if (!readFile(o.scriptFile, text)) {
@@ -117,11 +152,10 @@ int runPlayer(const PlayerOptions& o) {
         }
     }
     // With --levels alone the run ends with the levels; the time limit only stops a stuck one.
-    const double levelSeconds = o.levelSeconds > 0 ? o.levelSeconds : 180.0;
+    levelSeconds = o.levelSeconds > 0 ? o.levelSeconds : 180.0;
     const double defaultSeconds = o.levels > 0 ? levelSeconds * o.levels : 10.0;
-    int64_t frames = o.frames >= 0
-                         ? o.frames
-                         : int64_t(std::llround((o.seconds >= 0 ? o.seconds : defaultSeconds) / o.dt));
+    frames = o.frames >= 0 ? o.frames
+                           : int64_t(std::llround((o.seconds >= 0 ? o.seconds : defaultSeconds) / o.dt));
     // A recording ends where the recorded run did, unless told to stop sooner.
     if (const int64_t end = int64_t(script.endFrame()); end > 0)
         frames = o.frames >= 0 || o.seconds >= 0 ? std::min(frames, end) : end;
@@ -141,8 +175,11 @@ int runPlayer(const PlayerOptions& o) {
             std::fprintf(stderr, "tossbrawl: %s %s: %s\n", flag, file->c_str(), why.c_str());
             return 2;
         }
+    return 0;
+}
 
-    std::unique_ptr<eng::Window> window;
+// The window (unless headless), the data directory and its log, the services and the state hash log.
+int PlayerRun::open() {
     if (!o.headless) {
         eng::WindowConfig wc;
         wc.width = o.windowWidth;
@@ -166,155 +203,163 @@ int runPlayer(const PlayerOptions& o) {
     }
     eng::log::resetCounters();
     engine.services.open();
-    auto wallStart = std::chrono::steady_clock::now();
-    std::vector<bool> requested(o.screenshots.size(), false);
-    std::vector<float> frameWorkMs; // window runs: each frame's work before the loop waits, in ms
-    int64_t ran = 0;
-    tb::Autoplayer autoplayer;
-    if (o.autoplay)
-        engine.addReportSection("autoplay", [&autoplayer](Json& out) { autoplayer.writeReport(out); });
-    StateHashLog stateHashes;
+    wallStart = std::chrono::steady_clock::now();
+    requested.assign(o.screenshots.size(), false);
+    if (o.autoplay) engine.addReportSection("autoplay", [this](Json& out) { autoplayer.writeReport(out); });
     if (!o.stateHashFile.empty() && !stateHashes.open(o.stateHashFile)) {
         std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
         return 2;
     }
-    eng::InputRecorder recorder;
     if (!o.recordFile.empty() && !recorder.open(o.recordFile)) {
         std::fprintf(stderr, "tossbrawl: --record %s: cannot be written\n", o.recordFile.c_str());
         return 2;
     }
-    auto levelsDone = [&o] { return o.levels > 0 && tb::Autoplayer::levelsEnded() >= o.levels; };
-    // A level that runs out the level limit is stuck: the run stops there rather than spend the
-    // time of all the levels still to come on it.
-    auto levelStuck = [&] {
-        const auto& levels = tb::LevelsReport::entries();
-        if (o.levels <= 0 || levels.empty() || levels.back().end ||
-            engine.time.realtimeSinceStartup - levels.back().start < levelSeconds)
-            return false;
-        const tb::LevelsReport::Entry& l = levels.back();
-        // In the log too; stderr gets it once, from the line below.
-        eng::log::info("level %d (layout %d) ran %g s without an end: run stopped", l.level, l.layout,
-                       levelSeconds);
-        std::fprintf(stderr, "tossbrawl: level %d (layout %d) ran %g s without an end: run stopped\n",
-                     l.level, l.layout, levelSeconds);
-        return true;
-    };
+    return 0;
+}
 
-    // What follows the run's last frame: the screenshot check and the report. A window run in a
-    // browser ends inside the page's frame callback, so this runs from there.
-    auto finish = [&]() -> int {
-        double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        int status = 0;
-        const auto& written = engine.renderer.screenshotsWritten();
-        for (size_t i = 0; i < o.screenshots.size(); ++i)
-            if (std::find(written.begin(), written.end(), o.screenshots[i].file) == written.end()) {
-                std::fprintf(stderr, "tossbrawl: screenshot %s was not written (see %s/log.txt)\n",
-                             o.screenshots[i].file.c_str(), o.dataDir.c_str());
-                status = 1;
-            }
+// A level that runs out the level limit is stuck: the run stops there rather than spend the time
+// of all the levels still to come on it.
+bool PlayerRun::levelStuck() const {
+    const auto& levels = tb::LevelsReport::entries();
+    if (o.levels <= 0 || levels.empty() || levels.back().end ||
+        engine.time.realtimeSinceStartup - levels.back().start < levelSeconds)
+        return false;
+    const tb::LevelsReport::Entry& l = levels.back();
+    // In the log too; stderr gets it once, from the line below.
+    eng::log::info("level %d (layout %d) ran %g s without an end: run stopped", l.level, l.layout,
+                   levelSeconds);
+    std::fprintf(stderr, "tossbrawl: level %d (layout %d) ran %g s without an end: run stopped\n", l.level,
+                 l.layout, levelSeconds);
+    return true;
+}
 
-        if (!o.reportFile.empty()) {
-            Json r;
-            r["frames"] = ran;
-            // A fixed step's run lasts its frames times the step; a recording's, the sum of its steps.
-            r["seconds"] =
-                o.headless && !script.hasSteps() ? double(ran) * o.dt : engine.time.realtimeSinceStartup;
-            r["scene"] = engine.scenes.activeSceneName();
-            r["seed"] = o.seed;
-            r["warnings"] = eng::log::warnings();
-            r["errors"] = eng::log::errors();
-            for (auto& [name, write] : engine.reportSections())
-                write(r[name]);
-            r["screenshots"] = written;
-            if (stateHashes.isOpen()) r["stateHash"] = stateHashes.sequenceHash();
-            // Wall-clock fields are the only ones that differ between identical runs.
-            r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
-            std::ofstream out(o.reportFile);
-            if (!frameWorkMs.empty()) writeFrameWork(r["wall"], frameWorkMs);
-            // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
-            // written as U+FFFD rather than costing the whole report.
-            out << r.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
-            if (!out) {
-                std::fprintf(stderr, "tossbrawl: report %s: cannot be written\n", o.reportFile.c_str());
-                status = 1;
-            }
-        }
-        if (recorder.isOpen() && !recorder.close(engine.time.frameCount)) {
-            std::fprintf(stderr, "tossbrawl: --record %s: cannot be written\n", o.recordFile.c_str());
-            status = 1;
-        }
-        if (stateHashes.isOpen() && !stateHashes.close()) {
-            std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
-            status = 1;
-        }
-        engine.renderer.detachSurface();
-        eng::log::closeFile();
-        return status;
-    };
+int PlayerRun::loopHeadless() {
+    eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
+                   static_cast<unsigned long long>(o.seed), o.dt);
+    engine.input.setScreen(o.screenWidth, o.screenHeight, 420);
+    script.applyStartScreen(engine.input);
+    recorder.recordStart(engine.input);
+    engine.scenes.loadSceneNow(o.scene);
+    for (; ran < frames && !engine.quitRequested() && !levelsDone() && !levelStuck(); ++ran) {
+        // The script and the screenshots see the time the coming frame will have.
+        const double dt = script.stepFor(engine.time.frameCount + 1, o.dt);
+        double nextTime = engine.time.realtimeSinceStartup + dt;
+        if (o.autoplay)
+            autoplayer.act(engine);
+        else
+            script.apply(nextTime, engine.time.frameCount + 1, engine.input,
+                         [this](const std::string& name, eng::Vec2& centre) {
+                             return engine.ui.locate(name, centre);
+                         });
+        requestDueScreenshots(o, requested, nextTime, engine);
+        recorder.record(engine.time.frameCount + 1, dt, engine.input);
+        engine.frame(dt);
+        stateHashes.record(engine);
+    }
+    eng::log::info("headless run ended after %lld frames", static_cast<long long>(ran));
+    return report();
+}
 
-    if (o.headless) {
-        eng::log::info("headless run: scene %s, seed %llu, dt %g", o.scene.c_str(),
-                       static_cast<unsigned long long>(o.seed), o.dt);
-        engine.input.setScreen(o.screenWidth, o.screenHeight, 420);
-        script.applyStartScreen(engine.input);
-        recorder.recordStart(engine.input);
-        engine.scenes.loadSceneNow(o.scene);
-        for (; ran < frames && !engine.quitRequested() && !levelsDone() && !levelStuck(); ++ran) {
-            // The script and the screenshots see the time the coming frame will have.
-            const double dt = script.stepFor(engine.time.frameCount + 1, o.dt);
-            double nextTime = engine.time.realtimeSinceStartup + dt;
-            if (o.autoplay)
-                autoplayer.act(engine);
-            else
-                script.apply(nextTime, engine.time.frameCount + 1, engine.input,
-                             [&engine](const std::string& name, eng::Vec2& centre) {
-                                 return engine.ui.locate(name, centre);
-                             });
-            requestDueScreenshots(o, requested, nextTime, engine);
+// A window run in a browser ends inside the page's frame callback, so the report is made from
+// the loop's end callback.
+int PlayerRun::loopWindow() {
+    eng::log::info("window run: scene %s, seed %llu", o.scene.c_str(),
+                   static_cast<unsigned long long>(o.seed));
+    window->pumpEvents(engine.input); // the screen size before the scene wakes up
+    recorder.recordStart(engine.input);
+    if (!o.mute) engine.audio.openOutput();
+    engine.scenes.loadSceneNow(o.scene);
+    using Clock = std::chrono::steady_clock;
+    const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
+    auto last = Clock::now();
+    // --seconds ends a window run too, on the real clock (scripted checks under a virtual display).
+    auto timeUp = [&] { return o.seconds >= 0 && engine.time.realtimeSinceStartup >= o.seconds; };
+    int status = 0;
+    eng::Window::run(
+        [&] {
+            if (engine.quitRequested() || timeUp() || levelsDone() || levelStuck() ||
+                !window->pumpEvents(engine.input))
+                return false;
+            auto now = Clock::now();
+            // --fixed-step: the clock advances by --dt a frame, so the run is the headless one's.
+            double dt = o.fixedStep ? o.dt : std::chrono::duration<double>(now - last).count();
+            last = now;
+            if (o.autoplay) autoplayer.act(engine);
+            requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
             recorder.record(engine.time.frameCount + 1, dt, engine.input);
             engine.frame(dt);
             stateHashes.record(engine);
+            ++ran;
+            // Without vertical sync the loop paces itself to 60 frames per second.
+            frameWorkMs.push_back(
+                float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
+            if (!window->vsync()) std::this_thread::sleep_until(now + frameBudget);
+            return true;
+        },
+        [&] {
+            eng::log::info("window run ended after %lld frames", static_cast<long long>(ran));
+            status = report();
+        });
+    return status;
+}
+
+// The screenshots asked for, the report and the state hash log; 1 when one of them is missing.
+int PlayerRun::report() {
+    double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    int status = 0;
+    const auto& written = engine.renderer.screenshotsWritten();
+    for (size_t i = 0; i < o.screenshots.size(); ++i)
+        if (std::find(written.begin(), written.end(), o.screenshots[i].file) == written.end()) {
+            std::fprintf(stderr, "tossbrawl: screenshot %s was not written (see %s/log.txt)\n",
+                         o.screenshots[i].file.c_str(), o.dataDir.c_str());
+            status = 1;
         }
-        eng::log::info("headless run ended after %lld frames", static_cast<long long>(ran));
-    } else {
-        eng::log::info("window run: scene %s, seed %llu", o.scene.c_str(),
-                       static_cast<unsigned long long>(o.seed));
-        window->pumpEvents(engine.input); // the screen size before the scene wakes up
-        recorder.recordStart(engine.input);
-        if (!o.mute) engine.audio.openOutput();
-        engine.scenes.loadSceneNow(o.scene);
-        using Clock = std::chrono::steady_clock;
-        const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
-        auto last = Clock::now();
-        // --seconds ends a window run too, on the real clock (scripted checks under a virtual display).
-        auto timeUp = [&] { return o.seconds >= 0 && engine.time.realtimeSinceStartup >= o.seconds; };
-        int status = 0;
-        eng::Window::run(
-            [&] {
-                if (engine.quitRequested() || timeUp() || levelsDone() || levelStuck() ||
-                    !window->pumpEvents(engine.input))
-                    return false;
-                auto now = Clock::now();
-                // --fixed-step: the clock advances by --dt a frame, so the run is the headless one's.
-                double dt = o.fixedStep ? o.dt : std::chrono::duration<double>(now - last).count();
-                last = now;
-                if (o.autoplay) autoplayer.act(engine);
-                requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
-                recorder.record(engine.time.frameCount + 1, dt, engine.input);
-                engine.frame(dt);
-                stateHashes.record(engine);
-                ++ran;
-                // Without vertical sync the loop paces itself to 60 frames per second.
-                frameWorkMs.push_back(
-                    float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
-                if (!window->vsync()) std::this_thread::sleep_until(now + frameBudget);
-                return true;
-            },
-            [&] {
-                eng::log::info("window run ended after %lld frames", static_cast<long long>(ran));
-                status = finish();
-            });
-        return status;
+
+    if (!o.reportFile.empty()) {
+        Json r;
+        r["frames"] = ran;
+        // A fixed step's run lasts its frames times the step; a recording's, the sum of its steps.
+        r["seconds"] =
+            o.headless && !script.hasSteps() ? double(ran) * o.dt : engine.time.realtimeSinceStartup;
+        r["scene"] = engine.scenes.activeSceneName();
+        r["seed"] = o.seed;
+        r["warnings"] = eng::log::warnings();
+        r["errors"] = eng::log::errors();
+        for (auto& [name, write] : engine.reportSections())
+            write(r[name]);
+        r["screenshots"] = written;
+        if (stateHashes.isOpen()) r["stateHash"] = stateHashes.sequenceHash();
+        // Wall-clock fields are the only ones that differ between identical runs.
+        r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
+        std::ofstream out(o.reportFile);
+        if (!frameWorkMs.empty()) writeFrameWork(r["wall"], frameWorkMs);
+        // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
+        // written as U+FFFD rather than costing the whole report.
+        out << r.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+        if (!out) {
+            std::fprintf(stderr, "tossbrawl: report %s: cannot be written\n", o.reportFile.c_str());
+            status = 1;
+        }
     }
-    return finish();
+    if (recorder.isOpen() && !recorder.close(engine.time.frameCount)) {
+        std::fprintf(stderr, "tossbrawl: --record %s: cannot be written\n", o.recordFile.c_str());
+        status = 1;
+    }
+    if (stateHashes.isOpen() && !stateHashes.close()) {
+        std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
+        status = 1;
+    }
+    engine.renderer.detachSurface();
+    eng::log::closeFile();
+    return status;
+}
+
+} // namespace
+
+int runPlayer(const PlayerOptions& o) {
+    eng::log::setQuiet(true);
+    PlayerRun run(o);
+    if (int status = run.check()) return status;
+    if (int status = run.open()) return status;
+    return run.loop();
 }
