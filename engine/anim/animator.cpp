@@ -2,9 +2,9 @@
 #include "engine/anim/animation_system.h"
 #include "engine/anim/skinned_mesh_renderer.h"
 #include "engine/core/log.h"
-#include "engine/scene/world.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/world.h"
 #include <algorithm>
 #include <cmath>
 
@@ -245,13 +245,17 @@ AnimatorStateInfo Animator::infoFor(int layer, const Playback& p) const {
 
 AnimatorStateInfo Animator::getCurrentAnimatorStateInfo(int layer) const {
     const_cast<Animator*>(this)->ensureInitialised();
-    ENG_ASSERT(layer >= 0 && layer < layerCount(), "animator layer out of range: check layerCount() first");
+    if (!ENG_CHECK(layer >= 0 && layer < layerCount(),
+                   "animator layer out of range: check layerCount() first"))
+        return {};
     return infoFor(layer, m_layers[size_t(layer)].current);
 }
 
 AnimatorStateInfo Animator::getNextAnimatorStateInfo(int layer) const {
     const_cast<Animator*>(this)->ensureInitialised();
-    ENG_ASSERT(layer >= 0 && layer < layerCount(), "animator layer out of range: check layerCount() first");
+    if (!ENG_CHECK(layer >= 0 && layer < layerCount(),
+                   "animator layer out of range: check layerCount() first"))
+        return {};
     const Layer& L = m_layers[size_t(layer)];
     return L.inTransition ? infoFor(layer, L.next) : AnimatorStateInfo{};
 }

@@ -16,7 +16,9 @@ static SceneObject* cloneTree(const SceneObject* src, CloneContext& ctx,
     dst->transform().setLocalScale(st.localScale());
     for (auto& c : src->components()) {
         const TypeInfo* info = TypeRegistry::find(typeid(*c));
-        ENG_ASSERT(info, "instantiate() copies only registered component types: add ENG_COMPONENT for it");
+        if (!ENG_CHECK(info,
+                       "instantiate() copies only registered component types: add ENG_COMPONENT for it"))
+            continue;
         Component* copy = dst->addComponent(info->create(), info->type);
         copy->setEnabled(c->enabled());
         ctx.map[c.get()] = copy;
@@ -41,14 +43,16 @@ SceneObject* cloneDetached(const SceneObject* original) {
 }
 
 SceneObject* instantiate(const SceneObject* original, Transform* parent) {
-    ENG_ASSERT(original, "instantiate() of a null object: check the template reference first");
+    if (!ENG_CHECK(original, "instantiate() of a null object: check the template reference first"))
+        return nullptr;
     SceneObject* root = cloneDetached(original);
     World::current().attach(root, parent);
     return root;
 }
 
 SceneObject* instantiate(const SceneObject* original, Vec3 position, Quat rotation, Transform* parent) {
-    ENG_ASSERT(original, "instantiate() of a null object: check the template reference first");
+    if (!ENG_CHECK(original, "instantiate() of a null object: check the template reference first"))
+        return nullptr;
     SceneObject* root = cloneDetached(original);
     // Place before attaching so awake() sees the final pose.
     if (parent) {

@@ -1,6 +1,8 @@
 #include "engine/core/log.h"
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 namespace eng {
 namespace {
@@ -49,11 +51,11 @@ void write(LogLevel level, const std::string& message) {
     }
 }
 
-#define ENG_LOG_IMPL(level)                                                                        \
-    va_list ap;                                                                                    \
-    va_start(ap, fmt);                                                                             \
-    std::string msg = vformat(fmt, ap);                                                            \
-    va_end(ap);                                                                                    \
+#define ENG_LOG_IMPL(level)                                                                                  \
+    va_list ap;                                                                                              \
+    va_start(ap, fmt);                                                                                       \
+    std::string msg = vformat(fmt, ap);                                                                      \
+    va_end(ap);                                                                                              \
     write(level, msg)
 
 void info(const char* fmt, ...) { ENG_LOG_IMPL(LogLevel::Info); }
@@ -86,6 +88,24 @@ namespace detail {
 void assertFailed(const char* cond, const char* msg, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: assertion failed: %s\n  %s\n", file, line, cond, msg);
     std::abort();
+}
+
+namespace {
+#ifdef NDEBUG
+bool s_checksStop = false;
+#else
+bool s_checksStop = true;
+#endif
+} // namespace
+
+bool setChecksStop(bool stop) { return std::exchange(s_checksStop, stop); }
+
+bool checkFailed(const char* cond, const char* msg, const char* file, int line) {
+    if (s_checksStop) assertFailed(cond, msg, file, line);
+    static std::set<std::string> s_reported;
+    if (s_reported.insert(std::string(file) + ":" + std::to_string(line)).second)
+        log::error("%s:%d: check failed: %s (%s); going on without it", file, line, cond, msg);
+    return false;
 }
 } // namespace detail
 } // namespace eng

@@ -35,11 +35,24 @@ void resetCounters();
 } // namespace eng
 
 // Programmer errors: a broken invariant that content cannot cause. The message says the fix.
-#define ENG_ASSERT(cond, msg)                                                                      \
-    do {                                                                                           \
-        if (!(cond)) ::eng::detail::assertFailed(#cond, msg, __FILE__, __LINE__);                  \
+#define ENG_ASSERT(cond, msg)                                                                                \
+    do {                                                                                                     \
+        if (!(cond)) ::eng::detail::assertFailed(#cond, msg, __FILE__, __LINE__);                            \
     } while (0)
+
+// Broken invariants a running game survives. A debug build stops at once, as ENG_ASSERT does; a
+// release build logs the first failure of each place as an error with the fix, and the expression
+// is false, so the caller takes its safe path:
+//     if (!ENG_CHECK(layer >= 0 && layer < 32, "layers are 0..31")) return;
+// ENG_ASSERT is kept for start-up errors: the engine context made twice or used before it exists.
+#define ENG_CHECK(cond, msg)                                                                                 \
+    (static_cast<bool>(cond) || ::eng::detail::checkFailed(#cond, msg, __FILE__, __LINE__))
 
 namespace eng::detail {
 [[noreturn]] void assertFailed(const char* cond, const char* msg, const char* file, int line);
-}
+// Stops (see setChecksStop) or logs once per place; false.
+bool checkFailed(const char* cond, const char* msg, const char* file, int line);
+// Whether a failed ENG_CHECK stops the process: on in debug builds, off in release (and in the
+// tests of the release behaviour). Returns the previous setting.
+bool setChecksStop(bool stop);
+} // namespace eng::detail

@@ -117,7 +117,7 @@ void CapsuleCollider::setHeight(float h) {
     shapeChanged();
 }
 void CapsuleCollider::setDirection(int axis) {
-    ENG_ASSERT(axis >= 0 && axis <= 2, "capsule direction is 0 (X), 1 (Y) or 2 (Z)");
+    if (!ENG_CHECK(axis >= 0 && axis <= 2, "capsule direction is 0 (X), 1 (Y) or 2 (Z)")) return;
     m_direction = axis;
     shapeChanged();
 }

@@ -1,6 +1,6 @@
 #include "engine/scene/scene_object.h"
-#include "engine/scene/execution_order.h"
 #include "engine/core/log.h"
+#include "engine/scene/execution_order.h"
 #include "engine/scene/world.h"
 
 namespace eng {
@@ -33,7 +33,7 @@ void SceneObject::setActive(bool active) {
 }
 
 void SceneObject::setLayer(int layer) {
-    ENG_ASSERT(layer >= 0 && layer < 32, "layers are 0..31");
+    if (!ENG_CHECK(layer >= 0 && layer < 32, "layers are 0..31")) return;
     m_layer = layer;
 }
 
@@ -50,14 +50,17 @@ void SceneObject::refreshActiveInHierarchy() {
     }
     // Copy: callbacks may reparent children.
     std::vector<Transform*> kids = m_transform.children();
-    for (Transform* c : kids) c->object()->refreshActiveInHierarchy();
+    for (Transform* c : kids)
+        c->object()->refreshActiveInHierarchy();
 }
 
 void SceneObject::setSceneRecursive(Scene* scene) {
     if (!m_scene && scene)
-        for (auto& c : m_components) scene->world().registerComponent(c.get());
+        for (auto& c : m_components)
+            scene->world().registerComponent(c.get());
     m_scene = scene;
-    for (Transform* c : m_transform.children()) c->object()->setSceneRecursive(scene);
+    for (Transform* c : m_transform.children())
+        c->object()->setSceneRecursive(scene);
 }
 
 Component* SceneObject::addComponent(std::unique_ptr<Component> c, std::type_index type) {

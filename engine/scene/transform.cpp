@@ -62,9 +62,7 @@ const Mat4& Transform::localToWorld() const {
     return m_localToWorld;
 }
 
-void Transform::setPosition(Vec3 p) {
-    setLocalPosition(m_parent ? m_parent->inverseTransformPoint(p) : p);
-}
+void Transform::setPosition(Vec3 p) { setLocalPosition(m_parent ? m_parent->inverseTransformPoint(p) : p); }
 void Transform::setRotation(Quat r) {
     setLocalRotation(m_parent ? Quat::inverse(m_parent->rotation()) * r : r);
 }
@@ -101,7 +99,8 @@ void Transform::lookAt(Vec3 target, Vec3 worldUp) {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->m_parent) t = t->m_parent;
+    while (t->m_parent)
+        t = t->m_parent;
     return t;
 }
 
@@ -117,7 +116,8 @@ int Transform::siblingIndex() const {
     if (m_parent) {
         list = &m_parent->m_children;
     } else if (Scene* s = m_object->scene()) {
-        for (SceneObject* o : s->rootObjects()) roots.push_back(&o->transform());
+        for (SceneObject* o : s->rootObjects())
+            roots.push_back(&o->transform());
         list = &roots;
     } else {
         return 0;
@@ -150,7 +150,9 @@ void Transform::detachChild(Transform* child) {
 }
 
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
-    ENG_ASSERT(!parent || !parent->isChildOf(this), "an object cannot be parented under its own descendant");
+    if (!ENG_CHECK(!parent || !parent->isChildOf(this),
+                   "an object cannot be parented under its own descendant"))
+        return;
     if (parent == m_parent) return;
     ++s_hierarchyVersion;
     Vec3 wp = position();

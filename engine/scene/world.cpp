@@ -27,7 +27,8 @@ void World::destroyAll() {
     // onDestroy() may create or move objects; repeat until both scenes are empty.
     while (!m_persistent.m_roots.empty() || !m_active->m_roots.empty()) {
         std::vector<SceneObject*> roots = m_persistent.m_roots;
-        for (SceneObject* r : roots) destroyTree(r);
+        for (SceneObject* r : roots)
+            destroyTree(r);
         resetActiveScene("");
     }
     m_destroyQueue.clear();
@@ -79,7 +80,8 @@ void World::sortLive() {
     if (!m_liveDirty || m_dispatching) return;
     std::erase(m_live, nullptr);
     std::sort(m_live.begin(), m_live.end(), executesBefore);
-    for (size_t i = 0; i < m_live.size(); ++i) m_live[i]->m_liveIndex = i;
+    for (size_t i = 0; i < m_live.size(); ++i)
+        m_live[i]->m_liveIndex = i;
     m_liveDirty = false;
 }
 
@@ -112,7 +114,8 @@ void World::onActivated(SceneObject* obj) {
 }
 
 void World::onDeactivated(SceneObject* obj) {
-    for (size_t i = 0; i < obj->m_components.size(); ++i) disableComponent(obj->m_components[i].get());
+    for (size_t i = 0; i < obj->m_components.size(); ++i)
+        disableComponent(obj->m_components[i].get());
 }
 
 void World::activateTree(const std::vector<SceneObject*>& roots) {
@@ -122,8 +125,10 @@ void World::activateTree(const std::vector<SceneObject*>& roots) {
     std::function<void(SceneObject*, bool)> walk = [&](SceneObject* o, bool parentActive) {
         o->m_activeInHierarchy = parentActive && o->m_activeSelf;
         if (o->m_activeInHierarchy)
-            for (auto& c : o->m_components) raw.push_back(c.get());
-        for (Transform* ch : o->m_transform.children()) walk(ch->object(), o->m_activeInHierarchy);
+            for (auto& c : o->m_components)
+                raw.push_back(c.get());
+        for (Transform* ch : o->m_transform.children())
+            walk(ch->object(), o->m_activeInHierarchy);
     };
     for (SceneObject* r : roots) {
         Transform* p = r->m_transform.parent();
@@ -131,7 +136,8 @@ void World::activateTree(const std::vector<SceneObject*>& roots) {
     }
     std::stable_sort(raw.begin(), raw.end(), executesBefore);
     order.reserve(raw.size());
-    for (Component* c : raw) order.emplace_back(c);
+    for (Component* c : raw)
+        order.emplace_back(c);
     for (Ref<Component>& ref : order) {
         Component* c = ref.get();
         if (!c || !c->m_object->m_activeInHierarchy) continue;
@@ -144,13 +150,16 @@ void World::activateTree(const std::vector<SceneObject*>& roots) {
 }
 
 void World::attach(SceneObject* root, Transform* parent) {
-    ENG_ASSERT(!root->m_scene && !root->m_transform.parent(), "attach() takes a detached root object");
+    if (!ENG_CHECK(!root->m_scene && !root->m_transform.parent(), "attach() takes a detached root object"))
+        return;
+    if (!ENG_CHECK(!parent || parent->object()->m_scene,
+                   "attach() under a detached parent: attach the parent first"))
+        return;
     Scene* scene;
     if (parent) {
         root->m_transform.m_parent = parent;
         parent->m_children.push_back(&root->m_transform);
         scene = parent->object()->m_scene;
-        ENG_ASSERT(scene, "attach() under a detached parent: attach the parent first");
     } else {
         scene = m_active.get();
         scene->m_roots.push_back(root);
@@ -163,7 +172,8 @@ void World::attach(SceneObject* root, Transform* parent) {
 
 void World::attachRoots(const std::vector<SceneObject*>& roots) {
     for (SceneObject* r : roots) {
-        ENG_ASSERT(!r->m_scene && !r->m_transform.parent(), "attachRoots() takes detached root objects");
+        if (!ENG_CHECK(!r->m_scene && !r->m_transform.parent(), "attachRoots() takes detached root objects"))
+            continue;
         m_active->m_roots.push_back(r);
         r->setSceneRecursive(m_active.get());
     }
@@ -184,7 +194,8 @@ void World::dontDestroyOnLoad(SceneObject* obj) {
 
 void World::resetActiveScene(const std::string& name) {
     std::vector<SceneObject*> roots = m_active->m_roots;
-    for (SceneObject* r : roots) destroyTree(r);
+    for (SceneObject* r : roots)
+        destroyTree(r);
     m_active = std::make_unique<Scene>(name, this);
 }
 
@@ -234,7 +245,8 @@ void World::detachFromParent(SceneObject* obj) {
 void World::tearDown(SceneObject* obj) {
     obj->m_dying = true;
     std::vector<Transform*> kids = obj->m_transform.children();
-    for (Transform* k : kids) tearDown(k->object());
+    for (Transform* k : kids)
+        tearDown(k->object());
     for (size_t i = 0; i < obj->m_components.size(); ++i) {
         Component* c = obj->m_components[i].get();
         if (!c->m_registered) continue;
@@ -286,13 +298,13 @@ void World::runStarts() {
     }
 }
 
-#define ENG_DISPATCH(hook)                                                                          \
-    sortLive();                                                                                    \
-    ++m_dispatching;                                                                               \
-    for (size_t i = 0, n = m_live.size(); i < n; ++i) {                                            \
-        Component* c = m_live[i];                                                                  \
-        if (c && c->m_started && c->m_onEnabledCalled) c->hook();                                  \
-    }                                                                                              \
+#define ENG_DISPATCH(hook)                                                                                   \
+    sortLive();                                                                                              \
+    ++m_dispatching;                                                                                         \
+    for (size_t i = 0, n = m_live.size(); i < n; ++i) {                                                      \
+        Component* c = m_live[i];                                                                            \
+        if (c && c->m_started && c->m_onEnabledCalled) c->hook();                                            \
+    }                                                                                                        \
     --m_dispatching;
 
 void World::runFixedUpdate() { ENG_DISPATCH(fixedUpdate) }

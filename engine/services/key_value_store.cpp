@@ -1,6 +1,6 @@
 #include "engine/services/key_value_store.h"
-#include "engine/core/utf8.h"
 #include "engine/core/log.h"
+#include "engine/core/utf8.h"
 #include <charconv>
 #include <cmath>
 
@@ -28,7 +28,7 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
 
 void KeyValueStore::setFloat(const std::string& key, float value) {
     // SQLite keeps NaN as NULL, so it could not be read back.
-    ENG_ASSERT(!std::isnan(value), "the store cannot keep NaN: check the value before saving it");
+    if (!ENG_CHECK(!std::isnan(value), "the store cannot keep NaN: check the value before saving it")) return;
     set(key, Value(value));
 }
 

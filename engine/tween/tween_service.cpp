@@ -144,7 +144,8 @@ static double fullDuration(int loops, float duration, float delay) {
 
 TweenService::TweenService(Random& random)
     : m_random(random), m_nodes(std::make_unique<SlotPool<Node, Links>>()),
-      m_callbacks(std::make_unique<SlotPool<CallbackSlot>>()), m_paths(std::make_unique<SlotPool<PathBlock>>()) {
+      m_callbacks(std::make_unique<SlotPool<CallbackSlot>>()),
+      m_paths(std::make_unique<SlotPool<PathBlock>>()) {
     static_assert(sizeof(Node) == 128, "keep a tween's hot state in two cache lines");
     ENG_ASSERT(!s_current, "one TweenService at a time: the Engine owns it");
     s_current = this;
@@ -180,8 +181,9 @@ TweenService::Node* TweenService::live(TweenKey key) const {
 
 TweenService::Node* TweenService::topLevel(TweenKey key) const {
     Node* n = live(key);
-    ENG_ASSERT(!n || !(n->flags & kInSequence),
-               "this tween belongs to a sequence: kill, complete, pause or restart the sequence");
+    if (n && !ENG_CHECK(!(n->flags & kInSequence),
+                        "this tween belongs to a sequence: kill, complete, pause or restart the sequence"))
+        return nullptr;
     return n;
 }
 
@@ -373,8 +375,9 @@ Tween TweenService::createShake(ValueKind kind, const Object* target, detail::Ac
 
 Tween TweenService::createPath(const Object* target, detail::Accessor&& acc, std::span<const Vec3> points,
                                float duration, bool bound) {
-    ENG_ASSERT(points.size() <= size_t(kMaxPathPoints),
-               "a path holds at most kMaxPathPoints points: split it");
+    if (!ENG_CHECK(points.size() <= size_t(kMaxPathPoints),
+                   "a path holds at most kMaxPathPoints points: split it"))
+        points = points.first(size_t(kMaxPathPoints));
     const uint32_t i = allocNode(kValue);
     Node& n = (*m_nodes)[i];
     n.valueKind = ValueKind::Path;
@@ -393,8 +396,9 @@ Tween TweenService::createPath(const Object* target, detail::Accessor&& acc, std
 
 void TweenService::update(TweenUpdate mode, float dt) {
     const int m = int(mode);
-    ENG_ASSERT(!m_iterating[m],
-               "TweenService::update is not re-entrant: do not call it from a tween callback");
+    if (!ENG_CHECK(!m_iterating[m],
+                   "TweenService::update is not re-entrant: do not call it from a tween callback"))
+        return;
     // Frozen game time (time scale 0) leaves game-time tweens exactly where they are.
     if (!(dt > 0)) return;
     Busy busy(*this);
@@ -796,12 +800,14 @@ void TweenService::completeNode(uint32_t index) {
 void TweenService::adopt(uint32_t seq, float atTime, TweenKey childKey) {
     Node& s = (*m_nodes)[seq];
     Node* c = live(childKey);
-    ENG_ASSERT(c, "add a live tween to a sequence (this one was killed or completed)");
-    ENG_ASSERT(!(s.flags & kStarted), "build the whole sequence before it first updates");
-    ENG_ASSERT(!(c->flags & (kInSequence | kStarted)), "a tween joins one sequence, before it first updates");
-    ENG_ASSERT(c->loops >= 0, "a tween that loops forever cannot go inside a sequence");
+    if (!ENG_CHECK(c, "add a live tween to a sequence (this one was killed or completed)") ||
+        !ENG_CHECK(!(s.flags & kStarted), "build the whole sequence before it first updates") ||
+        !ENG_CHECK(!(c->flags & (kInSequence | kStarted)),
+                   "a tween joins one sequence, before it first updates") ||
+        !ENG_CHECK(c->loops >= 0, "a tween that loops forever cannot go inside a sequence"))
+        return;
     for (uint32_t p = seq; p; p = m_nodes->get<Links>(p).parent)
-        ENG_ASSERT(p != childKey.index, "a sequence cannot contain itself");
+        if (!ENG_CHECK(p != childKey.index, "a sequence cannot contain itself")) return;
     const uint32_t ci = childKey.index;
     Links& cl = m_nodes->get<Links>(ci);
     c->flags |= kInSequence;
@@ -932,17 +938,18 @@ template <class Self> Self TweenHandle<Self>::setEase(Ease ease) const {
 
 template <class Self> Self TweenHandle<Self>::setDelay(float seconds) const {
     if (auto* n = s_current ? s_current->live(m_key) : nullptr) {
-        ENG_ASSERT(!(n->flags & kInSequence), "set a tween's delay before adding it to a sequence");
-        n->delay = std::max(0.0f, seconds);
+        if (ENG_CHECK(!(n->flags & kInSequence), "set a tween's delay before adding it to a sequence"))
+            n->delay = std::max(0.0f, seconds);
     }
     return Self(m_key);
 }
 
 template <class Self> Self TweenHandle<Self>::setLoops(int loops, LoopType type) const {
     if (auto* n = s_current ? s_current->live(m_key) : nullptr) {
-        ENG_ASSERT(!(n->flags & kInSequence), "set a tween's loops before adding it to a sequence");
-        n->loops = loops == 0 ? 1 : std::max(loops, -1);
-        n->loopType = type;
+        if (ENG_CHECK(!(n->flags & kInSequence), "set a tween's loops before adding it to a sequence")) {
+            n->loops = loops == 0 ? 1 : std::max(loops, -1);
+            n->loopType = type;
+        }
     }
     return Self(m_key);
 }
@@ -968,10 +975,10 @@ template <class Self> Self TweenHandle<Self>::setTarget(const Object* target) co
     if (!s_current) return Self(m_key);
     TweenService& s = *s_current;
     if (auto* n = s.live(m_key)) {
-        ENG_ASSERT(!(n->flags & kBound) || (target && target->handleIndex() == n->targetIndex &&
-                                            target->handleGeneration() == n->targetGen),
-                   "this tween already targets the object it animates; do not retarget it");
-        s.setTargetOf(*n, target);
+        if (ENG_CHECK(!(n->flags & kBound) || (target && target->handleIndex() == n->targetIndex &&
+                                               target->handleGeneration() == n->targetGen),
+                      "this tween already targets the object it animates; do not retarget it"))
+            s.setTargetOf(*n, target);
     }
     return Self(m_key);
 }
@@ -1091,8 +1098,9 @@ Tween Tween::from(bool relative) const {
     const bool valued = n->valueKind == ValueKind::Float || n->valueKind == ValueKind::Vec2 ||
                         n->valueKind == ValueKind::Vec3 || n->valueKind == ValueKind::Vec4 ||
                         n->valueKind == ValueKind::Euler || n->valueKind == ValueKind::Quat;
-    ENG_ASSERT(valued && !(n->flags & (kStarted | kFromApplied)),
-               "from() turns value and transform tweens around, once, before they start");
+    if (!ENG_CHECK(valued && !(n->flags & (kStarted | kFromApplied)),
+                   "from() turns value and transform tweens around, once, before they start"))
+        return *this;
     if (n->targetIndex && !detail::resolveHandle(n->targetIndex, n->targetGen)) return *this;
     ValueData& v = n->pl.value;
     float current[4] = {};
@@ -1137,7 +1145,8 @@ Sequence Sequence::insert(float atTime, Tween t) const {
 }
 Sequence Sequence::appendInterval(float seconds) const {
     if (auto* n = s_current ? s_current->live(m_key) : nullptr) {
-        ENG_ASSERT(!(n->flags & kStarted), "build the whole sequence before it first updates");
+        if (!ENG_CHECK(!(n->flags & kStarted), "build the whole sequence before it first updates"))
+            return *this;
         n->pl.seq.lastStart = n->duration;
         n->duration += std::max(0.0f, seconds);
     }
@@ -1147,7 +1156,8 @@ Sequence Sequence::prependInterval(float seconds) const {
     if (!s_current) return *this;
     TweenService& s = *s_current;
     if (auto* n = s.live(m_key)) {
-        ENG_ASSERT(!(n->flags & kStarted), "build the whole sequence before it first updates");
+        if (!ENG_CHECK(!(n->flags & kStarted), "build the whole sequence before it first updates"))
+            return *this;
         seconds = std::max(0.0f, seconds);
         for (uint32_t c = n->pl.seq.first; c; c = s.m_nodes->get<TweenService::Links>(c).next)
             s.m_nodes->get<TweenService::Links>(c).seqStart += seconds;

@@ -148,7 +148,7 @@ void ThrowObject::detachToSceneRoot() {
 }
 
 void ThrowObject::throwAtTheEnemy(Character* enemy, std::optional<Vec3> throwDest, bool isGiantThrow) {
-    ENG_ASSERT(enemy || throwDest, "throwAtTheEnemy needs an enemy or a destination point");
+    if (!ENG_CHECK(enemy || throwDest, "throwAtTheEnemy needs an enemy or a destination point")) return;
     lastThrower = owner;
     lastThrowElapsed = 0;
 

@@ -7,13 +7,12 @@
 namespace tb {
 
 struct ArrayTools {
-    // The element at a uniform random index; the list must not be empty.
-    template <class T> static const T& getRandomItem(const std::vector<T>& list) {
-        ENG_ASSERT(!list.empty(), "getRandomItem needs a non-empty list: check the content that fills it");
-        return list[size_t(eng::random().range(0, int(list.size())))];
-    }
-    template <class T> static T& getRandomItem(std::vector<T>& list) {
-        ENG_ASSERT(!list.empty(), "getRandomItem needs a non-empty list: check the content that fills it");
+    // A copy of the element at a uniform random index; the list must not be empty (the element
+    // type's default, with no random draw, when it is).
+    template <class T> static T getRandomItem(const std::vector<T>& list) {
+        if (!ENG_CHECK(!list.empty(),
+                       "getRandomItem needs a non-empty list: check the content that fills it"))
+            return T{};
         return list[size_t(eng::random().range(0, int(list.size())))];
     }
 

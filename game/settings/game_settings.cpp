@@ -140,10 +140,11 @@ void GameSettings::onDestroy() {
 }
 
 void GameSettings::initLevel() {
-    ENG_ASSERT(!levelsTemplates.empty(),
-               "GameSettings.levelsTemplates is empty: list the level layouts in the scene");
-    ENG_ASSERT(levelsConfig && !levelsConfig->levelsData.empty(),
-               "GameSettings.levelsConfig has no records: name a levels asset with at least one record");
+    if (!ENG_CHECK(!levelsTemplates.empty(),
+                   "GameSettings.levelsTemplates is empty: list the level layouts in the scene") ||
+        !ENG_CHECK(levelsConfig && !levelsConfig->levelsData.empty(),
+                   "GameSettings.levelsConfig has no records: name a levels asset with at least one record"))
+        return;
 
     // Layouts left in the scene by the editor go before anything reads them.
     const std::vector<eng::SceneObject*> roots = eng::World::current().activeScene().rootObjects();
@@ -162,8 +163,9 @@ void GameSettings::initLevel() {
     int i = level - 1;
     if (i >= n) i %= n;
     LevelLayout* layoutTemplate = levelsTemplates[size_t(i)].get();
-    ENG_ASSERT(layoutTemplate,
-               "GameSettings.levelsTemplates holds a missing layout: fix the template reference");
+    if (!ENG_CHECK(layoutTemplate,
+                   "GameSettings.levelsTemplates holds a missing layout: fix the template reference"))
+        return;
     eng::SceneObject* layout = eng::cloneDetached(layoutTemplate->object());
     layout->getComponent<LevelLayout>()->isRuntime = true;
     layout->setActive(true);

@@ -1,7 +1,7 @@
 // Rigid bodies in the simulation: building and configuring them, and Rigidbody's members that act
 // on the simulated body (setters, velocities, poses, forces, sleep).
-#include "engine/physics/bullet/bullet_world.h"
 #include "engine/core/log.h"
+#include "engine/physics/bullet/bullet_world.h"
 #include "engine/scene/scene_object.h"
 #include <algorithm>
 #include <cmath>
@@ -194,7 +194,6 @@ void PhysicsWorld::Impl::destroyBody(BodyActor* b) {
     bodies.remove(b);
 }
 
-
 namespace phys {
 
 void bodyEnabled(Rigidbody& rb) {
@@ -216,7 +215,6 @@ void bodyDisabled(Rigidbody& rb) {
     leaving(Access::actor(&rb), [](PhysicsWorld::Impl& I, BodyActor* b) { I.destroyBody(b); });
 }
 
-
 } // namespace phys
 
 static void touchBody(BodyActor* b) {
@@ -224,7 +222,7 @@ static void touchBody(BodyActor* b) {
 }
 
 void Rigidbody::setMass(float mass) {
-    ENG_ASSERT(mass > 0, "a rigid body's mass must be above zero");
+    if (!ENG_CHECK(mass > 0, "a rigid body's mass must be above zero")) return;
     m_mass = mass;
     if (m_actor && !m_actor->kinematicInWorld) {
         m_actor->body->setMassProps(mass, bt(m_actor->unitInertia * mass));

@@ -1,8 +1,8 @@
 // The physics world: adding and removing simulation objects, the structure sync, the step.
-#include "engine/physics/bullet/bullet_world.h"
-#include "engine/core/log.h"
-#include "engine/scene/scene_object.h"
 #include "engine/scene/world.h"
+#include "engine/core/log.h"
+#include "engine/physics/bullet/bullet_world.h"
+#include "engine/scene/scene_object.h"
 #include <algorithm>
 
 namespace eng {
@@ -47,7 +47,6 @@ void PhysicsWorld::Impl::removeFromWorld(Actor* a) {
         world.removeCollisionObject(a->co);
 }
 
-
 void PhysicsWorld::Impl::sync() {
     uint64_t hv = Transform::hierarchyVersion();
     if (hv != hierarchySeen) {
@@ -85,7 +84,6 @@ void PhysicsWorld::Impl::sync() {
     }
     retired.clear();
 }
-
 
 // ---------------------------------------------------------------------------------------------
 // Step
@@ -242,7 +240,6 @@ void PhysicsWorld::Impl::writeBack() {
     }
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld
 
@@ -302,7 +299,7 @@ void PhysicsWorld::setLayerMatrix(const Layers& layers) {
 }
 
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
-    ENG_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32, "layers are 0..31");
+    if (!ENG_CHECK(a >= 0 && a < 32 && b >= 0 && b < 32, "layers are 0..31")) return;
     if (getIgnoreLayerCollision(a, b) == ignore) return;
     if (ignore) {
         m_layerMask[size_t(a)] &= ~(1u << b);
@@ -341,13 +338,11 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     return s;
 }
 
-
 PhysicsWorld& physics() {
     PhysicsWorld* w = liveSystem<PhysicsWorld>();
     ENG_ASSERT(w, "no physics world exists: create the engine context first");
     return *w;
 }
-
 
 namespace phys {
 PhysicsWorld* liveWorld() { return liveSystem<PhysicsWorld>(); }
