@@ -11,12 +11,12 @@
 #include "game/characters/catch_collider.h"
 #include "game/characters/character_hit_collider.h"
 #include "game/characters/character_links.h"
-#include "game/characters/slow_motion_pulse.h"
 #include "game/characters/part_throw_object.h"
 #include "game/characters/throw_effect.h"
 #include "game/characters/throw_object.h"
 #include "game/core/replace_avatar.h"
 #include "game/core/scene_object_helper.h"
+#include "game/core/slow_motion_pulse.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/level_state.h"
 #include <algorithm>

@@ -11,9 +11,9 @@
 #include "game/characters/camera_character_objects_manager.h"
 #include "game/characters/character_links.h"
 #include "game/characters/hero_links.h"
-#include "game/characters/slow_motion_pulse.h"
 #include "game/characters/throw_object.h"
 #include "game/core/scene_object_helper.h"
+#include "game/core/slow_motion_pulse.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/level_state.h"
 #include <algorithm>

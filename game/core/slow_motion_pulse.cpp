@@ -1,4 +1,4 @@
-#include "game/characters/slow_motion_pulse.h"
+#include "game/core/slow_motion_pulse.h"
 #include "engine/loop/engine.h"
 #include <algorithm>
 
@@ -13,13 +13,13 @@ eng::Tween SlowMotionPulse::start(float half) {
     }
     const int serial = ++s_lastSerial;
     ++s_started;
-    eng::Tween t = eng::tweens()
-                       .to([serial] { return depthOf(serial); }, [serial](float d) { setDepth(serial, d); },
-                           1.0f, half)
-                       .setLoops(2, eng::LoopType::Yoyo)
-                       .setEase(eng::Ease::InOutQuad)
-                       .setUpdate(eng::TweenUpdate::Real)
-                       .onKill([serial] { setDepth(serial, 0); });
+    eng::Tween t =
+        eng::tweens()
+            .to([serial] { return depthOf(serial); }, [serial](float d) { setDepth(serial, d); }, 1.0f, half)
+            .setLoops(2, eng::LoopType::Yoyo)
+            .setEase(eng::Ease::InOutQuad)
+            .setUpdate(eng::TweenUpdate::Real)
+            .onKill([serial] { setDepth(serial, 0); });
     s_pulses.push_back({serial, 0, t});
     return t;
 }

@@ -1,6 +1,6 @@
 #include "game/settings/levels_report.h"
 #include "engine/loop/engine.h"
-#include "game/characters/slow_motion_pulse.h"
+#include "game/core/slow_motion_pulse.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/powerups_report.h"
 #include "game/settings/woodwork_report.h"

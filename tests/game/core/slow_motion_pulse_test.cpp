@@ -1,8 +1,8 @@
 // The slow-motion pulses of a fight: the kill effect, the hero's threat focus and its aim-mode throw,
 // alone and overlapping in every order, always end at time scale 1 and the camera's own field of view.
-#include "game/characters/slow_motion_pulse.h"
+#include "../characters/hero_fixture.h"
+#include "game/core/slow_motion_pulse.h"
 #include "game/level/game_controller.h"
-#include "hero_fixture.h"
 #include <algorithm>
 #include <array>
 
@@ -12,7 +12,9 @@ namespace tbtest {
 
 namespace {
 enum class Kind { Kill, ThreatFocus, AimThrow };
-const char* name(Kind k) { return k == Kind::Kill ? "kill" : k == Kind::ThreatFocus ? "threat focus" : "aim throw"; }
+const char* name(Kind k) {
+    return k == Kind::Kill ? "kill" : k == Kind::ThreatFocus ? "threat focus" : "aim throw";
+}
 } // namespace
 
 struct SlowMotionPulseTest : HeroFixture {
