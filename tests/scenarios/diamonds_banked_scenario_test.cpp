@@ -9,15 +9,15 @@
 #include "engine/services/services.h"
 #include "game/characters/character.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
 #include "game/services/api_manager.h"
+#include "game/settings/game_settings.h"
 #include "game/ui/gift_window.h"
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace {
 
@@ -44,7 +44,8 @@ class DiamondsBankedScenario : public ::testing::TestWithParam<Flow> {};
 TEST_P(DiamondsBankedScenario, OwnedPlusBankedNeverDropsWhereverTheRunStops) {
     const Flow flow = GetParam();
     TempContent dir; // a scratch directory; the shipped content is used
-    const std::string args = std::string("--headless --scene ") + flow.scene + " --autoplay --levels 2 --seed 2";
+    const std::string args =
+        std::string("--headless --scene ") + flow.scene + " --autoplay --levels 2 --seed 2";
     // The whole run: the reward screen of the first win lies between its end and the second start.
     const std::string report = dir.path() + "/r.json";
     ASSERT_EQ(runPlayer(args + " --data-dir '" + dir.path() + "/full' --report '" + report + "'").status, 0);
@@ -52,14 +53,16 @@ TEST_P(DiamondsBankedScenario, OwnedPlusBankedNeverDropsWhereverTheRunStops) {
     ASSERT_EQ(levels.size(), 2u);
     ASSERT_EQ(levels[0]["result"], "win");
     // From just before the screen opens (3 s after the win) to the next level.
-    const int from = int((levels[0]["end"].get<double>() + 2.5) * 60), to = int(levels[1]["start"].get<double>() * 60);
+    const int from = int((levels[0]["end"].get<double>() + 2.5) * 60),
+              to = int(levels[1]["start"].get<double>() * 60);
     ASSERT_GT(to - from, 300) << "the screen stays up for some seconds";
 
     int last = -1, lastBank = 0, stops = 0;
     // Every 23 frames (a prime, so the stops fall at every phase of the coins' flight).
     for (int frames = from; frames <= to; frames += 23, ++stops) {
         const std::string data = dir.path() + "/stop" + std::to_string(frames);
-        ASSERT_EQ(runPlayer(args + " --data-dir '" + data + "' --frames " + std::to_string(frames)).status, 0);
+        ASSERT_EQ(runPlayer(args + " --data-dir '" + data + "' --frames " + std::to_string(frames)).status,
+                  0);
         std::map<std::string, int> saved = storedInts(data);
         const int sum = saved["NumDiamonds"] + saved[flow.bankKey];
         EXPECT_GE(sum, last) << "closed after " << frames << " frames: the win's diamonds were lost";
@@ -118,7 +121,8 @@ TEST(GiftDiamondsScenario, APaidGiftsDiamondsAreNeverLostAndAGameClosedMidFlight
         watch(12.5);
         ASSERT_EQ(banked(), gift) << "the opened gift's diamonds are banked";
         level.tapOn("PickUpBtn");
-        while (banked() == gift && engine.time.frameCount < 100000) watch(1.0 / 60); // to the first landing
+        while (banked() == gift && engine.time.frameCount < 100000)
+            watch(1.0 / 60); // to the first landing
         ASSERT_GT(owned(), 0);
         ASSERT_GT(banked(), 0) << "coins still in the air";
         EXPECT_EQ(owned() + banked(), gift);

@@ -5,8 +5,8 @@
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/game_settings.h"
 #include "game/level/run_state.h"
+#include "game/settings/game_settings.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -25,7 +25,8 @@ eng::SceneObject* byPath(const std::string& path) {
     while (from <= path.size()) {
         const size_t to = std::min(path.find('/', from), path.size());
         const std::string name = path.substr(from, to - from);
-        obj = obj ? tb::SceneObjectHelper::getChildByName(obj, name) : tb::SceneObjectHelper::getSceneObjectByName(name);
+        obj = obj ? tb::SceneObjectHelper::getChildByName(obj, name)
+                  : tb::SceneObjectHelper::getSceneObjectByName(name);
         if (!obj) return nullptr;
         from = to + 1;
     }
@@ -36,7 +37,8 @@ eng::SceneObject* byPath(const std::string& path) {
 eng::SceneObject* meter(eng::World& world) {
     for (eng::SceneObject* root : world.activeScene().rootObjects())
         for (eng::Transform* t : root->transform().children())
-            if (t->object()->name == "SuperModeUI") return tb::SceneObjectHelper::getChildByName(t->object(), "Meter");
+            if (t->object()->name == "SuperModeUI")
+                return tb::SceneObjectHelper::getChildByName(t->object(), "Meter");
     return nullptr;
 }
 
@@ -56,16 +58,18 @@ TEST_P(TopBarLayout, NoTwoElementsOverlap) {
         std::vector<eng::SceneObject*> parts;
     };
     std::vector<Element> elements;
-    for (const char* path : {"Canvas/IngameRestartBtn", "Canvas/SoundBtn", "Canvas/LevelPlate", "Canvas/Diamonds",
-                             "Canvas/GiantUI/FillUnder", "Canvas/LevelProgressBar/ProgressLine",
-                             "Canvas/LevelProgressBar/Level1Plate", "Canvas/LevelProgressBar/Level2Plate"}) {
+    for (const char* path :
+         {"Canvas/IngameRestartBtn", "Canvas/SoundBtn", "Canvas/LevelPlate", "Canvas/Diamonds",
+          "Canvas/GiantUI/FillUnder", "Canvas/LevelProgressBar/ProgressLine",
+          "Canvas/LevelProgressBar/Level1Plate", "Canvas/LevelProgressBar/Level2Plate"}) {
         eng::SceneObject* o = byPath(path);
         ASSERT_NE(o, nullptr) << path;
         elements.push_back({path, {o}});
     }
     eng::SceneObject* superMeter = meter(level.engine->world);
     ASSERT_NE(superMeter, nullptr);
-    elements.push_back({"SuperModeUI/Meter", {superMeter, tb::SceneObjectHelper::getChildByName(superMeter, "Icon")}});
+    elements.push_back(
+        {"SuperModeUI/Meter", {superMeter, tb::SceneObjectHelper::getChildByName(superMeter, "Icon")}});
 
     for (size_t i = 0; i < elements.size(); ++i)
         for (size_t j = i + 1; j < elements.size(); ++j)
@@ -76,8 +80,8 @@ TEST_P(TopBarLayout, NoTwoElementsOverlap) {
                     const float w = std::min(ra.max().x, rb.max().x) - std::max(ra.min().x, rb.min().x);
                     const float h = std::min(ra.max().y, rb.max().y) - std::max(ra.min().y, rb.min().y);
                     EXPECT_FALSE(w > 0.5f && h > 0.5f)
-                        << elements[i].name << " and " << elements[j].name << " overlap by " << w << " x " << h
-                        << " px at " << screen.width << "x" << screen.height;
+                        << elements[i].name << " and " << elements[j].name << " overlap by " << w << " x "
+                        << h << " px at " << screen.width << "x" << screen.height;
                 }
     tb::resetRunState();
 }
@@ -85,7 +89,8 @@ TEST_P(TopBarLayout, NoTwoElementsOverlap) {
 INSTANTIATE_TEST_SUITE_P(Phones, TopBarLayout,
                          ::testing::Values(Screen{1080, 2340}, Screen{1080, 1920}, Screen{540, 1170}),
                          [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 } // namespace
