@@ -39,11 +39,11 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
 
     CLI::App* validate = cli.add_subcommand("validate");
     validate->allow_extras();
-    validate->add_option("--content", out.validate.contentDir)->trigger_on_parse();
+    textFlag(*validate, "--content", out.validate.contentDir, "a directory");
 
     CLI::App* store = cli.add_subcommand("store");
     store->allow_extras();
-    store->add_option("--data-dir", out.store.dataDir)->trigger_on_parse();
+    textFlag(*store, "--data-dir", out.store.dataDir, "a directory");
     store->add_option("words", out.store.words);
 
     CLI::App* balance = cli.add_subcommand("balance");
@@ -60,8 +60,8 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         ->trigger_on_parse();
     balance->add_option("--seeds", b.seeds)->check(CLI::Range(1, 10000))->trigger_on_parse();
     balance->add_option("--jobs", b.jobs)->check(CLI::Range(1, 1024))->trigger_on_parse();
-    balance->add_option("--out", b.outDir)->trigger_on_parse();
-    balance->add_option("--content", b.contentDir)->trigger_on_parse();
+    textFlag(*balance, "--out", b.outDir, "a folder");
+    textFlag(*balance, "--content", b.contentDir, "a directory");
 
     // Usage hints for unknown options, by command.
     auto hint = [&](const CLI::App& app) -> std::string {
@@ -80,8 +80,11 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         cli.parse(reversed);
-    } catch (const CLI::ArgumentMismatch&) {
-        // Only thrown when the arguments run out before a flag's value.
+    } catch (const CLI::ArgumentMismatch& e) {
+        // A switch given a value ("--no-vsync=2"), or the arguments ran out before a flag's value.
+        std::string what = e.what();
+        size_t at = what.find(" was given a disallowed flag override");
+        if (at != std::string::npos) return fail(chosen(cli), "--" + what.substr(0, at) + " takes no value");
         return fail(chosen(cli), args.back() + " needs a value");
     } catch (const CLI::ParseError& e) {
         return fail(chosen(cli), e.what());
@@ -99,7 +102,6 @@ bool parseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         out.command = CommandLine::Command::Store;
     } else if (&app == balance) {
         out.command = CommandLine::Command::Balance;
-        if (b.outDir.empty()) return fail(app, "--out needs a folder, not an empty value");
     } else {
         out.command = CommandLine::Command::Play;
         if (!checkPlayerOptions(out.player, error)) return fail(app, error);

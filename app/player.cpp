@@ -56,6 +56,21 @@ static bool writableFile(const std::string& path, std::string& why) {
     return true;
 }
 
+// Whether `path` is a file of the data directory, however it is spelt (relative, through a symbolic
+// link, a hard link to one of its files): an output written there would overwrite saved progress.
+static bool inDataDir(const std::string& path, const std::string& dataDir) {
+    std::error_code ec;
+    fs::path file = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    fs::path data = fs::weakly_canonical(fs::absolute(dataDir, ec), ec);
+    if (ec) return false;
+    auto [d, f] = std::mismatch(data.begin(), data.end(), file.begin(), file.end());
+    if (d == data.end() || (std::next(d) == data.end() && d->empty())) return true;
+    if (fs::exists(file, ec))
+        for (const auto& e : fs::directory_iterator(data, ec))
+            if (fs::equivalent(e.path(), file, ec)) return true;
+    return false;
+}
+
 static std::string isoNow() {
     std::time_t t = std::time(nullptr);
     char buf[32];
@@ -114,7 +129,9 @@ private:
     bool levelStuck() const;
     int loopHeadless();
     int loopWindow();
-    int report();
+    // The screenshots asked for, the report and the state hash log; a run whose display went away
+    // writes the same, touching neither the window nor GL.
+    int report(bool displayLost = false);
 
     const PlayerOptions& o;
     eng::Engine engine;
@@ -168,6 +185,15 @@ int PlayerRun::check() {
                 return 2;
             }
 
+    std::vector<std::pair<const char*, std::string>> outputs = {
+        {"--report", o.reportFile}, {"--state-hash", o.stateHashFile}, {"--record", o.recordFile}};
+    for (const auto& shot : o.screenshots) outputs.emplace_back("--screenshot", shot.file);
+    for (const auto& [flag, file] : outputs)
+        if (!file.empty() && inDataDir(file, o.dataDir)) {
+            std::fprintf(stderr, "tossbrawl: %s %s: is a file of the data directory %s (saved progress lives there)\n",
+                         flag, file.c_str(), o.dataDir.c_str());
+            return 2;
+        }
     for (const auto& [flag, file] : {std::pair{"--report", &o.reportFile},
                                      {"--state-hash", &o.stateHashFile},
                                      {"--record", &o.recordFile}})
@@ -265,6 +291,13 @@ int PlayerRun::loopHeadless() {
 int PlayerRun::loopWindow() {
     eng::log::info("window run: scene %s, seed %llu", o.scene.c_str(),
                    static_cast<unsigned long long>(o.seed));
+    eng::Window::onDisplayLost([this] {
+        // In the log too; stderr gets it once, from the line below.
+        eng::log::info("window run: the display went away after %lld frames", static_cast<long long>(ran));
+        std::fprintf(stderr, "tossbrawl: the display went away: run ended after %lld frames, progress kept\n",
+                     static_cast<long long>(ran));
+        report(true);
+    });
     window->pumpEvents(engine.input); // the screen size before the scene wakes up
     recorder.recordStart(engine.input);
     if (!o.mute) engine.audio.openOutput();
@@ -303,8 +336,8 @@ int PlayerRun::loopWindow() {
     return status;
 }
 
-// The screenshots asked for, the report and the state hash log; 1 when one of them is missing.
-int PlayerRun::report() {
+// 1 when one of the outputs is missing.
+int PlayerRun::report(bool displayLost) {
     double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     int status = 0;
     const auto& written = engine.renderer.screenshotsWritten();
@@ -349,7 +382,7 @@ int PlayerRun::report() {
         std::fprintf(stderr, "tossbrawl: --state-hash %s: cannot be written\n", o.stateHashFile.c_str());
         status = 1;
     }
-    engine.renderer.detachSurface();
+    if (!displayLost) engine.renderer.detachSurface();
     eng::log::closeFile();
     return status;
 }

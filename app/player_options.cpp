@@ -74,9 +74,7 @@ static void valueFlag(CLI::App& cli, const std::string& name, std::function<bool
         ->trigger_on_parse();
 }
 
-// A flag naming a file, folder or scene: an empty value is a mistake (an unset shell variable),
-// never a request for the default.
-static void textFlag(CLI::App& cli, const std::string& name, std::string& out, const char* what) {
+void textFlag(CLI::App& cli, const std::string& name, std::string& out, const char* what) {
     valueFlag(
         cli, name,
         [&out](const std::string& v) {
@@ -90,14 +88,19 @@ static auto notThis(std::string rule) {
     return [rule = std::move(rule)](const std::string& v) { return rule + ", not '" + v + "'"; };
 }
 
+// A switch takes no value: "--no-vsync=2" is a mistake, not another way to say it.
+static void switchFlag(CLI::App& cli, const std::string& name, bool& out, bool value) {
+    cli.add_flag_callback(name, [&out, value] { out = value; })->disable_flag_override();
+}
+
 void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
-    cli.add_flag("-h,--help", o.help);
-    cli.add_flag("--headless", o.headless);
-    cli.add_flag("--autoplay", o.autoplay);
-    cli.add_flag("--dev-overlay", o.devOverlay);
-    cli.add_flag("--mute", o.mute);
-    cli.add_flag("--fixed-step", o.fixedStep);
-    cli.add_flag_callback("--no-vsync", [&o] { o.vsync = false; });
+    switchFlag(cli, "-h,--help", o.help, true);
+    switchFlag(cli, "--headless", o.headless, true);
+    switchFlag(cli, "--autoplay", o.autoplay, true);
+    switchFlag(cli, "--dev-overlay", o.devOverlay, true);
+    switchFlag(cli, "--mute", o.mute, true);
+    switchFlag(cli, "--fixed-step", o.fixedStep, true);
+    switchFlag(cli, "--no-vsync", o.vsync, false);
     textFlag(cli, "--content", o.contentDir, "a directory");
     textFlag(cli, "--data-dir", o.dataDir, "a directory");
     textFlag(cli, "--scene", o.scene, "a scene name");

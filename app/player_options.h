@@ -42,6 +42,9 @@ struct PlayerOptions {
 // Declares the player's flags on `cli`, each checked as it is read (a bad value throws a
 // CLI::ValidationError whose text is the whole message).
 void addPlayerOptions(CLI::App& cli, PlayerOptions& out);
+// A flag naming a file, folder or scene, for the player and the tools alike: an empty value is a
+// mistake (an unset shell variable), never a request for the default.
+void textFlag(CLI::App& cli, const std::string& name, std::string& out, const char* what);
 // The rules between flags, once all are read. False with a one-line message.
 bool checkPlayerOptions(const PlayerOptions& o, std::string& error);
 std::string defaultContentDir(const char* argv0);

@@ -8,7 +8,7 @@ web=0
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  libbullet-dev libsdl2-dev libsdl2-mixer-dev libepoxy-dev libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev libfreetype-dev libcairo2-dev libfontconfig-dev
+  libbullet-dev libsdl2-dev libsdl2-mixer-dev libx11-dev libepoxy-dev libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev libfreetype-dev libcairo2-dev libfontconfig-dev
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1 fonts-dejavu-core

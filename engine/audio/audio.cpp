@@ -2,9 +2,7 @@
 #include "engine/content/content.h"
 #include "engine/core/log.h"
 #include <algorithm>
-#include <filesystem>
 
-namespace fs = std::filesystem;
 
 namespace eng {
 
@@ -19,15 +17,8 @@ bool Audio::load(Content& content, std::vector<std::string>& errors) {
     m_sounds.clear();
     m_index.clear();
     m_totalPlays = 0;
-    std::vector<std::string> names;
-    std::error_code ec;
-    const fs::path base = fs::path(content.dir()) / SoundClip::kAssetFolder;
-    if (fs::is_directory(base, ec))
-        for (auto& e : fs::recursive_directory_iterator(base, ec))
-            if (e.path().extension() == ".json")
-                names.push_back(fs::relative(e.path(), base).replace_extension().generic_string());
-    std::sort(names.begin(), names.end());
     const size_t before = errors.size();
+    const std::vector<std::string> names = content.assetNames(SoundClip::kAssetFolder, errors);
     LoadContext ctx;
     ctx.errors = &errors;
     ctx.content = &content;

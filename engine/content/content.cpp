@@ -4,8 +4,7 @@
 #include "engine/core/log.h"
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -27,15 +26,8 @@ Content::~Content() {
 
 bool Content::readJsonFile(const std::string& path, const std::string& shown, Json& out,
                            std::vector<std::string>& errors) const {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back(shown + ": cannot be read");
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string why;
-    if (parseJsonText(ss.str(), out, why)) return true;
+    std::string text, why;
+    if (readRegularFile(path, text, why) && parseJsonText(text, out, why)) return true;
     errors.push_back(shown + ": " + why);
     return false;
 }
@@ -140,7 +132,8 @@ SceneObject* buildObject(const Json& d, LoadContext& ctx, const std::string& par
     return o.release();
 }
 
-void Content::buildTemplateList(const Json& list, LoadContext& ctx, std::vector<SceneObject*>& out) {
+void Content::buildTemplateList(const Json& list, LoadContext& ctx, std::vector<SceneObject*>& out,
+                                TemplateIndex& byName) {
     if (!list.is_array()) {
         ctx.objectPath.clear();
         ctx.field = "templates";
@@ -149,31 +142,33 @@ void Content::buildTemplateList(const Json& list, LoadContext& ctx, std::vector<
     }
     for (const Json& t : list)
         if (SceneObject* o = buildObject(t, ctx, "")) {
-            bool dup = findTemplate(o->name) != nullptr ||
-                       std::any_of(out.begin(), out.end(), [&](SceneObject* x) { return x->name == o->name; });
-            if (dup) {
+            if (findTemplate(o->name) != nullptr || byName.count(o->name)) {
                 ctx.objectPath = o->name;
                 ctx.field.clear();
                 ctx.error("a template of this name exists already");
             }
+            byName.emplace(o->name, o);
             out.push_back(o);
         }
+}
+
+void Content::clearSceneTemplates() {
+    deleteAll(m_sceneTemplates);
+    m_sceneTemplateByName.clear();
 }
 
 bool Content::load(std::vector<std::string>& errors) {
     size_t before = errors.size();
     deleteAll(m_templates);
+    m_templateByName.clear();
     m_assets.clear();
+    m_failedAssets.clear();
     m_layers = Layers();
-    std::string layersPath = m_dir + "/layers.json";
-    std::ifstream in(layersPath);
-    if (!in) {
-        errors.push_back("layers.json: cannot be read (is '" + m_dir + "' a content directory?)");
-    } else {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        m_layers.parse(ss.str(), "layers.json", errors);
-    }
+    std::string layersText, why;
+    if (!readRegularFile(m_dir + "/layers.json", layersText, why))
+        errors.push_back("layers.json: " + why + " (is '" + m_dir + "' a content directory?)");
+    else
+        m_layers.parse(layersText, "layers.json", errors);
 
     std::vector<fs::path> files;
     std::error_code ec;
@@ -205,8 +200,11 @@ bool Content::load(std::vector<std::string>& errors) {
         // Each file's references resolve among that file's templates; fixups run once every file is in.
         auto fileTemplates = std::make_shared<std::vector<SceneObject*>>();
         ctx.resolvePath = [fileTemplates](const std::string& path) { return findRoot(*fileTemplates, path); };
-        if (j.contains("templates")) guarded(ctx, [&] { buildTemplateList(j["templates"], ctx, *fileTemplates); });
+        TemplateIndex fileByName;
+        if (j.contains("templates"))
+            guarded(ctx, [&] { buildTemplateList(j["templates"], ctx, *fileTemplates, fileByName); });
         m_templates.insert(m_templates.end(), fileTemplates->begin(), fileTemplates->end());
+        m_templateByName.merge(fileByName); // the first of a name stays, as it is found first
     }
     auto fixups = std::move(ctx.fixups);
     for (auto& f : fixups) f();
@@ -214,10 +212,8 @@ bool Content::load(std::vector<std::string>& errors) {
 }
 
 SceneObject* Content::findTemplate(const std::string& name) const {
-    for (SceneObject* t : m_sceneTemplates)
-        if (t->name == name) return t;
-    for (SceneObject* t : m_templates)
-        if (t->name == name) return t;
+    for (const TemplateIndex* index : {&m_sceneTemplateByName, &m_templateByName})
+        if (auto it = index->find(name); it != index->end()) return it->second;
     return nullptr;
 }
 
@@ -241,7 +237,7 @@ bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roo
                          std::vector<std::string>& errors) {
     size_t before = errors.size();
     roots.clear();
-    deleteAll(m_sceneTemplates);
+    clearSceneTemplates();
     std::string shown = "scenes/" + name + ".json";
     if (!hasScene(name)) {
         errors.push_back(shown + ": no such scene");
@@ -267,7 +263,7 @@ bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roo
         return o ? o : findRoot(m_sceneTemplates, path);
     };
     guarded(ctx, [&] {
-        if (j.contains("templates")) buildTemplateList(j["templates"], ctx, m_sceneTemplates);
+        if (j.contains("templates")) buildTemplateList(j["templates"], ctx, m_sceneTemplates, m_sceneTemplateByName);
         if (!j.contains("objects")) return;
         if (!j["objects"].is_array()) {
             ctx.objectPath.clear();
@@ -282,7 +278,7 @@ bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roo
     for (auto& f : fixups) f();
     if (errors.size() != before) {
         deleteAll(roots);
-        deleteAll(m_sceneTemplates);
+        clearSceneTemplates();
         return false;
     }
     return true;
@@ -296,33 +292,61 @@ static bool safeAssetName(const std::string& name) {
     });
 }
 
+void Content::readAsset(const std::string& key, AssetLoader loader, std::vector<std::string>& errors) {
+    const std::string path = m_dir + "/" + key + ".json";
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
+        m_failedAssets[key] = "no asset '" + key + "'";
+        return;
+    }
+    Json j;
+    size_t before = errors.size();
+    std::shared_ptr<const void> a;
+    if (readJsonFile(path, key + ".json", j, errors)) {
+        LoadContext actx;
+        actx.errors = &errors;
+        actx.content = this;
+        actx.file = key + ".json";
+        guarded(actx, [&] { a = loader(j, actx); });
+        for (auto& f : actx.fixups) f();
+    }
+    if (a && errors.size() == before) m_assets[key] = a;
+    else m_failedAssets[key] = "asset '" + key + "' cannot be used (see " + key + ".json)";
+}
+
 std::shared_ptr<const void> Content::asset(const char* folder, const std::string& name, LoadContext& ctx,
                                            AssetLoader loader) {
-    std::string key = std::string(folder) + "/" + name;
-    auto it = m_assets.find(key);
-    if (it != m_assets.end()) return it->second;
     if (!safeAssetName(name)) {
         ctx.error("'" + name + "' is not a valid asset name");
         return nullptr;
     }
-    Json j;
-    size_t before = ctx.errors->size();
-    if (!readJsonFile(m_dir + "/" + key + ".json", key + ".json", j, *ctx.errors)) {
-        // Say who asked for it as well.
-        ctx.errors->pop_back();
-        ctx.error("no asset '" + key + "'");
-        return nullptr;
-    }
-    LoadContext actx;
-    actx.errors = ctx.errors;
-    actx.content = this;
-    actx.file = key + ".json";
-    std::shared_ptr<const void> a;
-    guarded(actx, [&] { a = loader(j, actx); });
-    for (auto& f : actx.fixups) f();
-    if (!a || ctx.errors->size() != before) return nullptr;
-    m_assets[key] = a;
-    return a;
+    const std::string key = std::string(folder) + "/" + name;
+    // Read once however many use it. The first user of a broken one gets its errors; every later
+    // one (and any user of a missing one) a line naming it.
+    const bool first = !m_assets.count(key) && !m_failedAssets.count(key);
+    const size_t before = ctx.errors->size();
+    if (first) readAsset(key, loader, *ctx.errors);
+    if (auto it = m_assets.find(key); it != m_assets.end()) return it->second;
+    if (!first || ctx.errors->size() == before) ctx.error(m_failedAssets[key]);
+    return nullptr;
+}
+
+std::vector<std::string> Content::assetNames(const char* folder, std::vector<std::string>& errors) const {
+    std::vector<std::string> names;
+    const fs::path base = m_dir + "/" + folder;
+    std::error_code ec;
+    if (!fs::is_directory(base, ec)) return names;
+    // Symbolic links to folders are not followed (two that point at each other would never end), and
+    // names are taken from the walk itself, never resolved: a link is reported under its own name.
+    fs::recursive_directory_iterator it(base, ec), end;
+    for (; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".json")
+            names.push_back(it->path().lexically_relative(base).replace_extension().generic_string());
+    if (ec)
+        errors.push_back(std::string(folder) + ": cannot be walked in full (" + ec.message() +
+                         (it != end ? ", at " + it->path().lexically_relative(base).generic_string() : "") + ")");
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool Content::validateAll(std::vector<std::string>& errors) {
@@ -332,23 +356,13 @@ bool Content::validateAll(std::vector<std::string>& errors) {
         std::vector<SceneObject*> roots;
         if (buildScene(s, roots, errors)) deleteAll(roots);
     }
-    deleteAll(m_sceneTemplates);
+    clearSceneTemplates();
     for (auto& [folder, loader] : registeredAssetKinds()) {
-        std::vector<std::string> names;
-        std::error_code ec;
-        std::string base = m_dir + "/" + folder;
-        if (fs::is_directory(base, ec))
-            for (auto& e : fs::recursive_directory_iterator(base, ec))
-                if (e.path().extension() == ".json") {
-                    std::string rel = fs::relative(e.path(), base).replace_extension().string();
-                    names.push_back(rel);
-                }
-        std::sort(names.begin(), names.end());
-        LoadContext ctx;
-        ctx.errors = &errors;
-        ctx.content = this;
-        ctx.file = folder;
-        for (const std::string& n : names) asset(folder, n, ctx, loader);
+        std::vector<std::string> names = assetNames(folder, errors);
+        for (const std::string& n : names) {
+            const std::string key = std::string(folder) + "/" + n;
+            if (!m_assets.count(key) && !m_failedAssets.count(key)) readAsset(key, loader, errors);
+        }
     }
     return errors.size() == before;
 }

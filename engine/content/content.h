@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -36,20 +37,30 @@ public:
     // Loads everything: layers, templates, every scene and every asset of every registered kind.
     bool validateAll(std::vector<std::string>& errors);
 
+    // The assets under `folder` by name ("sub/name" for sub/name.json), sorted; a folder that cannot
+    // be walked in full adds an error.
+    std::vector<std::string> assetNames(const char* folder, std::vector<std::string>& errors) const;
+
     std::shared_ptr<const void> asset(const char* folder, const std::string& name, LoadContext& ctx,
                                       AssetLoader loader);
 
 private:
     bool readJsonFile(const std::string& path, const std::string& shownName, Json& out,
                       std::vector<std::string>& errors) const;
-    // Builds the "templates" list of a file into `out`; errors go to ctx.
-    void buildTemplateList(const Json& list, LoadContext& ctx, std::vector<SceneObject*>& out);
+    using TemplateIndex = std::unordered_map<std::string, SceneObject*>;
+    // Builds the "templates" list of a file into `out` and `byName`; errors go to ctx.
+    void buildTemplateList(const Json& list, LoadContext& ctx, std::vector<SceneObject*>& out, TemplateIndex& byName);
+    void clearSceneTemplates();
+    // Reads and loads the asset "<folder>/<name>" into m_assets, or notes in m_failedAssets why not.
+    void readAsset(const std::string& key, AssetLoader loader, std::vector<std::string>& errors);
 
     std::string m_dir;
     Layers m_layers;
     std::vector<SceneObject*> m_templates;      // shared template files
     std::vector<SceneObject*> m_sceneTemplates; // the current scene's own section
+    TemplateIndex m_templateByName, m_sceneTemplateByName; // the first of each name, found by it
     std::map<std::string, std::shared_ptr<const void>> m_assets; // "<folder>/<name>"
+    std::map<std::string, std::string> m_failedAssets;          // "<folder>/<name>" -> what users are told
 };
 
 // Builds one object tree from its JSON description, detached; null when the description is not an

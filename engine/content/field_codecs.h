@@ -32,8 +32,21 @@ struct LoadContext {
     // Run once every object of the file exists (references).
     std::vector<std::function<void()>> fixups;
 
+    LoadContext() = default;
+    LoadContext(const LoadContext&) = delete;
+    LoadContext& operator=(const LoadContext&) = delete;
+    // Adds the line that counts the errors past kMaxErrors.
+    ~LoadContext();
+
+    // The first kMaxErrors errors are listed; the rest are only counted, so that content with millions
+    // of bad values costs neither gigabytes of messages nor a screenful per value.
+    static constexpr size_t kMaxErrors = 100;
     void error(const std::string& message);
     bool hasErrors() const { return errors && !errors->empty(); }
+
+private:
+    size_t m_count = 0, m_dropped = 0;
+    std::string m_droppedFile;
 };
 
 // Maps objects and components of a cloned tree to their copies.
@@ -57,21 +70,24 @@ template <> struct FieldCodec<bool> : PlainCopy<bool> {
         out = v.get<bool>();
     }
 };
-// Numbers as the engine holds them: false when the value is no integer that fits an int, or no
-// number that is finite as a float.
+// No authored number needs more than a million either way (the shipped content stays within a few
+// thousand), and one beyond it (a gravity of 3e38) only overflows the game's arithmetic.
+constexpr double kMaxContentNumber = 1e6;
+// Numbers as the engine holds them: false when the value is no integer, or no number, within
+// ±kMaxContentNumber.
 bool jsonInt(const Json& v, int& out);
 bool jsonFloat(const Json& v, float& out);
 
 template <> struct FieldCodec<int> : PlainCopy<int> {
     static void load(const Json& v, int& out, LoadContext& ctx) {
         if (!v.is_number_integer()) return ctx.error("expected an integer");
-        if (!jsonInt(v, out)) ctx.error("integer out of range -2147483648..2147483647");
+        if (!jsonInt(v, out)) ctx.error("expected a whole number from -1000000 to 1000000");
     }
 };
 template <> struct FieldCodec<float> : PlainCopy<float> {
     static void load(const Json& v, float& out, LoadContext& ctx) {
         if (!v.is_number()) return ctx.error("expected a number");
-        if (!jsonFloat(v, out)) ctx.error("number beyond the float range");
+        if (!jsonFloat(v, out)) ctx.error("expected a number from -1000000 to 1000000");
     }
 };
 template <> struct FieldCodec<std::string> : PlainCopy<std::string> {

@@ -42,7 +42,16 @@ const TypeInfo* TypeRegistry::find(const std::string& name) {
     return it == m.end() ? nullptr : it->second;
 }
 
+LoadContext::~LoadContext() {
+    if (m_dropped > 0)
+        errors->push_back(m_droppedFile + ": and " + std::to_string(m_dropped) + " more error(s) not listed");
+}
+
 void LoadContext::error(const std::string& message) {
+    if (++m_count > kMaxErrors) {
+        if (m_dropped++ == 0) m_droppedFile = file;
+        return;
+    }
     std::string where = file;
     if (!objectPath.empty()) where += ": " + objectPath;
     if (!field.empty()) where += ": " + field;
@@ -115,8 +124,8 @@ void copyFields(const std::vector<FieldInfo>& fields, void* dst, const void* src
 
 bool jsonInt(const Json& v, int& out) {
     if (v.is_number_unsigned()) {
-        if (v.get<uint64_t>() > uint64_t(INT32_MAX)) return false;
-    } else if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
+        if (v.get<uint64_t>() > uint64_t(kMaxContentNumber)) return false;
+    } else if (!v.is_number_integer() || std::fabs(double(v.get<int64_t>())) > kMaxContentNumber) {
         return false;
     }
     out = int(v.get<int64_t>());
@@ -126,8 +135,7 @@ bool jsonInt(const Json& v, int& out) {
 bool jsonFloat(const Json& v, float& out) {
     if (!v.is_number()) return false;
     double d = v.get<double>();
-    // Beyond the float range the conversion itself is undefined.
-    if (!(std::fabs(d) <= double(FLT_MAX))) return false;
+    if (!(std::fabs(d) <= kMaxContentNumber)) return false;
     out = float(d);
     return true;
 }
@@ -137,7 +145,7 @@ bool loadFloats(const Json& v, float* out, size_t n, LoadContext& ctx) {
     bool ok = v.is_array() && v.size() == n && n <= 4;
     for (size_t i = 0; ok && i < n; ++i) ok = jsonFloat(v[i], values[i]);
     if (!ok) {
-        ctx.error("expected a list of " + std::to_string(n) + " numbers within the float range");
+        ctx.error("expected a list of " + std::to_string(n) + " numbers from -1000000 to 1000000");
         return false;
     }
     std::copy(values, values + n, out);

@@ -13,7 +13,13 @@ namespace eng {
 constexpr int kMaxJsonDepth = 128;
 
 // False with a message (line and column where the parser knows them) when the text is not JSON,
-// nests deeper than kMaxJsonDepth, or holds a number beyond the range of a double.
+// nests deeper than kMaxJsonDepth, holds a number beyond the range of a double, gives a key twice in
+// one object (named by its path, "templates[3].name") or holds a NUL byte anywhere.
 bool parseJsonText(const std::string& text, nlohmann::ordered_json& out, std::string& error);
+
+// Reads a whole file that should be an ordinary one. False with the reason when it cannot be read or
+// is something else: a FIFO (reading one waits for a writer for ever), a device, a socket or a
+// folder, also when reached through a symbolic link.
+bool readRegularFile(const std::string& path, std::string& out, std::string& why);
 
 } // namespace eng

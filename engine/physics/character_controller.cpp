@@ -16,11 +16,17 @@ void CharacterController::reflect(ComponentReflector& r) {
     // A controller is never a trigger and has no material of its own: only its capsule is authored.
     r.field("center", &CharacterController::m_center)
         .field("radius", &CharacterController::m_radius)
+        .atLeast(0)
         .field("height", &CharacterController::m_height)
+        .atLeast(0)
         .field("skinWidth", &CharacterController::m_skinWidth)
+        .atLeast(0)
         .field("stepOffset", &CharacterController::m_stepOffset)
+        .atLeast(0)
         .field("slopeLimit", &CharacterController::m_slopeLimit)
-        .field("minMoveDistance", &CharacterController::m_minMoveDistance);
+        .range(0, 180)
+        .field("minMoveDistance", &CharacterController::m_minMoveDistance)
+        .atLeast(0);
 }
 
 void CharacterController::setRadius(float r) {

@@ -89,7 +89,7 @@ Bounds BoxCollider::bounds() const { return boundsOfLocalBox(transform(), center
 // --- Sphere ---
 void SphereCollider::reflect(ComponentReflector& r) {
     Collider::reflect(r);
-    r.field("radius", &SphereCollider::m_radius);
+    r.field("radius", &SphereCollider::m_radius).atLeast(0);
 }
 void SphereCollider::setRadius(float r) {
     m_radius = r;
@@ -105,8 +105,11 @@ Bounds SphereCollider::bounds() const {
 void CapsuleCollider::reflect(ComponentReflector& r) {
     Collider::reflect(r);
     r.field("radius", &CapsuleCollider::m_radius)
+        .atLeast(0)
         .field("height", &CapsuleCollider::m_height)
-        .field("direction", &CapsuleCollider::m_direction);
+        .atLeast(0)
+        .field("direction", &CapsuleCollider::m_direction)
+        .range(0, 2);
 }
 void CapsuleCollider::setRadius(float r) {
     m_radius = r;

@@ -34,6 +34,11 @@ public:
     // loop belongs in `finished`.
     static void run(std::function<bool()> frame, std::function<void()> finished);
 
+    // Runs `handler` when the display goes away mid-run (the X server killed): nothing can be drawn
+    // or asked of the window after that, so the handler keeps what must be kept (touching neither
+    // the window nor GL), and the process then ends with status 1.
+    static void onDisplayLost(std::function<void()> handler);
+
     bool makeCurrent() override;
     bool drawableSize(int& width, int& height) const override;
     void present() override;

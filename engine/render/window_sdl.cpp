@@ -1,9 +1,19 @@
 #include "engine/render/leak_scope.h"
 #include "engine/render/window.h"
 #include <SDL.h>
+#include <cstdlib>
 #include <cstring>
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#endif
+
+#ifndef __EMSCRIPTEN__
+// The one Xlib call the window makes; <X11/Xlib.h> itself defines macros (None, Status) that clash.
+extern "C" {
+struct _XDisplay;
+using XIOErrorHandler = int (*)(_XDisplay*);
+XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler handler);
+}
 #endif
 
 namespace eng {
@@ -97,6 +107,22 @@ static uint8_t mapMods(uint16_t m) {
 Window::Window(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
 Window::~Window() = default;
 
+static std::function<void()>& displayLostHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+#ifndef __EMSCRIPTEN__
+// Xlib calls this when the connection to the X server breaks; it must not return into Xlib, which
+// would end the process at once. Nothing may touch the display from here on.
+static int onXConnectionLost(_XDisplay*) {
+    if (displayLostHandler()) displayLostHandler()();
+    std::_Exit(1);
+}
+#endif
+
+void Window::onDisplayLost(std::function<void()> handler) { displayLostHandler() = std::move(handler); }
+
 std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error) {
     DriverAllocationScope driverStartup;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -113,6 +139,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
         error = "no display (SDL found only its '" + std::string(driver) + "' video driver)";
         return nullptr;
     }
+#ifndef __EMSCRIPTEN__
+    if (driver && !std::strcmp(driver, "x11")) XSetIOErrorHandler(onXConnectionLost);
+#endif
 #ifdef __EMSCRIPTEN__
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3); // WebGL 2
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -41,7 +41,9 @@ void Character::reflect(eng::ComponentReflector& r) {
         .field("isGiant", &Character::isGiant)
         .field("giantConfig", &Character::giantConfig)
         .field("speed", &Character::speed)
-        .field("gravity", &Character::gravity);
+        .atLeast(0)
+        .field("gravity", &Character::gravity)
+        .atLeast(0);
 }
 
 namespace {

@@ -101,6 +101,12 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
         {"validate --bogus", "tossbrawl validate: unknown option '--bogus'"},
         {"--headless validate", "give the player's flags or the 'validate' command, not both"},
         {"store --frames 3 list", "tossbrawl store: unknown option '--frames'"},
+        // An empty value is an unset variable, in the tools as in the player, never "the default".
+        {"validate --content ''", "tossbrawl validate: --content needs a directory, not an empty value"},
+        {"store set Level int 3 --data-dir ''", "tossbrawl store: --data-dir needs a directory, not an empty value"},
+        {"balance --content ''", "tossbrawl balance: --content needs a directory, not an empty value"},
+        {"--headless --frames 1 --no-vsync=2", "--no-vsync takes no value"},
+        {"--headless=0 --frames 1", "--headless takes no value"},
     };
     for (const Case& c : cases) {
         auto data = dir / "data";
@@ -109,6 +115,32 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_FALSE(fs::exists(data)) << "nothing written for " << c.args;
     }
+}
+
+TEST_F(PlayerTest, NoOutputMayBeAFileOfTheDataDirectory) {
+    auto data = dir / "data";
+    ASSERT_EQ(run("store set Level int 7 --data-dir " + data.string()).status, 0);
+    fs::create_directory_symlink(data, dir / "link");
+    fs::create_hard_link(data / "store.sqlite", dir / "hard.sqlite");
+    const std::string store = read(data / "store.sqlite");
+    const std::string outputs[] = {
+        "--report " + (data / "store.sqlite").string(),
+        "--state-hash " + (data / "store.sqlite").string(),
+        "--report " + (data / "new.json").string(),
+        "--report " + (dir / "link/store.sqlite").string(),
+        "--report " + (data / "../data/./store.sqlite").string(),
+        "--report " + (dir / "hard.sqlite").string(),
+        "--screenshot 0.1:" + (data / "shot.png").string(),
+    };
+    for (const std::string& out : outputs) {
+        Outcome r = run("--headless --frames 30 --data-dir " + data.string() + " " + out);
+        EXPECT_EQ(r.status, 2) << out << "\n" << r.err;
+        EXPECT_NE(r.err.find("is a file of the data directory"), std::string::npos) << out << "\n" << r.err;
+    }
+    EXPECT_EQ(read(data / "store.sqlite"), store) << "saved progress untouched";
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(data)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"store.sqlite"}) << "nothing written beside it";
 }
 
 TEST_F(PlayerTest, SameInputsGiveTheSameReportAndStateHashes) {
@@ -185,6 +217,35 @@ TEST_F(PlayerTest, ValidateNamesTheBrokenField) {
     Outcome noStart = run("validate --content " + (dir / "c").string());
     EXPECT_EQ(noStart.status, 2);
     EXPECT_NE(noStart.err.find("scenes/Level.json: no such scene"), std::string::npos) << noStart.err;
+}
+
+TEST_F(PlayerTest, ValidateRefusesContentThatLoadsButCannotBePlayed) {
+    struct Case {
+        std::string file, from, to; // an edit of the shipped content; an empty `to` deletes the file
+        std::string message;
+    };
+    const Case cases[] = {
+        {"templates/Hero.json", R"("radius": 1.05)", R"("radius": -1e6)", "SphereCollider.radius: must be at least 0"},
+        {"templates/Hero.json", R"("gravity": 9.8)", R"("gravity": 3e38)",
+         "Hero.gravity: expected a number from -1000000 to 1000000"},
+        {"sounds/catch.json", "", "", "sounds/catch.json: no such sound (the game plays \"catch\")"},
+        {"sounds/tree_cut.json", "", "", "sounds/tree_cut.json: no such sound (the game plays \"tree_cut\")"},
+    };
+    const fs::path c = dir / "c";
+    for (const Case& k : cases) {
+        fs::remove_all(c);
+        fs::copy(TB_CONTENT_DIR, c, fs::copy_options::recursive);
+        if (k.from.empty()) {
+            fs::remove(c / k.file);
+        } else {
+            std::string text = read(c / k.file);
+            ASSERT_NE(text.find(k.from), std::string::npos) << k.file << ": " << k.from;
+            write(c / k.file, text.replace(text.find(k.from), k.from.size(), k.to));
+        }
+        Outcome r = run("validate --content " + c.string());
+        EXPECT_EQ(r.status, 2) << k.file << " " << k.to;
+        EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(PlayerTest, EachContentProblemIsPrintedOnce) {

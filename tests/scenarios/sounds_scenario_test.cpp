@@ -1,6 +1,8 @@
 // A headless autoplayed level makes no sound but its report counts what a player would have heard.
 #include "../support/player_process.h"
 #include "../support/temp_content.h"
+#include "game/core/game_sounds.h"
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,6 +21,10 @@ TEST(SoundsScenario, TheReportCountsTheSoundsOfAnAutoplayedLevel) {
     const std::string result = r["levels"][0]["result"];
     EXPECT_EQ(sounds.value(result == "win" ? "win_jingle" : "fail_jingle", 0), 1) << sounds.dump();
     EXPECT_EQ(r["audio"]["output"], "none");
+    // Content is checked against the game's list of sounds: every one played must be on it.
+    for (const auto& [name, plays] : sounds.items())
+        EXPECT_NE(std::find(std::begin(tb::kGameSounds), std::end(tb::kGameSounds), name), std::end(tb::kGameSounds))
+            << name << " is played but not in kGameSounds";
 }
 
 // Every button tap of a longer run sounds once, on the level complete screens, the gift window and

@@ -3,14 +3,19 @@
 // Skipped where there is no xvfb-run (or xdotool, for the input).
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -129,5 +134,77 @@ wait $player
         (void)std::system(cmd.c_str());
         ADD_FAILURE() << "the replay parted from the window run: " << readText(dir / "diff.txt");
     }
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// Starts a command with its output in `log`; its process id.
+pid_t spawn(const std::vector<std::string>& argv, const fs::path& log, const std::string& display = "") {
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE* f = std::fopen(log.c_str(), "w");
+        dup2(fileno(f), 1);
+        dup2(fileno(f), 2);
+        if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits up to `seconds` for `done`, checking every tenth of a second.
+template <class F> bool within(double seconds, F done) {
+    for (int i = 0; i < int(seconds * 10); ++i) {
+        if (done()) return true;
+        usleep(100000);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(WindowPlayerScenario, AKilledDisplayEndsTheRunWithAMessageAndTheReport) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not on PATH (scripts/setup.sh installs it)";
+    char tmpl[] = "/tmp/tb-window-XXXXXX";
+    fs::path dir = mkdtemp(tmpl);
+    fs::path data = dir / "data", report = dir / "r.json";
+    // The server picks a free display and writes its number to the pipe.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t xvfb = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "720x1400x24", "-nolisten", "tcp"},
+                       dir / "xvfb.txt");
+    close(fds[1]);
+    char number[16] = {};
+    ASSERT_GT(read(fds[0], number, sizeof number - 1), 0) << readText(dir / "xvfb.txt");
+    close(fds[0]);
+    std::string display = ":" + std::string(number, std::strcspn(number, "\n"));
+    pid_t player = spawn({TB_TEST_PLAYER, "--window", "360x780", "--autoplay", "--seconds", "120", "--data-dir",
+                          data.string(), "--report", report.string()},
+                         dir / "out.txt", display);
+    // Killed once it has played a while.
+    bool playing = within(120, [&] { return readText(data / "log.txt").find("window run:") != std::string::npos; });
+    if (playing) sleep(2);
+    kill(xvfb, SIGKILL);
+    waitpid(xvfb, nullptr, 0);
+    int status = 0;
+    bool ended = within(60, [&] { return waitpid(player, &status, WNOHANG) == player; });
+    if (!ended) {
+        kill(player, SIGKILL);
+        waitpid(player, &status, 0);
+    }
+    std::string out = readText(dir / "out.txt");
+    ASSERT_TRUE(playing) << out;
+    ASSERT_TRUE(ended) << "the player outlived its display\n" << out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << "\n" << out;
+    EXPECT_NE(out.find("tossbrawl: the display went away: run ended after "), std::string::npos) << out;
+    ASSERT_TRUE(fs::exists(report)) << out;
+    auto r = nlohmann::json::parse(readText(report));
+    EXPECT_GT(r["frames"].get<int>(), 0);
+    EXPECT_NE(readText(data / "log.txt").find("the display went away"), std::string::npos);
+    EXPECT_TRUE(fs::exists(data / "store.sqlite")) << "progress kept";
     fs::remove_all(dir);
 }

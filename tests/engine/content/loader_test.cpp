@@ -2,9 +2,13 @@
 #include "../../support/temp_content.h"
 #include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace eng;
+namespace fs = std::filesystem;
 
 namespace {
 enum class Mood { Calm, Angry };
@@ -107,11 +111,11 @@ TEST(ContentLoader, ReportsEveryErrorWithFileObjectAndField) {
         // Numbers the engine cannot hold are content errors, never an abort or a wrapped value.
         {R"({"objects": [{"name": "A", "position": [-1e999, 0, 0]}]})", "scenes/Bad.json: invalid JSON"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e300}]}]})",
-         "scenes/Bad.json: A: Probe.speed: number beyond the float range"},
+         "scenes/Bad.json: A: Probe.speed: expected a number from -1000000 to 1000000"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "stats": {"lives": 4294967299}}]}]})",
-         "scenes/Bad.json: A: Probe.stats.lives: integer out of range"},
+         "scenes/Bad.json: A: Probe.stats.lives: expected a whole number from -1000000 to 1000000"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "stats": {"lives": -9000000000}}]}]})",
-         "scenes/Bad.json: A: Probe.stats.lives: integer out of range"},
+         "scenes/Bad.json: A: Probe.stats.lives: expected a whole number from -1000000 to 1000000"},
         {R"({"objects": [{"name": "A", "layer": 4294967304}]})", "scenes/Bad.json: A: layer: unknown layer"},
         {R"({"objects": [{"name": "A", "scale": [1, 1e39, 1]}]})", "scenes/Bad.json: A: scale: expected a list of 3 numbers"},
     };
@@ -186,7 +190,10 @@ TEST(ContentLoader, FieldsRefuseValuesOutsideTheirRanges) {
         {R"("count": 1, "mass": 0.001, "share": 1, "layouts": [3])", nullptr},
         {R"("count": 100)", nullptr},
         {R"("count": 0)", "A: Bounded.count: must be from 1 to 100 (is 0)"},
-        {R"("count": 2147483647)", "A: Bounded.count: must be from 1 to 100 (is 2147483647)"},
+        {R"("count": 1000000)", "A: Bounded.count: must be from 1 to 100 (is 1000000)"},
+        // Beyond a million either way no number is authored content.
+        {R"("count": 2147483647)", "A: Bounded.count: expected a whole number from -1000000 to 1000000"},
+        {R"("mass": 3e38)", "A: Bounded.mass: expected a number from -1000000 to 1000000"},
         {R"("mass": 0)", "A: Bounded.mass: must be greater than 0 (is 0)"},
         {R"("mass": -1)", "A: Bounded.mass: must be greater than 0 (is -1)"},
         {R"("share": 1.5)", "A: Bounded.share: must be greater than 0 and at most 1 (is 1.5)"},
@@ -240,4 +247,76 @@ TEST(ContentLoader, LayersFileBuildsTheCollisionMatrix) {
     EXPECT_EQ(l.nameToLayer("B"), 9);
     EXPECT_FALSE(l.parse(R"({"layers": {"40": "X"}})", "layers.json", errors));
     EXPECT_EQ(errors.back(), "layers.json: layers: '40' is not a layer index 0..31");
+}
+
+TEST(ContentLoader, SpecialFilesInTheAssetFoldersAreNamedErrors) {
+    TempContent tc;
+    const fs::path materials = tc.dir / "materials";
+    fs::create_directories(materials / "sub");
+    fs::create_symlink("b.json", materials / "a.json"); // a loop of two links
+    fs::create_symlink("a.json", materials / "b.json");
+    fs::create_symlink("/dev/null", materials / "null.json");
+    fs::create_symlink("..", materials / "sub/up"); // a folder link: not followed
+    ASSERT_EQ(mkfifo((materials / "pipe.json").c_str(), 0600), 0); // reading it would wait for ever
+    fs::create_directory(materials / "folder.json");
+    Content content(tc.path());
+    std::vector<std::string> errors;
+    EXPECT_FALSE(content.validateAll(errors));
+    std::sort(errors.begin(), errors.end());
+    const std::vector<std::string> expected = {
+        "materials/a.json: cannot be read (Too many levels of symbolic links)",
+        "materials/b.json: cannot be read (Too many levels of symbolic links)",
+        "materials/folder.json: is a folder, not a file",
+        "materials/null.json: is a device, not a file",
+        "materials/pipe.json: is a FIFO, not a file",
+    };
+    EXPECT_EQ(errors, expected);
+}
+
+TEST(ContentLoader, AnAssetPathBeyondTheSystemLimitIsAnErrorNotACrash) {
+    TempContent tc;
+    fs::create_directories(tc.dir / "materials");
+    // Built a folder at a time: no single path to it fits in PATH_MAX.
+    int fd = open((tc.dir / "materials").c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string name(200, 'd');
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(mkdirat(fd, name.c_str(), 0700), 0);
+        int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+    }
+    int file = openat(fd, "deep.json", O_CREAT | O_WRONLY, 0600);
+    ASSERT_EQ(write(file, "[", 1), 1);
+    close(file);
+    close(fd);
+    Content content(tc.path());
+    std::vector<std::string> errors;
+    EXPECT_FALSE(content.validateAll(errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("materials/", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find(".json: cannot be read (File name too long)"), std::string::npos) << errors[0];
+    std::system(("rm -rf '" + (tc.dir / "materials").string() + "'").c_str()); // beyond remove_all's reach
+}
+
+TEST(ContentLoader, ABrokenAssetIsReadOnceAndItsErrorsAreCapped) {
+    TempContent tc;
+    std::string keys, users;
+    for (int i = 0; i < 500; ++i) keys += std::string(i ? "," : "") + "\"k" + std::to_string(i) + "\": 1";
+    for (int i = 0; i < 300; ++i)
+        users += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) +
+                 R"(", "components": [{"type": "MeshRenderer", "material": "bad"}]})";
+    tc.write("materials/bad.json", "{" + keys + "}");
+    tc.write("scenes/Uses.json", "{\"objects\": [" + users + "]}");
+    Content content(tc.path());
+    std::vector<std::string> errors;
+    EXPECT_FALSE(content.validateAll(errors));
+    auto count = [&](const std::string& part) {
+        return std::count_if(errors.begin(), errors.end(), [&](const std::string& e) { return e.find(part) != e.npos; });
+    };
+    EXPECT_EQ(count("materials/bad.json: k"), long(LoadContext::kMaxErrors)) << "read once, its errors listed once";
+    EXPECT_EQ(count("materials/bad.json: and 400 more error(s) not listed"), 1);
+    // Every later user is told, up to the cap of the scene's own list.
+    EXPECT_EQ(count("MeshRenderer.material: asset 'materials/bad' cannot be used (see materials/bad.json)"),
+              long(LoadContext::kMaxErrors));
+    EXPECT_EQ(count("scenes/Uses.json: and 199 more error(s) not listed"), 1);
 }

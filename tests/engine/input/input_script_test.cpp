@@ -10,8 +10,9 @@
 using namespace eng;
 
 TEST(InputScript, RejectsBadActionsWithTheirIndex) {
+    using namespace std::string_literals;
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
@@ -40,6 +41,9 @@ TEST(InputScript, RejectsBadActionsWithTheirIndex) {
         {R"([{"frame": 0, "screen": [540, -1, 96]}])",
          "action 0: \"screen\" takes [width, height, dpi]: pixels up to 100000, dots per inch 0 to 10000"},
         {R"([{"frame": 1, "keyUp": "R", "mods": ["shift"]}])", "action 0: unknown key \"mods\""},
+        {R"([{"time": 0, "tap": [1, 2], "time": 3}])", "key \"[0].time\" is given twice"},
+        {"[{\"time\": 0, \"tap\": [1, 2]}]\n\0[{\"time\": 1, \"tap\": [3]}]"s,
+         "a NUL byte on line 2 (what follows it would be ignored)"},
     };
     for (const Case& c : cases) {
         InputScript s;
