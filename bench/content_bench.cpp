@@ -37,6 +37,14 @@ void validate(benchmark::State& state, const BigContent& content, size_t bytes) 
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// "[0,0,...]" of about `megabytes` MB.
+std::string zeros(int64_t megabytes) {
+    std::string text = "[0";
+    text.reserve(size_t(megabytes) << 20);
+    while (text.size() < (size_t(megabytes) << 20)) text += ",0";
+    return text + "]";
+}
+
 void BM_ValidateManyTemplates(benchmark::State& state) {
     BigContent content;
     const size_t target = size_t(state.range(0)) << 20;
@@ -51,10 +59,7 @@ BENCHMARK(BM_ValidateManyTemplates)->Arg(12)->Arg(50)->Unit(benchmark::kSecond)-
 
 void BM_ValidateMillionsOfNonObjects(benchmark::State& state) {
     BigContent content;
-    std::string text = "{\"templates\": [0";
-    text.reserve(size_t(state.range(0)) << 20);
-    while (text.size() < (size_t(state.range(0)) << 20)) text += ",0";
-    text += "]}";
+    const std::string text = "{\"templates\": " + zeros(state.range(0)) + "}";
     content.write("templates/zeros.json", text);
     validate(state, content, text.size());
 }
@@ -62,9 +67,7 @@ BENCHMARK(BM_ValidateMillionsOfNonObjects)->Arg(12)->Arg(50)->Unit(benchmark::kS
 
 void BM_ValidateABrokenMaterialUsedOften(benchmark::State& state) {
     BigContent content;
-    std::string text = "{\"color\": \"red\", \"pad\": [0";
-    while (text.size() < (size_t(state.range(0)) << 20)) text += ",0";
-    text += "]}";
+    const std::string text = "{\"color\": \"red\", \"pad\": " + zeros(state.range(0)) + "}";
     content.write("materials/bad.json", text);
     std::string users = "{\"objects\": [";
     for (int i = 0; i < 186; ++i)
