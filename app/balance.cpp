@@ -141,8 +141,10 @@ struct Attempt {
 bool start(Attempt& a, const BalanceOptions& o, const std::string& self) {
     std::error_code ec;
     fs::remove_all(a.dir, ec);
-    fs::create_directories(a.dir, ec);
-    if (ec || runStoreTool(a.dir.string(), {"set", "Level", "int", std::to_string(a.level)}) != 0) return false;
+    // The report beside the data directory: no output may be one of its files.
+    const fs::path data = a.dir / "data";
+    fs::create_directories(data, ec);
+    if (ec || runStoreTool(data.string(), {"set", "Level", "int", std::to_string(a.level)}) != 0) return false;
     std::vector<std::string> args = {self,
                                      "--headless",
                                      "--autoplay",
@@ -153,7 +155,7 @@ bool start(Attempt& a, const BalanceOptions& o, const std::string& self) {
                                      "--content",
                                      o.contentDir,
                                      "--data-dir",
-                                     a.dir.string(),
+                                     data.string(),
                                      "--report",
                                      (a.dir / "report.json").string()};
     std::vector<char*> argv;
