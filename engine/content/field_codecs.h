@@ -42,7 +42,6 @@ struct LoadContext {
     // of bad values costs neither gigabytes of messages nor a screenful per value.
     static constexpr size_t kMaxErrors = 100;
     void error(const std::string& message);
-    bool hasErrors() const { return errors && !errors->empty(); }
 
 private:
     size_t m_count = 0, m_dropped = 0;

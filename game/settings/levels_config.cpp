@@ -12,7 +12,7 @@ std::shared_ptr<LevelsConfig> LevelsConfig::loadAsset(const eng::Json& file, eng
     }
     eng::loadFields(eng::recordFields<LevelsConfig>(), config.get(), file, ctx);
     if (config->levelsData.empty()) ctx.error("levelsData: needs at least one record");
-    return ctx.hasErrors() ? nullptr : config;
+    return config; // refused by the loader when anything above was an error
 }
 
 } // namespace tb

@@ -17,6 +17,8 @@ TEST(UiScriptScenario, TapOnANamedElementClicksItsButton) {
                   "sizeDelta": [200, 200], "anchoredPosition": [-40, -40] },
                 { "type": "Image", "shape": "Icon", "icon": "Shop" }, { "type": "Button" } ] }
         ] } ] })");
+    // The player refuses content without the sounds the game plays.
+    std::filesystem::copy(std::string(TB_CONTENT_DIR) + "/sounds", content.dir / "sounds");
     content.write("script.json", R"([
         {"frame": 3, "tap": {"ui": "ShopBtn"}},
         {"frame": 6, "tap": {"ui": "NoSuchElement"}},

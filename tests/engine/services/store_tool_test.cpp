@@ -73,7 +73,8 @@ TEST(StoreTool, ReportIsWrittenWhateverBytesTheStoreHolds) {
         s.setString("bad\xc3", "x");
         ASSERT_TRUE(s.save());
     }
-    std::string report = dir / "r.json";
+    TempDir out; // no output may be a file of the data directory
+    std::string report = out / "r.json";
     PlayerRun run = runPlayer("--headless --frames 5 --report '" + report + "' --data-dir '" + dir.path + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     auto r = nlohmann::ordered_json::parse(readText(report));
@@ -85,7 +86,8 @@ TEST(StoreTool, HeadlessReportShowsWhatTheToolSaved) {
     TempDir dir;
     std::string dd = " --data-dir '" + dir.path + "'";
     ASSERT_EQ(runPlayer("store set NumDiamonds int 250" + dd).status, 0);
-    std::string report = dir / "r.json";
+    TempDir out;
+    std::string report = out / "r.json";
     PlayerRun run = runPlayer("--headless --frames 5 --report '" + report + "'" + dd);
     ASSERT_EQ(run.status, 0) << run.out;
     auto r = nlohmann::ordered_json::parse(readText(report));

@@ -290,7 +290,7 @@ TEST(SettingsContent, ValuesTheGameCannotTakeAreRefusedAtLoad) {
         {"levelsTemplates", nlohmann::ordered_json::array(), "must not be empty"},
         {"throwObjMassMulOnThrow", 0, "must be greater than 0 (is 0)"},
         {"throwObjMassMulOnThrow", -1, "must be greater than 0 (is -1)"},
-        {"scorePerEnemyHit", 1000000000, "must be from 0 to 1000000 (is 1000000000)"},
+        {"scorePerEnemyHit", 1000001, "must be from 0 to 1000000 (is 1000001)"},
         {"fatalityEveryLevel", 0, "must be at least 1 (is 0)"},
     };
     for (const Case& c : cases) {
@@ -313,7 +313,7 @@ TEST(SettingsContent, ValuesTheGameCannotTakeAreRefusedAtLoad) {
         eng::Content content(tc.path());
         std::vector<std::string> errors;
         EXPECT_FALSE(content.validateAll(errors));
-        ASSERT_EQ(errors.size(), 1u) << errors.back();
+        ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
         EXPECT_EQ(errors[0], std::string("scenes/Level.json: GameSettings: GameSettings.") + c.field + ": " + c.expected);
     }
 }

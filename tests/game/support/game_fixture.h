@@ -52,13 +52,14 @@ inline const char* kOutcomeScreens = R"({"name": "Screens", "components": [{"typ
     {"name": "FailScreen", "components": [{"type": "FailScreen"}],
      "children": [{"name": "RestartBtn", "components": [{"type": "Button"}]}]}]})";
 
-// The level scene: settings (with `settingsFields` spliced in), a controller, the outcome screens,
-// plus `extraObjects`.
+// The level scene: settings (with `settingsFields` spliced in; saves are kept unless they say
+// "CLEAR_SAVES"), a controller, the outcome screens, plus `extraObjects`.
 inline std::string levelScene(int layouts, const std::string& settingsFields = "",
                               const std::string& extraObjects = "") {
+    const bool clearSavesGiven = settingsFields.find("\"CLEAR_SAVES\"") != std::string::npos;
     return R"({"objects": [
-        {"name": "GameSettings", "components": [{"type": "GameSettings", "CLEAR_SAVES": false,
-            "levelsConfig": "Config", "levelsTemplates": )" +
+        {"name": "GameSettings", "components": [{"type": "GameSettings", )" +
+           std::string(clearSavesGiven ? "" : R"("CLEAR_SAVES": false, )") + R"("levelsConfig": "Config", "levelsTemplates": )" +
            levelRefs(layouts) + (settingsFields.empty() ? "" : ", " + settingsFields) + R"(}]},
         {"name": "GameController", "components": [{"type": "GameController"}]}, )" +
            kOutcomeScreens + (extraObjects.empty() ? "" : ", " + extraObjects) + "]}";
