@@ -290,7 +290,7 @@ TEST(SettingsContent, ValuesTheGameCannotTakeAreRefusedAtLoad) {
         {"levelsTemplates", nlohmann::ordered_json::array(), "must not be empty"},
         {"throwObjMassMulOnThrow", 0, "must be greater than 0 (is 0)"},
         {"throwObjMassMulOnThrow", -1, "must be greater than 0 (is -1)"},
-        {"scorePerEnemyHit", 1000001, "must be from 0 to 1000000 (is 1000001)"},
+        {"scorePerEnemyHit", -1, "must be from 0 to 1000000 (is -1)"},
         {"fatalityEveryLevel", 0, "must be at least 1 (is 0)"},
     };
     for (const Case& c : cases) {
