@@ -1,4 +1,5 @@
 #include "engine/content/content.h"
+#include "engine/content/instantiate.h"
 #include "engine/content/reflection.h"
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
@@ -19,9 +20,14 @@ static void deleteAll(std::vector<SceneObject*>& v) {
     v.clear();
 }
 
+Content::BuiltScene::~BuiltScene() {
+    deleteAll(roots);
+    deleteAll(templates);
+}
+
 Content::~Content() {
+    m_scenes.clear();
     deleteAll(m_templates);
-    deleteAll(m_sceneTemplates);
 }
 
 bool Content::readJsonFile(const std::string& path, const std::string& shown, Json& out,
@@ -152,13 +158,10 @@ void Content::buildTemplateList(const Json& list, LoadContext& ctx, std::vector<
         }
 }
 
-void Content::clearSceneTemplates() {
-    deleteAll(m_sceneTemplates);
-    m_sceneTemplateByName.clear();
-}
-
 bool Content::load(std::vector<std::string>& errors) {
     size_t before = errors.size();
+    m_currentScene = nullptr;
+    m_scenes.clear();
     deleteAll(m_templates);
     m_templateByName.clear();
     m_assets.clear();
@@ -212,8 +215,10 @@ bool Content::load(std::vector<std::string>& errors) {
 }
 
 SceneObject* Content::findTemplate(const std::string& name) const {
-    for (const TemplateIndex* index : {&m_sceneTemplateByName, &m_templateByName})
-        if (auto it = index->find(name); it != index->end()) return it->second;
+    if (m_currentScene)
+        if (auto it = m_currentScene->templateByName.find(name); it != m_currentScene->templateByName.end())
+            return it->second;
+    if (auto it = m_templateByName.find(name); it != m_templateByName.end()) return it->second;
     return nullptr;
 }
 
@@ -235,14 +240,36 @@ std::vector<std::string> Content::sceneNames() const {
 
 bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roots,
                          std::vector<std::string>& errors) {
-    size_t before = errors.size();
     roots.clear();
-    clearSceneTemplates();
-    std::string shown = "scenes/" + name + ".json";
     if (!hasScene(name)) {
-        errors.push_back(shown + ": no such scene");
+        errors.push_back("scenes/" + name + ".json: no such scene");
         return false;
     }
+    const std::string path = m_dir + "/scenes/" + name + ".json";
+    std::error_code ec;
+    const fs::file_time_type written = fs::last_write_time(path, ec);
+    const uintmax_t bytes = fs::file_size(path, ec);
+    auto it = m_scenes.find(name);
+    if (it == m_scenes.end() || it->second->written != written || it->second->bytes != bytes) {
+        auto read = std::make_unique<BuiltScene>();
+        read->written = written;
+        read->bytes = bytes;
+        const BuiltScene* live = m_currentScene;
+        m_currentScene = read.get(); // its own templates resolve while it is read
+        if (!readScene(name, *read, errors)) {
+            m_currentScene = live; // the scene still running keeps its templates
+            return false;
+        }
+        it = m_scenes.insert_or_assign(name, std::move(read)).first;
+    }
+    m_currentScene = it->second.get();
+    roots = cloneDetached(it->second->roots);
+    return true;
+}
+
+bool Content::readScene(const std::string& name, BuiltScene& out, std::vector<std::string>& errors) {
+    size_t before = errors.size();
+    std::string shown = "scenes/" + name + ".json";
     Json j;
     if (!readJsonFile(m_dir + "/" + shown, shown, j, errors)) return false;
     LoadContext ctx;
@@ -258,12 +285,12 @@ bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roo
             ctx.field = key;
             ctx.error("unknown key");
         }
-    ctx.resolvePath = [&roots, this](const std::string& path) {
-        SceneObject* o = findRoot(roots, path);
-        return o ? o : findRoot(m_sceneTemplates, path);
+    ctx.resolvePath = [&out](const std::string& path) {
+        SceneObject* o = findRoot(out.roots, path);
+        return o ? o : findRoot(out.templates, path);
     };
     guarded(ctx, [&] {
-        if (j.contains("templates")) buildTemplateList(j["templates"], ctx, m_sceneTemplates, m_sceneTemplateByName);
+        if (j.contains("templates")) buildTemplateList(j["templates"], ctx, out.templates, out.templateByName);
         if (!j.contains("objects")) return;
         if (!j["objects"].is_array()) {
             ctx.objectPath.clear();
@@ -272,16 +299,11 @@ bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roo
             return;
         }
         for (const Json& o : j["objects"])
-            if (SceneObject* so = buildObject(o, ctx, "")) roots.push_back(so);
+            if (SceneObject* so = buildObject(o, ctx, "")) out.roots.push_back(so);
     });
     auto fixups = std::move(ctx.fixups);
     for (auto& f : fixups) f();
-    if (errors.size() != before) {
-        deleteAll(roots);
-        clearSceneTemplates();
-        return false;
-    }
-    return true;
+    return errors.size() == before;
 }
 
 static bool safeAssetName(const std::string& name) {
@@ -356,7 +378,6 @@ bool Content::validateAll(std::vector<std::string>& errors) {
         std::vector<SceneObject*> roots;
         if (buildScene(s, roots, errors)) deleteAll(roots);
     }
-    clearSceneTemplates();
     for (auto& [folder, loader] : registeredAssetKinds()) {
         std::vector<std::string> names = assetNames(folder, errors);
         for (const std::string& n : names) {

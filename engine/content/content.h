@@ -8,6 +8,7 @@
 // fields...}], "children": [object, ...]}; see docs/content.md. Loading is strict and collects every error.
 #include "engine/content/field_codecs.h"
 #include "engine/content/layers.h"
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,6 +34,8 @@ public:
     bool hasScene(const std::string& name) const;
     std::vector<std::string> sceneNames() const;
     // Builds a scene's root objects, detached. On any error nothing is kept and roots stays empty.
+    // The scene is read and checked once: later builds copy what the first one built (a copy costs a
+    // fraction of reading), until the file changes or load() runs again.
     bool buildScene(const std::string& name, std::vector<SceneObject*>& roots, std::vector<std::string>& errors);
     // Loads everything: layers, templates, every scene and every asset of every registered kind.
     bool validateAll(std::vector<std::string>& errors);
@@ -50,15 +53,26 @@ private:
     using TemplateIndex = std::unordered_map<std::string, SceneObject*>;
     // Builds the "templates" list of a file into `out` and `byName`; errors go to ctx.
     void buildTemplateList(const Json& list, LoadContext& ctx, std::vector<SceneObject*>& out, TemplateIndex& byName);
-    void clearSceneTemplates();
     // Reads and loads the asset "<folder>/<name>" into m_assets, or notes in m_failedAssets why not.
     void readAsset(const std::string& key, AssetLoader loader, std::vector<std::string>& errors);
 
     std::string m_dir;
     Layers m_layers;
-    std::vector<SceneObject*> m_templates;      // shared template files
-    std::vector<SceneObject*> m_sceneTemplates; // the current scene's own section
-    TemplateIndex m_templateByName, m_sceneTemplateByName; // the first of each name, found by it
+    // A scene as read from its file: objects and templates never awakened, copied for every build.
+    struct BuiltScene {
+        std::filesystem::file_time_type written;
+        uintmax_t bytes = 0;
+        std::vector<SceneObject*> roots, templates;
+        TemplateIndex templateByName; // the first of each name, found by it
+        ~BuiltScene();
+    };
+    bool readScene(const std::string& name, BuiltScene& out, std::vector<std::string>& errors);
+
+    std::vector<SceneObject*> m_templates; // shared template files
+    TemplateIndex m_templateByName;        // the first of each name, found by it
+    std::map<std::string, std::unique_ptr<BuiltScene>> m_scenes;
+    // The scene being built or last built, whose own templates findTemplate() sees first.
+    const BuiltScene* m_currentScene = nullptr;
     std::map<std::string, std::shared_ptr<const void>> m_assets; // "<folder>/<name>"
     std::map<std::string, std::string> m_failedAssets;          // "<folder>/<name>" -> what users are told
 };

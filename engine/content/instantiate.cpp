@@ -31,15 +31,24 @@ static SceneObject* cloneTree(const SceneObject* src, CloneContext& ctx,
     return dst;
 }
 
-SceneObject* cloneDetached(const SceneObject* original) {
+// Copies the trees [first, last); fields are copied once every object exists, so references from
+// one tree into another find their copies.
+template <class It> static std::vector<SceneObject*> cloneTrees(It first, It last) {
     CloneContext ctx;
     std::vector<std::pair<const Component*, Component*>> pairs;
-    SceneObject* root = cloneTree(original, ctx, pairs);
+    std::vector<SceneObject*> roots;
+    for (It it = first; it != last; ++it) roots.push_back(cloneTree(*it, ctx, pairs));
     for (auto& [src, dst] : pairs) {
         const TypeInfo* info = TypeRegistry::find(typeid(*src));
         copyFields(info->fields, static_cast<void*>(dst), static_cast<const void*>(src), ctx);
     }
-    return root;
+    return roots;
+}
+
+SceneObject* cloneDetached(const SceneObject* original) { return cloneTrees(&original, &original + 1).front(); }
+
+std::vector<SceneObject*> cloneDetached(const std::vector<SceneObject*>& originals) {
+    return cloneTrees(originals.begin(), originals.end());
 }
 
 SceneObject* instantiate(const SceneObject* original, Transform* parent) {

@@ -376,6 +376,15 @@ struct GpuTexture {
     GLuint tex = 0;
     uint32_t version = 0;
     uint64_t lastUsed = 0;
+    int width = 0, height = 0, channels = 0;
+    bool mipmapped = false;
+};
+
+// Consecutive interface quads drawn with one call: the same texture (or none).
+struct UiRun {
+    const Bitmap* img = nullptr;
+    size_t vertices = 0;
+    GLuint tex = 0;
 };
 
 struct ParticleVertex {
@@ -422,7 +431,7 @@ struct GlBackend::Impl {
     uint64_t staticVersion = 0;
     std::vector<ParticleVertex> particleVerts;
     std::vector<UiVertex> uiVerts;
-    std::vector<std::pair<const Bitmap*, size_t>> uiRuns;
+    std::vector<UiRun> uiRuns;
     GLuint emptyVao = 0;
     GLuint particleVao = 0, particleVbo = 0, particleIbo = 0;
     size_t particleCapacity = 0;
@@ -698,22 +707,38 @@ struct GlBackend::Impl {
         return ok;
     }
 
-    GLuint texture(const Bitmap* img) {
+    // The GPU copy of a picture, brought up to its version. Meshes sample theirs minified, so their
+    // copies have mip levels; the interface draws at about a texel per pixel and needs none. That
+    // matters for the glyph atlas, which changes whenever new text shows: making mip levels renders
+    // into the texture, and the software renderer then waits for the frame in flight.
+    GLuint texture(const Bitmap* img, bool mipmapped) {
         if (!img) return whiteTex;
         GpuTexture& t = textures[img->id];
         t.lastUsed = frame;
-        if (t.tex && t.version == img->version) return t.tex;
+        const bool stale = !t.tex || t.version != img->version;
+        if (!stale && (t.mipmapped || !mipmapped)) return t.tex;
         if (!t.tex) glGenTextures(1, &t.tex);
-        t.version = img->version;
         glBindTexture(GL_TEXTURE_2D, t.tex);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (img->channels == 1)
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, img->width, img->height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                         img->pixels.data());
-        else
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         img->pixels.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        if (stale) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            const GLenum format = img->channels == 1 ? GL_RED : GL_RGBA;
+            // A picture of the same shape is written over in place: no new storage.
+            if (t.width == img->width && t.height == img->height && t.channels == img->channels)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img->width, img->height, format, GL_UNSIGNED_BYTE,
+                                img->pixels.data());
+            else
+                glTexImage2D(GL_TEXTURE_2D, 0, img->channels == 1 ? GL_R8 : GL_RGBA8, img->width, img->height, 0,
+                             format, GL_UNSIGNED_BYTE, img->pixels.data());
+            t.width = img->width;
+            t.height = img->height;
+            t.channels = img->channels;
+            t.version = img->version;
+            t.mipmapped = false;
+        }
+        if (mipmapped) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            t.mipmapped = true;
+        }
         return t.tex;
     }
 
@@ -820,7 +845,7 @@ struct GlBackend::Impl {
         auto depthOf = [&](const MeshDraw& d) { return l.view.transformPoint(d.model.translation()).z; };
         auto colourKey = [&](const MeshDraw& d) {
             int mesh = int(d.mesh) * kMeshDetails + detailOf(d, pixelsPerUnit, depthOf(d));
-            return (uint64_t(mesh) << 40) | (uint64_t(texture(d.texture)) << 1) | uint64_t(mirrored(d.model));
+            return (uint64_t(mesh) << 40) | (uint64_t(texture(d.texture, true)) << 1) | uint64_t(mirrored(d.model));
         };
         auto addRuns = [&](std::vector<InstanceRun>& runs, uint64_t key, uint32_t index) {
             if (runs.empty() || runs.back().first + runs.back().count != index ||
@@ -1011,7 +1036,7 @@ struct GlBackend::Impl {
         if (l.staticGeometry && !seeThrough) {
             glFrontFace(GL_CW);
             for (const StaticRange& r : l.staticGeometry->ranges) {
-                GLuint tex = texture(r.texture);
+                GLuint tex = texture(r.texture, true);
                 if (tex != boundTex) {
                     glBindTexture(GL_TEXTURE_2D, tex);
                     boundTex = tex;
@@ -1085,20 +1110,22 @@ struct GlBackend::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void uiPass(const DrawList& l) {
-        if (l.ui.empty()) return;
+    // The interface's vertices and textures, made before the scene is drawn: a texture changed
+    // while the scene's draws are queued would make the software renderer finish them first.
+    void prepareUi(const DrawList& l) {
         std::vector<UiVertex>& verts = uiVerts;
         verts.clear();
         // Runs of quads sharing a texture go in one draw call. Shapes read no texture, so they join
         // whatever run they fall in: the interface and its glyph atlas take a single call.
-        std::vector<std::pair<const Bitmap*, size_t>>& runs = uiRuns;
+        std::vector<UiRun>& runs = uiRuns;
         runs.clear();
+        if (l.ui.empty()) return;
         for (const UiQuad& q : l.ui) {
-            if (runs.empty() || (q.texture && runs.back().first && runs.back().first != q.texture))
+            if (runs.empty() || (q.texture && runs.back().img && runs.back().img != q.texture))
                 runs.push_back({q.texture, 0});
             else if (q.texture)
-                runs.back().first = q.texture;
-            runs.back().second += 6;
+                runs.back().img = q.texture;
+            runs.back().vertices += 6;
             float w = Vec2::distance(q.corners[0], q.corners[3]),
                   h = Vec2::distance(q.corners[0], q.corners[1]);
             float texMode = !q.texture ? 0.0f : q.texture->channels == 1 ? 1.0f : 2.0f;
@@ -1132,10 +1159,16 @@ struct GlBackend::Impl {
                 verts.push_back(v);
             }
         }
-        glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(UiVertex)), verts.data(),
                      GL_STREAM_DRAW);
+        for (UiRun& r : runs)
+            r.tex = texture(r.img, false);
+    }
+
+    void uiPass(const DrawList& l) {
+        if (uiRuns.empty()) return;
+        glBindVertexArray(uiVao);
         glUseProgram(uiProg);
         glUniform2f(uu.screen, float(l.width), float(l.height));
         glUniform1i(uu.tex, 0);
@@ -1147,11 +1180,11 @@ struct GlBackend::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, samplerClamp);
         size_t first = 0;
-        for (auto& [img, vertices] : runs) {
-            glBindTexture(GL_TEXTURE_2D, texture(img));
-            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(vertices));
-            count((long long)(vertices / 3));
-            first += vertices;
+        for (const UiRun& r : uiRuns) {
+            glBindTexture(GL_TEXTURE_2D, r.tex);
+            glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(r.vertices));
+            count((long long)(r.vertices / 3));
+            first += r.vertices;
         }
         glBindSampler(0, 0);
         glDisable(GL_BLEND);
@@ -1168,6 +1201,7 @@ struct GlBackend::Impl {
             buildRuns(l, lvp, shadows);
             if (l.staticGeometry) uploadStatic(*l.staticGeometry);
         }
+        prepareUi(l);
         if (shadows) shadowPass(l, lvp);
 
         glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : resolveFbo);

@@ -54,9 +54,72 @@ TEST(SceneLoad, RunsAwakesInOrderThenNoticeThenStartsAndKeepsSurvivors) {
     EXPECT_EQ(engine.scenes.loadCount(), 2);
 }
 
+namespace {
+struct Pointer : Component {
+    float speed = 1;
+    Ref<SceneObject> target, prefab;
+    static void reflect(ComponentReflector& r) {
+        r.field("speed", &Pointer::speed).field("target", &Pointer::target).field("prefab", &Pointer::prefab);
+    }
+};
+ENG_COMPONENT(Pointer, 0);
+
+// Two roots pointing at each other and at the scene's own template, and an element anchored to the
+// top right of a canvas laid out for 1080 x 1920 on a smaller screen.
+const char* kLinkedScene = R"({"templates": [{"name": "Spark", "components": [{"type": "Pointer", "speed": 7}]}],
+  "objects": [
+    {"name": "A", "components": [{"type": "Pointer", "speed": 2, "target": "B", "prefab": "@Spark"}]},
+    {"name": "B", "components": [{"type": "Pointer", "target": "A"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1],
+        "sizeDelta": [100, 50], "anchoredPosition": [-80, -40]}]}]}]})";
+
+SceneObject* root(Engine& engine, const char* name) {
+    for (SceneObject* o : engine.world.activeScene().rootObjects())
+        if (o->name == name) return o;
+    return nullptr;
+}
+} // namespace
+
+TEST(SceneLoad, LaterLoadsCopyTheFirstReadTillTheFileChanges) {
+    TempContent tc;
+    tc.write("scenes/Linked.json", kLinkedScene);
+    Engine engine(tc.config());
+    std::vector<std::string> errors;
+    ASSERT_TRUE(engine.loadContent(errors));
+    engine.input.setScreen(540, 1170, 420);
+    ASSERT_TRUE(engine.scenes.loadSceneNow("Linked"));
+    const Vec3 corner = root(engine, "Canvas")->transform().children().at(0)->position();
+    root(engine, "A")->getComponent<Pointer>()->speed = 50; // what the run changes is not kept
+
+    for (int load = 0; load < 2; ++load) {
+        SceneObject* before = root(engine, "A");
+        ASSERT_TRUE(engine.scenes.loadSceneNow("Linked"));
+        engine.frame(1.0 / 60);
+        SceneObject *a = root(engine, "A"), *b = root(engine, "B");
+        ASSERT_TRUE(a && b);
+        EXPECT_NE(a, before);
+        auto* pa = a->getComponent<Pointer>();
+        EXPECT_EQ(pa->speed, 2);
+        EXPECT_EQ(pa->target.get(), b) << "references between roots go to this load's objects";
+        EXPECT_EQ(b->getComponent<Pointer>()->target.get(), a);
+        ASSERT_TRUE(pa->prefab);
+        EXPECT_EQ(pa->prefab.get(), engine.content.findTemplate("Spark"));
+        EXPECT_EQ(root(engine, "Canvas")->transform().children().at(0)->position(), corner)
+            << "a copy is laid out as the scene read from its file";
+    }
+
+    // A changed file is read again.
+    tc.write("scenes/Linked.json", R"({"objects": [{"name": "A", "components": [{"type": "Pointer", "speed": 30}]}]})");
+    ASSERT_TRUE(engine.scenes.loadSceneNow("Linked"));
+    EXPECT_EQ(root(engine, "A")->getComponent<Pointer>()->speed, 30);
+    EXPECT_EQ(root(engine, "B"), nullptr);
+}
+
 TEST(SceneLoad, BrokenSceneKeepsTheOldOne) {
     TempContent tc;
-    tc.write("scenes/Good.json", R"({"objects": [{"name": "Stay"}]})");
+    tc.write("scenes/Good.json", R"({"templates": [{"name": "Spark"}],
+        "objects": [{"name": "Stay", "components": [{"type": "Pointer", "prefab": "@Spark"}]}]})");
     tc.write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Missing"}]}]})");
     Engine engine(tc.config());
     std::vector<std::string> errors;
@@ -64,5 +127,8 @@ TEST(SceneLoad, BrokenSceneKeepsTheOldOne) {
     ASSERT_TRUE(engine.scenes.loadSceneNow("Good"));
     EXPECT_FALSE(engine.scenes.loadSceneNow("Broken"));
     EXPECT_EQ(engine.scenes.activeSceneName(), "Good");
-    EXPECT_EQ(engine.world.activeScene().rootObjects().at(0)->name, "Stay");
+    SceneObject* stay = engine.world.activeScene().rootObjects().at(0);
+    EXPECT_EQ(stay->name, "Stay");
+    EXPECT_TRUE(stay->getComponent<Pointer>()->prefab) << "the running scene keeps its own templates";
+    EXPECT_TRUE(engine.content.findTemplate("Spark"));
 }
