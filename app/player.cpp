@@ -80,6 +80,19 @@ static std::string isoNow() {
 
 // How a window run kept its frame budget: the median, 95th percentile and longest frame's work
 // (game, drawing and presenting, before the loop waits), and how many frames took over 1/60 s.
+// Around each scene load (level change, restart): the work of the frames from 3 before the one
+// that loaded to 8 after it.
+static void writeLevelChanges(Json& out, const std::vector<float>& ms, const std::vector<size_t>& loadFrames) {
+    Json changes = Json::array();
+    for (size_t f : loadFrames) {
+        Json around = Json::array();
+        for (size_t i = f >= 3 ? f - 3 : 0; i < std::min(ms.size(), f + 9); ++i)
+            around.push_back(std::round(ms[i] * 100) / 100);
+        changes.push_back({{"frame", f}, {"frameWorkMs", around}});
+    }
+    out["levelChanges"] = changes;
+}
+
 static void writeFrameWork(Json& out, std::vector<float> ms) {
     std::sort(ms.begin(), ms.end());
     auto at = [&ms](double q) { return std::round(ms[size_t(q * double(ms.size() - 1))] * 100) / 100; };
@@ -142,6 +155,7 @@ private:
     std::chrono::steady_clock::time_point wallStart;
     std::vector<bool> requested;
     std::vector<float> frameWorkMs; // window runs: each frame's work before the loop waits, in ms
+    std::vector<size_t> loadFrames; // window runs: the frames (indices into frameWorkMs) that loaded a scene
     int64_t ran = 0;
     tb::Autoplayer autoplayer;
     StateHashLog stateHashes;
@@ -229,6 +243,14 @@ int PlayerRun::open() {
     }
     eng::log::resetCounters();
     engine.services.open();
+    // The 3D scene's scale: the flag, else the saved setting, else automatic (which a headless run,
+    // never measured, keeps at the full scale).
+    double renderScale = o.renderScale;
+    if (renderScale < 0) {
+        const float saved = engine.services.store().getFloat("RenderScale", 0);
+        renderScale = saved >= eng::RenderScale::kMinScale && saved <= 1 ? saved : 0;
+    }
+    if (renderScale > 0) engine.renderer.scale().fix(eng::RenderScale::fixedQuality(float(renderScale)));
     wallStart = std::chrono::steady_clock::now();
     requested.assign(o.screenshots.size(), false);
     if (o.autoplay) engine.addReportSection("autoplay", [this](Json& out) { autoplayer.writeReport(out); });
@@ -320,9 +342,11 @@ int PlayerRun::loopWindow() {
             if (o.autoplay) autoplayer.act(engine);
             requestDueScreenshots(o, requested, engine.time.realtimeSinceStartup + dt, engine);
             recorder.record(engine.time.frameCount + 1, dt, engine.input);
+            const int loads = engine.scenes.loadCount();
             engine.frame(dt);
             stateHashes.record(engine);
             ++ran;
+            if (engine.scenes.loadCount() != loads) loadFrames.push_back(frameWorkMs.size());
             // Without vertical sync the loop paces itself to 60 frames per second.
             frameWorkMs.push_back(
                 float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
@@ -365,7 +389,10 @@ int PlayerRun::report(bool displayLost) {
         // Wall-clock fields are the only ones that differ between identical runs.
         r["wall"] = {{"startedAt", isoNow()}, {"elapsedSeconds", wallSeconds}};
         std::ofstream out(o.reportFile);
-        if (!frameWorkMs.empty()) writeFrameWork(r["wall"], frameWorkMs);
+        if (!frameWorkMs.empty()) {
+            writeFrameWork(r["wall"], frameWorkMs);
+            writeLevelChanges(r["wall"], frameWorkMs, loadFrames);
+        }
         // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
         // written as U+FFFD rather than costing the whole report.
         out << r.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";

@@ -42,6 +42,11 @@ const char* playerUsage() {
            "                      length then: the level limit times N)\n"
            "  --level-seconds S   with --levels: stop the run when a level has run S seconds without\n"
            "                      an end (default 180)\n"
+           "  --render-scale S|auto\n"
+           "                      draw the 3D scene at S (0.5..1) of the screen's pixels along each\n"
+           "                      axis, the interface at full resolution over it; auto: chosen by the\n"
+           "                      frame time. Default: the saved setting (tossbrawl store set\n"
+           "                      RenderScale float S), else auto in a window and 1 headless\n"
            "  --dev-overlay       show frame time, draw calls, triangles and the frame's split\n"
            "                      from the start (F3 toggles it)\n"
            "  --mute              window: play no sound this run (headless runs never do; both\n"
@@ -151,6 +156,16 @@ void addPlayerOptions(CLI::App& cli, PlayerOptions& o) {
             return parseDouble(v, o.levelSeconds) && o.levelSeconds > 0 && o.levelSeconds <= 1e7;
         },
         notThis("--level-seconds takes a number of seconds > 0"));
+    valueFlag(
+        cli, "--render-scale",
+        [&o](const std::string& v) {
+            if (v == "auto") {
+                o.renderScale = 0;
+                return true;
+            }
+            return parseDouble(v, o.renderScale) && o.renderScale >= 0.5 && o.renderScale <= 1;
+        },
+        notThis("--render-scale takes a scale from 0.5 to 1 or auto"));
     valueFlag(
         cli, "--seed", [&o](const std::string& v) { return parseInt(v, o.seed); },
         notThis("--seed takes a whole number >= 0"));

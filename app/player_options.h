@@ -36,6 +36,10 @@ struct PlayerOptions {
     int levels = -1;       // with --autoplay: stop once this many levels have ended (-1: not given)
     double levelSeconds = -1; // with --levels: a level running this long without an end stops the run
                               // (-1: not given, 180)
+    // The 3D scene's scale, 0.5..1 of the screen's pixels along each axis; 0: chosen by the frame
+    // time (a window's default; headless runs draw at 1); -1: not given (the saved "RenderScale"
+    // setting, if any, stands).
+    double renderScale = -1;
     bool help = false;
 };
 

@@ -1,5 +1,6 @@
 // Cost of a rendered frame, drawn offscreen by the software renderer at a phone's full resolution
-// and at the window's default size, with and without multisampling:
+// and at the window's default size, multisampled, filtered or neither, the scene at the screen's
+// resolution or scaled down from it:
 //  - a busy arena: the shipped level scene, six humanoid fighters, trees, crates, two particle
 //    effects and a heads-up display;
 //  - the heaviest shipped layout (the one drawing the most meshes, see heaviest_layout.h) played by
@@ -169,9 +170,9 @@ void buildArena(Engine& engine) {
     }
 }
 
-// The size and multisampling of the case; false (the case skipped) without an offscreen context.
+// The size, edge smoothing and scene scale of the case; false (the case skipped) without an offscreen context.
 bool startRendering(Engine& engine, benchmark::State& state) {
-    engine.renderer.setSamples(int(state.range(2)));
+    engine.renderer.scale().fix({float(state.range(3)) / 100.0f, EdgeSmoothing(state.range(2))});
     engine.input.setScreen(int(state.range(0)), int(state.range(1)), 420);
     std::string why;
     if (!engine.renderer.startOffscreen(why)) {
@@ -193,7 +194,8 @@ void report(Engine& engine, benchmark::State& state, const char* name) {
         int pw = 0, ph = 0;
         if (engine.renderer.readPixels(rgba, pw, ph))
             writePng(std::string(dir) + "/" + name + "_" + std::to_string(state.range(0)) + "x" +
-                         std::to_string(state.range(1)) + "_" + std::to_string(state.range(2)) + ".png",
+                         std::to_string(state.range(1)) + "_" + std::to_string(state.range(2)) + "_" +
+                         std::to_string(state.range(3)) + ".png",
                      pw, ph, rgba);
     }
 }
@@ -213,12 +215,18 @@ void BM_RenderArena(benchmark::State& state) {
     }
     report(engine, state, "arena");
 }
-// Arguments: width, height, multisamples (4 as the window draws, 1 without antialiasing).
+// Arguments: width, height, edge smoothing (2 multisampling, 1 the filter, 0 none) and the scene's
+// scale in percent of the screen's pixels along each axis.
 BENCHMARK(BM_RenderArena)
-    ->Args({1080, 2340, 4})
-    ->Args({1080, 2340, 1})
-    ->Args({540, 1170, 4})
-    ->Args({540, 1170, 1})
+    ->Args({1080, 2340, 2, 100})
+    ->Args({1080, 2340, 0, 100})
+    ->Args({1080, 2340, 1, 100})
+    ->Args({1080, 2340, 1, 85})
+    ->Args({1080, 2340, 1, 75})
+    ->Args({1080, 2340, 1, 65})
+    ->Args({1080, 2340, 1, 50})
+    ->Args({540, 1170, 2, 100})
+    ->Args({540, 1170, 0, 100})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -264,10 +272,15 @@ void BM_RenderHeaviestLayout(benchmark::State& state) {
     tb::resetRunState();
 }
 BENCHMARK(BM_RenderHeaviestLayout)
-    ->Args({1080, 2340, 4})
-    ->Args({1080, 2340, 1})
-    ->Args({540, 1170, 4})
-    ->Args({540, 1170, 1})
+    ->Args({1080, 2340, 2, 100})
+    ->Args({1080, 2340, 0, 100})
+    ->Args({1080, 2340, 1, 100})
+    ->Args({1080, 2340, 1, 85})
+    ->Args({1080, 2340, 1, 75})
+    ->Args({1080, 2340, 1, 65})
+    ->Args({1080, 2340, 1, 50})
+    ->Args({540, 1170, 2, 100})
+    ->Args({540, 1170, 0, 100})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -41,6 +41,7 @@ template <class It> static std::vector<SceneObject*> cloneTrees(It first, It las
     for (auto& [src, dst] : pairs) {
         const TypeInfo* info = TypeRegistry::find(typeid(*src));
         copyFields(info->fields, static_cast<void*>(dst), static_cast<const void*>(src), ctx);
+        if (info->afterCopy) info->afterCopy(dst, src);
     }
     return roots;
 }

@@ -158,6 +158,9 @@ struct TypeInfo {
     // Runs once a component's fields are loaded from content (a type with `void afterLoad(LoadContext&)`),
     // for components that build parts of their object from what they were given.
     std::function<void(Component*, LoadContext&)> afterLoad;
+    // Runs once a copy's fields are copied (a type with `void afterCopy(const T& original)`), for
+    // run-time state the copied fields were laid out against.
+    std::function<void(Component* copy, const Component* original)> afterCopy;
 };
 
 class TypeRegistry {
@@ -180,6 +183,10 @@ template <class T> struct ComponentRegistrar {
         }
         if constexpr (requires(T& t, LoadContext& ctx) { t.afterLoad(ctx); })
             info.afterLoad = [](Component* c, LoadContext& ctx) { static_cast<T*>(c)->afterLoad(ctx); };
+        if constexpr (requires(T& t, const T& o) { t.afterCopy(o); })
+            info.afterCopy = [](Component* c, const Component* o) {
+                static_cast<T*>(c)->afterCopy(*static_cast<const T*>(o));
+            };
         TypeRegistry::add(std::move(info));
     }
 };

@@ -131,6 +131,7 @@ void Engine::frame(double realSeconds) {
     runHooks(FramePhase::EndOfFrame);
     profile.frameMs = msSince(start);
     profile.intervalMs = realSeconds * 1000.0;
+    renderer.frameTook(profile.frameMs);
     devOverlay.record(profile, renderer.stats());
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #ifdef __EMSCRIPTEN__
 #include <GLES3/gl3.h>
@@ -122,6 +123,41 @@ void main() {
     vec3 c = dir.y >= 0.0 ? mix(uHorizon, uTop, smoothstep(0.0, 0.65, pow(dir.y, 0.8)))
                           : mix(uHorizon, uGround, smoothstep(0.0, 0.3, -dir.y));
     oColor = vec4(c, 1.0);
+}
+)";
+
+// Stretches the scene's target over the screen (bilinear), smoothing its edges on the way when
+// asked: the small form of FXAA, which blends across an edge along its direction where the
+// neighbours' brightness says there is one and leaves every other pixel as it is.
+const char* kComposeVS = R"(out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kComposeFS = R"(in vec2 vUv;
+out vec4 oColor;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+uniform int uSmooth;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 at(vec2 uv) { return texture(uScene, uv).rgb; }
+void main() {
+    vec3 m = at(vUv);
+    if (uSmooth == 0) { oColor = vec4(m, 1.0); return; }
+    float nw = luma(at(vUv + vec2(-1.0, 1.0) * uTexel)), ne = luma(at(vUv + vec2(1.0, 1.0) * uTexel));
+    float sw = luma(at(vUv + vec2(-1.0, -1.0) * uTexel)), se = luma(at(vUv + vec2(1.0, -1.0) * uTexel));
+    float lm = luma(m);
+    float lo = min(lm, min(min(nw, ne), min(sw, se))), hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.05, hi * 0.125)) { oColor = vec4(m, 1.0); return; }
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
+    vec3 a = 0.5 * (at(vUv - dir / 6.0) + at(vUv + dir / 6.0));
+    vec3 b = 0.5 * a + 0.25 * (at(vUv - dir * 0.5) + at(vUv + dir * 0.5));
+    float lb = luma(b);
+    oColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
 }
 )";
 
@@ -417,7 +453,7 @@ void setColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 } // namespace
 
 struct GlBackend::Impl {
-    GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, uiProg = 0;
+    GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, uiProg = 0, composeProg = 0;
     std::array<GpuMesh, kPrimitiveMeshes * kMeshDetails> meshes{};
     // Per-frame instance data, kept between frames so that a steady scene allocates nothing.
     GLuint instanceVbo = 0, shadowVbo = 0;
@@ -440,10 +476,15 @@ struct GlBackend::Impl {
     GLuint samplerRepeat = 0, samplerClamp = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048;
-    // Frame target: multisampled colour + depth, resolved into a texture.
+    // Scene target: multisampled colour + depth, resolved into a texture.
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int fbW = 0, fbH = 0, fbSamples = 0;
+    // The screen-sized frame the scene is stretched into when it is drawn smaller or filtered; the
+    // interface is drawn on it. Otherwise the scene target is the frame.
+    GLuint frameFbo = 0, frameColor = 0;
+    int frameW = 0, frameH = 0;
+    bool composed = false; // the last frame went through it
     std::unordered_map<uint64_t, GpuTexture> textures;
     uint64_t frame = 0;
     bool haveFrame = false;
@@ -466,6 +507,9 @@ struct GlBackend::Impl {
     struct {
         GLint screen, tex;
     } uu{};
+    struct {
+        GLint scene, texel, smooth;
+    } cu{};
 
     ~Impl() {
         for (auto& m : meshes) {
@@ -482,7 +526,7 @@ struct GlBackend::Impl {
         glDeleteBuffers(1, &staticIbo);
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.tex);
-        GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, uiProg};
+        GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, uiProg, composeProg};
         for (GLuint p : progs)
             glDeleteProgram(p);
         glDeleteVertexArrays(1, &emptyVao);
@@ -497,6 +541,8 @@ struct GlBackend::Impl {
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
         releaseTarget();
+        glDeleteFramebuffers(1, &frameFbo);
+        glDeleteTextures(1, &frameColor);
     }
 
     void releaseTarget() {
@@ -518,7 +564,8 @@ struct GlBackend::Impl {
                     : 0;
         uiProg =
             particleProg ? link(kUiVS, std::string(kShapesGLSL) + kUiFS, error) : 0;
-        if (!uiProg) return false;
+        composeProg = uiProg ? link(kComposeVS, kComposeFS, error) : 0;
+        if (!composeProg) return false;
 
         auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
         mu = {u(meshProg, "uViewProj"),    u(meshProg, "uLightViewProj"),  u(meshProg, "uTex"),
@@ -530,6 +577,7 @@ struct GlBackend::Impl {
               u(skyProg, "uGround")};
         pu = {u(particleProg, "uViewProj"), u(particleProg, "uCamRight"), u(particleProg, "uCamUp")};
         uu = {u(uiProg, "uScreen"), u(uiProg, "uTex")};
+        cu = {u(composeProg, "uScene"), u(composeProg, "uTexel"), u(composeProg, "uSmooth")};
 
         glGenBuffers(1, &instanceVbo);
         glGenBuffers(1, &shadowVbo);
@@ -711,6 +759,47 @@ struct GlBackend::Impl {
     // copies have mip levels; the interface draws at about a texel per pixel and needs none. That
     // matters for the glyph atlas, which changes whenever new text shows: making mip levels renders
     // into the texture, and the software renderer then waits for the frame in flight.
+    bool ensureFrame(int w, int h) {
+        if (w == frameW && h == frameH && frameFbo) return true;
+        glDeleteFramebuffers(1, &frameFbo);
+        glDeleteTextures(1, &frameColor);
+        frameW = w;
+        frameH = h;
+        glGenTextures(1, &frameColor);
+        glBindTexture(GL_TEXTURE_2D, frameColor);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &frameFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!ok) log::error("renderer: frame %dx%d incomplete", w, h);
+        return ok;
+    }
+
+    // Where the finished frame is, and its size.
+    GLuint outputFbo() const { return composed ? frameFbo : resolveFbo; }
+    int outputWidth() const { return composed ? frameW : fbW; }
+    int outputHeight() const { return composed ? frameH : fbH; }
+
+    void composePass(bool smooth) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(composeProg);
+        glUniform1i(cu.scene, 0);
+        glUniform2f(cu.texel, 1.0f / float(fbW), 1.0f / float(fbH));
+        glUniform1i(cu.smooth, smooth ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, resolveColor);
+        glBindSampler(0, samplerClamp);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        count(1);
+        glBindSampler(0, 0);
+        glDepthMask(GL_TRUE);
+    }
+
     GLuint texture(const Bitmap* img, bool mipmapped) {
         if (!img) return whiteTex;
         GpuTexture& t = textures[img->id];
@@ -836,12 +925,12 @@ struct GlBackend::Impl {
     // Groups the frame's meshes into instanced runs. Opaque meshes are sorted by mesh, texture and
     // winding so that each group is one call; see-through ones keep their far-to-near order and
     // only neighbours that match share a call. Shadow casters are grouped by mesh and winding.
-    void buildRuns(const DrawList& l, const Mat4& lvp, bool shadows) {
+    void buildRuns(const DrawList& l, const Mat4& lvp, bool shadows, int targetHeight) {
         instances.clear();
         shadowInstances.clear();
         colourRuns.clear();
         shadowRuns.clear();
-        const float pixelsPerUnit = l.projection.at(1, 1) * 0.5f * float(l.height);
+        const float pixelsPerUnit = l.projection.at(1, 1) * 0.5f * float(targetHeight);
         auto depthOf = [&](const MeshDraw& d) { return l.view.transformPoint(d.model.translation()).z; };
         auto colourKey = [&](const MeshDraw& d) {
             int mesh = int(d.mesh) * kMeshDetails + detailOf(d, pixelsPerUnit, depthOf(d));
@@ -1191,21 +1280,30 @@ struct GlBackend::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void draw(const DrawList& l, int samples) {
+    // The scene goes into a target `quality.scale` of the list's size. At the full size without a
+    // filter it is the frame itself, and the interface is drawn into it as it was multisampled;
+    // otherwise it is stretched (and filtered) into the screen-sized frame and the interface drawn
+    // on that, at the screen's resolution, unfiltered.
+    void draw(const DrawList& l, SceneQuality quality) {
         ++frame;
         counts = {};
-        if (l.width <= 0 || l.height <= 0 || !ensureTarget(l.width, l.height, samples)) return;
+        if (l.width <= 0 || l.height <= 0) return;
+        const int w = std::max(1, int(std::lround(float(l.width) * quality.scale)));
+        const int h = std::max(1, int(std::lround(float(l.height) * quality.scale)));
+        const int samples = quality.smoothing == EdgeSmoothing::Multisample ? 4 : 1;
+        composed = w != l.width || h != l.height || quality.smoothing == EdgeSmoothing::Fxaa;
+        if (!ensureTarget(w, h, samples) || (composed && !ensureFrame(l.width, l.height))) return;
         bool shadows = l.hasCamera && l.hasLight && l.shadowStrength > 0;
         Mat4 lvp = shadows ? lightViewProj(l) : Mat4();
         if (l.hasCamera) {
-            buildRuns(l, lvp, shadows);
+            buildRuns(l, lvp, shadows, h);
             if (l.staticGeometry) uploadStatic(*l.staticGeometry);
         }
         prepareUi(l);
         if (shadows) shadowPass(l, lvp);
 
         glBindFramebuffer(GL_FRAMEBUFFER, msFbo ? msFbo : resolveFbo);
-        glViewport(0, 0, l.width, l.height);
+        glViewport(0, 0, w, h);
         glDepthMask(GL_TRUE);
         glClearColor(l.clearColor.r, l.clearColor.g, l.clearColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -1215,12 +1313,17 @@ struct GlBackend::Impl {
             meshPass(l, lvp, shadows, true);
             particlePass(l);
         }
-        uiPass(l);
+        if (!composed) uiPass(l);
         if (msFbo) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
-            glBlitFramebuffer(0, 0, l.width, l.height, 0, 0, l.width, l.height, GL_COLOR_BUFFER_BIT,
-                              GL_NEAREST);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        if (composed) {
+            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+            glViewport(0, 0, l.width, l.height);
+            composePass(quality.smoothing == EdgeSmoothing::Fxaa);
+            uiPass(l);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindVertexArray(0);
@@ -1248,8 +1351,8 @@ std::unique_ptr<GlBackend> GlBackend::create(std::string& error) {
     return std::unique_ptr<GlBackend>(new GlBackend(std::move(impl)));
 }
 
-DrawCounts GlBackend::draw(const DrawList& list, int samples) {
-    m->draw(list, samples);
+DrawCounts GlBackend::draw(const DrawList& list, SceneQuality quality) {
+    m->draw(list, quality);
     return m->counts;
 }
 
@@ -1257,18 +1360,19 @@ void GlBackend::finish() { glFinish(); }
 
 void GlBackend::present(int framebuffer) {
     if (!m->haveFrame) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->resolveFbo);
+    const int w = m->outputWidth(), h = m->outputHeight();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->outputFbo());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));
-    glBlitFramebuffer(0, 0, m->fbW, m->fbH, 0, 0, m->fbW, m->fbH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool GlBackend::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     if (!m->haveFrame) return false;
-    w = m->fbW;
-    h = m->fbH;
+    w = m->outputWidth();
+    h = m->outputHeight();
     std::vector<uint8_t> raw(size_t(w) * size_t(h) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->resolveFbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->outputFbo());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

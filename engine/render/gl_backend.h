@@ -2,6 +2,7 @@
 // The OpenGL 3.3 core backend. Its .cpp is the only place that sees GL; this header keeps the
 // types opaque so the rest of the engine never includes a GL header.
 #include "engine/render/draw_list.h"
+#include "engine/render/render_scale.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ public:
     ~GlBackend();
 
     // Draws the frame into the backend's own framebuffer of the list's size: shadow map, sky,
-    // meshes, particles, then the 2D quads.
-    DrawCounts draw(const DrawList& list, int samples);
+    // meshes, particles (into a target of the quality's scale, stretched over the frame), then the
+    // 2D quads at the frame's own resolution.
+    DrawCounts draw(const DrawList& list, SceneQuality quality);
     // Copies the last frame to a framebuffer of the same size (0: the window).
     void present(int framebuffer);
     // The last frame, rows top to bottom.

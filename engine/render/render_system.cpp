@@ -133,11 +133,12 @@ void RenderSystem::drawNow(int w, int h) {
     m_stats.gatherMs = msSince(t0);
     auto t1 = Clock::now();
     DrawCounts counts;
+    m_stats.quality = m_scale.quality();
     if (m_stats.frames == 0) {
         DriverAllocationScope driverStartup; // the driver finishes starting up on its first frame
-        counts = m_backend->draw(m_list, m_samples);
+        counts = m_backend->draw(m_list, m_stats.quality);
     } else {
-        counts = m_backend->draw(m_list, m_samples);
+        counts = m_backend->draw(m_list, m_stats.quality);
     }
     m_stats.drawCalls = counts.drawCalls;
     m_stats.triangles = counts.triangles;
@@ -146,6 +147,11 @@ void RenderSystem::drawNow(int w, int h) {
     m_stats.meshes = int(m_list.meshes.size());
     m_stats.particles = int(m_list.particles.size());
     m_stats.uiQuads = int(m_list.ui.size());
+}
+
+void RenderSystem::frameTook(double ms) {
+    // Offscreen frames keep their quality: a run's pictures never depend on the machine's load.
+    if (m_surface && !m_ownedSurface) m_scale.frameTook(ms);
 }
 
 bool RenderSystem::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) {

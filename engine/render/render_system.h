@@ -7,6 +7,7 @@
 // costs no rendering unless a screenshot is due.
 #include "engine/core/random.h"
 #include "engine/render/draw_list.h"
+#include "engine/render/render_scale.h"
 #include "engine/render/static_batch.h"
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ struct RenderStats {
     long long triangles = 0;                    // in the last frame, every pass
     double gatherMs = 0,
            drawMs = 0; // CPU time of the last frame (draw includes the GPU finish when read back)
+    SceneQuality quality; // of the last frame
 };
 
 class RenderSystem {
@@ -49,8 +51,11 @@ public:
     // on every renderFrame() from then on.
     bool startOffscreen(std::string& error);
     bool active() const { return m_surface != nullptr; }
-    // Multisampling of the frame target (1 = off).
-    void setSamples(int samples) { m_samples = samples; }
+    // The scale and edge smoothing of the 3D scene: automatic in a window (fed by frameTook()),
+    // the full screen multisampled offscreen, unless fixed.
+    RenderScale& scale() { return m_scale; }
+    // The work time of the frame just finished, in ms.
+    void frameTook(double ms);
 
     // The Render phase: draws when a surface is attached or a screenshot is due.
     void renderFrame();
@@ -116,7 +121,7 @@ private:
     RenderStats m_stats;
     Random m_effectsRandom;
     bool m_keepDrawing = false; // startOffscreen() asked for every frame, not only screenshots
-    int m_samples = 4;
+    RenderScale m_scale;
     bool m_failed = false; // the offscreen context could not start: no more tries
 };
 

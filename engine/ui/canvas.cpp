@@ -70,6 +70,12 @@ void Canvas::onDisable() {
     if (EventSystem* ui = liveSystem<EventSystem>()) ui->removeCanvas(this);
 }
 
+void Canvas::afterCopy(const Canvas& original) {
+    m_size = original.m_size;
+    m_scale = original.m_scale;
+    m_sized = original.m_sized;
+}
+
 void Canvas::reflect(ComponentReflector& r) {
     r.field("sortingOrder", &Canvas::sortingOrder)
         .field("touchInput", &Canvas::touchInput)

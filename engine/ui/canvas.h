@@ -46,6 +46,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     static void reflect(ComponentReflector& r);
+    // A copy keeps the size its children were laid out in, so that it lays them out again from there.
+    void afterCopy(const Canvas& original);
 
 private:
     Vec2 m_size; // once sized; before that the reference resolution stands in

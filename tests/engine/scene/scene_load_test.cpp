@@ -89,7 +89,9 @@ TEST(SceneLoad, LaterLoadsCopyTheFirstReadTillTheFileChanges) {
     ASSERT_TRUE(engine.loadContent(errors));
     engine.input.setScreen(540, 1170, 420);
     ASSERT_TRUE(engine.scenes.loadSceneNow("Linked"));
-    const Vec3 corner = root(engine, "Canvas")->transform().children().at(0)->position();
+    // The canvas is 1080 x 2340 units at half scale: the corner's centre sits 40 and 20 pixels in.
+    const Vec3 corner(500, 1150, 0);
+    EXPECT_EQ(root(engine, "Canvas")->transform().children().at(0)->position(), corner);
     root(engine, "A")->getComponent<Pointer>()->speed = 50; // what the run changes is not kept
 
     for (int load = 0; load < 2; ++load) {
@@ -106,7 +108,7 @@ TEST(SceneLoad, LaterLoadsCopyTheFirstReadTillTheFileChanges) {
         ASSERT_TRUE(pa->prefab);
         EXPECT_EQ(pa->prefab.get(), engine.content.findTemplate("Spark"));
         EXPECT_EQ(root(engine, "Canvas")->transform().children().at(0)->position(), corner)
-            << "a copy is laid out as the scene read from its file";
+            << "every copy is laid out as the scene read from its file";
     }
 
     // A changed file is read again.

@@ -1,0 +1,91 @@
+#include "engine/render/render_scale.h"
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+// A window whose 90th percentile frame takes more than this share of the budget steps down; a few
+// slow frames (a level starting) do not.
+constexpr double kTooSlow = 0.92;
+// A step up is taken when the step above, its pixels counted, would still leave this much room...
+constexpr double kRoomFor = 0.8;
+// ...for this many windows in a row (2 s at 60 frames a second).
+constexpr int kRoomyWindows = 4;
+// A step left for being too slow is not tried for 10 s, twice as long after each further drop, up
+// to 80 s.
+constexpr uint64_t kBlockWindows = 20;
+constexpr int kMaxBlockDoublings = 3;
+
+// What a frame at this quality costs the renderer, relative to another: its pixels, and half as
+// much again with multisampling.
+double cost(const SceneQuality& q) {
+    return double(q.scale) * double(q.scale) * (q.smoothing == EdgeSmoothing::Multisample ? 1.5 : 1.0);
+}
+} // namespace
+
+const std::vector<SceneQuality>& RenderScale::steps() {
+    static const std::vector<SceneQuality> s = {{1.0f, EdgeSmoothing::Multisample},
+                                                {0.85f, EdgeSmoothing::Fxaa},
+                                                {0.75f, EdgeSmoothing::Fxaa},
+                                                {0.65f, EdgeSmoothing::Fxaa},
+                                                {kMinScale, EdgeSmoothing::Fxaa}};
+    return s;
+}
+
+SceneQuality RenderScale::fixedQuality(float scale) {
+    scale = std::clamp(scale, kMinScale, 1.0f);
+    return {scale, scale >= 1.0f ? EdgeSmoothing::Multisample : EdgeSmoothing::Fxaa};
+}
+
+void RenderScale::fix(SceneQuality quality) {
+    m_automatic = false;
+    m_fixed = quality;
+}
+
+void RenderScale::adapt() {
+    m_automatic = true;
+    m_frames.clear();
+    m_roomyWindows = 0;
+}
+
+void RenderScale::frameTook(double ms) {
+    if (!m_automatic) return;
+    m_frames.push_back(float(ms));
+    if (int(m_frames.size()) < kWindow) return;
+    judge();
+    m_frames.clear();
+}
+
+void RenderScale::judge() {
+    const std::vector<SceneQuality>& all = steps();
+    m_blockedUntil.resize(all.size(), 0);
+    m_drops.resize(all.size(), 0);
+    ++m_windowsSeen;
+    std::vector<float> sorted = m_frames;
+    const auto p90 = sorted.begin() + long(double(sorted.size() - 1) * 0.9);
+    std::nth_element(sorted.begin(), p90, sorted.end());
+    const double slow = *p90;
+
+    if (slow > kBudgetMs * kTooSlow) {
+        m_roomyWindows = 0;
+        if (m_step + 1 >= int(all.size())) return;
+        const int doublings = std::min(m_drops[size_t(m_step)]++, kMaxBlockDoublings);
+        m_blockedUntil[size_t(m_step)] = m_windowsSeen + (kBlockWindows << doublings);
+        moveTo(m_step + 1);
+        return;
+    }
+    if (m_step == 0) return;
+    const double above = slow * cost(all[size_t(m_step - 1)]) / cost(all[size_t(m_step)]);
+    if (above >= kBudgetMs * kRoomFor || m_windowsSeen < m_blockedUntil[size_t(m_step - 1)]) {
+        m_roomyWindows = 0;
+        return;
+    }
+    if (++m_roomyWindows >= kRoomyWindows) moveTo(m_step - 1);
+}
+
+void RenderScale::moveTo(int step) {
+    m_step = step;
+    m_roomyWindows = 0;
+}
+
+} // namespace eng

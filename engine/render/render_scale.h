@@ -1,0 +1,61 @@
+#pragma once
+// How finely the 3D scene is drawn: into a target scaled from the screen, which the renderer then
+// stretches over the screen before drawing the interface at the screen's own resolution on top.
+//
+// Automatic by default: it steps down when frames run long and up again when there is room,
+// judged on the work time of the frames (game, drawing and presenting, the loop's wait left out).
+// Against flicker, a step up waits until a run of frames shows room for the step above (its pixels
+// counted), and a step that proved too slow is not tried again for a while, longer each time.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+// Multisampling costs the software renderer about half as much again per pixel; below the full
+// scale, stretching the scene softens its edges anyway, and a fast approximate filter in that
+// stretching pass smooths them for little more.
+enum class EdgeSmoothing : uint8_t { Off, Fxaa, Multisample };
+
+struct SceneQuality {
+    float scale = 1; // share of the screen's pixels along each axis
+    EdgeSmoothing smoothing = EdgeSmoothing::Multisample;
+    bool operator==(const SceneQuality&) const = default;
+};
+
+class RenderScale {
+public:
+    static constexpr float kMinScale = 0.5f;
+    // The steps, from the best down. A fixed scale takes the step's smoothing rule: multisampling
+    // at the full scale, the filter below it.
+    static const std::vector<SceneQuality>& steps();
+    static SceneQuality fixedQuality(float scale); // scale clamped to kMinScale..1
+
+    // A fixed quality, or automatic.
+    void fix(SceneQuality quality);
+    void adapt();
+    bool automatic() const { return m_automatic; }
+
+    // The work time of the frame just finished, in ms; may change the quality of the next ones.
+    void frameTook(double ms);
+    SceneQuality quality() const { return m_automatic ? steps()[size_t(m_step)] : m_fixed; }
+
+    // Frames judged together, and the budget of one frame.
+    static constexpr int kWindow = 30;
+    static constexpr double kBudgetMs = 1000.0 / 60.0;
+
+private:
+    void judge();
+    void moveTo(int step);
+
+    bool m_automatic = true;
+    SceneQuality m_fixed;
+    int m_step = 0;
+    std::vector<float> m_frames;       // of the window being filled
+    int m_roomyWindows = 0;            // windows in a row that showed room for the step above
+    uint64_t m_windowsSeen = 0;
+    std::vector<uint64_t> m_blockedUntil; // per step: the window before which it is not tried again
+    std::vector<int> m_drops;             // per step: how often it proved too slow
+};
+
+} // namespace eng
