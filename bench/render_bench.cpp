@@ -216,17 +216,15 @@ void BM_RenderArena(benchmark::State& state) {
     report(engine, state, "arena");
 }
 // Arguments: width, height, edge smoothing (2 multisampling, 1 the filter, 0 none) and the scene's
-// scale in percent of the screen's pixels along each axis.
+// scale in percent of the screen's pixels along each axis: the window's default size and a phone's,
+// the phone's at every step the automatic scale takes.
+void renderCases(benchmark::internal::Benchmark* b) {
+    b->Args({1080, 2340, 2, 100})->Args({1080, 2340, 0, 100})->Args({1080, 2340, 1, 100});
+    for (int scale : {85, 75, 65, 50}) b->Args({1080, 2340, 1, scale});
+    b->Args({540, 1170, 2, 100})->Args({540, 1170, 0, 100});
+}
 BENCHMARK(BM_RenderArena)
-    ->Args({1080, 2340, 2, 100})
-    ->Args({1080, 2340, 0, 100})
-    ->Args({1080, 2340, 1, 100})
-    ->Args({1080, 2340, 1, 85})
-    ->Args({1080, 2340, 1, 75})
-    ->Args({1080, 2340, 1, 65})
-    ->Args({1080, 2340, 1, 50})
-    ->Args({540, 1170, 2, 100})
-    ->Args({540, 1170, 0, 100})
+    ->Apply(renderCases)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -272,15 +270,7 @@ void BM_RenderHeaviestLayout(benchmark::State& state) {
     tb::resetRunState();
 }
 BENCHMARK(BM_RenderHeaviestLayout)
-    ->Args({1080, 2340, 2, 100})
-    ->Args({1080, 2340, 0, 100})
-    ->Args({1080, 2340, 1, 100})
-    ->Args({1080, 2340, 1, 85})
-    ->Args({1080, 2340, 1, 75})
-    ->Args({1080, 2340, 1, 65})
-    ->Args({1080, 2340, 1, 50})
-    ->Args({540, 1170, 2, 100})
-    ->Args({540, 1170, 0, 100})
+    ->Apply(renderCases)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
