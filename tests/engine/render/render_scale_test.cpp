@@ -20,22 +20,26 @@ int stepOf(const RenderScale& r) {
 TEST(RenderScale, StepsDownWhenFramesRunLongAndUpWhenThereIsRoom) {
     RenderScale r;
     EXPECT_EQ(r.quality(), (SceneQuality{1.0f, EdgeSmoothing::Multisample}));
-    feed(r, 1, 15.0, 60.0);
-    EXPECT_EQ(stepOf(r), 0) << "a few slow frames in a window (a level starting) change nothing";
-    feed(r, 1, 22.0);
-    EXPECT_EQ(stepOf(r), 1);
-    feed(r, 2, 22.0);
-    EXPECT_EQ(stepOf(r), 3) << "one step per window that runs long";
-    feed(r, 19, 4.0);
-    EXPECT_EQ(stepOf(r), 3) << "a step left for being too slow waits 10 s";
-    feed(r, 4, 4.0);
-    EXPECT_EQ(stepOf(r), 2);
-    feed(r, 3, 4.0);
-    EXPECT_EQ(stepOf(r), 2) << "room has to last 2 s";
-    feed(r, 1, 4.0);
-    EXPECT_EQ(stepOf(r), 1);
-    feed(r, 30, 11.0);
-    EXPECT_EQ(stepOf(r), 1) << "11 ms here would take the full scale past the budget's margin";
+    struct Stage {
+        int windows;
+        double ms, spikeMs;
+        int step; // after the stage
+        const char* why;
+    };
+    const Stage stages[] = {
+        {1, 15.0, 60.0, 0, "a few slow frames in a window (a level starting) change nothing"},
+        {1, 22.0, 0, 1, "down at the first window that runs long"},
+        {2, 22.0, 0, 3, "one step per window that runs long"},
+        {19, 4.0, 0, 3, "a step left for being too slow waits 10 s"},
+        {4, 4.0, 0, 2, "then 2 s of room take a step up"},
+        {3, 4.0, 0, 2, "room has to last 2 s"},
+        {1, 4.0, 0, 1, "the next step up"},
+        {30, 11.0, 0, 1, "11 ms here would take the full scale past the budget's margin"},
+    };
+    for (const Stage& s : stages) {
+        feed(r, s.windows, s.ms, s.spikeMs);
+        EXPECT_EQ(stepOf(r), s.step) << s.why;
+    }
 }
 
 TEST(RenderScale, AStepThatProvedTooSlowWaitsLongerEachTime) {
