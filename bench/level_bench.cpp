@@ -5,7 +5,7 @@
 #include "engine/scene/world.h"
 #include "game/characters/character.h"
 #include "game/level/game_controller.h"
-#include "game/level/game_settings.h"
+#include "game/settings/game_settings.h"
 #include "game/level/run_state.h"
 #include "game/opponents/enemy.h"
 #include "support/shipped_engine.h"
