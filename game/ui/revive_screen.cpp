@@ -15,6 +15,7 @@ ENG_COMPONENT(ReviveScreen, 0);
 
 void ReviveScreen::reflect(eng::ComponentReflector& r) {
     r.field("progressBarObject", &ReviveScreen::progressBarObject)
+        .field("backdrop", &ReviveScreen::backdrop)
         .field("timeSecShowBar", &ReviveScreen::timeSecShowBar);
 }
 
@@ -53,6 +54,7 @@ void ReviveScreen::awake() {
 void ReviveScreen::deactivate() {
     isFullShow = false;
     if (button) button->interactable = false;
+    if (backdrop) backdrop->setActive(false);
     object()->setActive(false);
 }
 
@@ -75,6 +77,7 @@ void ReviveScreen::animateShow() {
 
     if (progressBarObject) progressBarObject->object()->setActive(true);
     if (button) button->interactable = true;
+    if (backdrop) backdrop->setActive(true);
     object()->setActive(true);
 
     eng::Transform& t = transform();

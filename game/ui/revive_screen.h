@@ -27,6 +27,9 @@ public:
     static ReviveScreen* current() { return s_current.get(); }
 
     eng::Ref<eng::Image> progressBarObject; // the countdown bar
+    // The dim layer over the game, outside the screen's object so that it covers the whole screen
+    // from the first frame instead of growing with the screen; on and off with it.
+    eng::Ref<eng::SceneObject> backdrop;
     eng::Ref<eng::Button> button;           // "ExtraBlocksBtn…": revive for an advert
     eng::Ref<eng::Button> noThanksBtn;      // "NoThanksBtn…": decline
     float timeSecShowBar = 5;               // countdown length, from SEC_REVIVE_TIMEOUT

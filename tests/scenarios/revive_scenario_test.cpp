@@ -12,6 +12,8 @@
 #include "game/ui/level_complete_screen.h"
 #include "game/ui/outcome_screens.h"
 #include "game/ui/revive_screen.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -100,6 +102,33 @@ TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
                                                "level_finish"}));
     EXPECT_EQ(finish["result"], "win");
     EXPECT_EQ(finish["continue"], 1);
+}
+
+// The dim layer lies over the whole screen from the opening's first frame, while the offer itself
+// still grows in from small, and goes with the offer.
+TEST(ReviveScenario, TheDimBackdropCoversTheScreenFromTheFirstFrame) {
+    tb::resetRunState();
+    ShippedLevel level;
+    ASSERT_TRUE(level.load());
+    level.engine->input.setScreen(1080, 2340, 420);
+    level.seconds(0.2);
+    auto dimmedWholeScreen = [] {
+        for (eng::Image* image : eng::findObjectsOfType<eng::Image>()) {
+            const eng::Rect r = image->object()->getComponent<eng::RectTransform>()->screenRect();
+            if (image->color.a > 0.5f && r.min().x <= 0 && r.min().y <= 0 && r.max().x >= 1080 && r.max().y >= 2340)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_FALSE(dimmedWholeScreen());
+    tb::ReviveScreen::Activate();
+    level.engine->frame(1.0 / 60);
+    EXPECT_LT(tb::ReviveScreen::current()->transform().localScale().x, 0.5f) << "the offer grows in";
+    EXPECT_TRUE(dimmedWholeScreen());
+    tb::ReviveScreen::Deactivate();
+    level.seconds(0.3);
+    EXPECT_FALSE(tb::ReviveScreen::current()->object()->activeInHierarchy());
+    EXPECT_FALSE(dimmedWholeScreen()) << "the dim layer goes with the offer";
 }
 
 } // namespace
