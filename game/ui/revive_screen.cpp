@@ -2,12 +2,15 @@
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "game/core/platform.h"
 #include "game/services/api_manager.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/level_state.h"
 #include "game/ui/click_animation.h"
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace tb {
 
@@ -16,6 +19,7 @@ ENG_COMPONENT(ReviveScreen, 0);
 void ReviveScreen::reflect(eng::ComponentReflector& r) {
     r.field("progressBarObject", &ReviveScreen::progressBarObject)
         .field("backdrop", &ReviveScreen::backdrop)
+        .field("countdownText", &ReviveScreen::countdownText)
         .field("timeSecShowBar", &ReviveScreen::timeSecShowBar);
 }
 
@@ -60,6 +64,8 @@ void ReviveScreen::deactivate() {
 
 void ReviveScreen::setBar(float fill) {
     if (progressBarObject) progressBarObject->setFillAmount(fill);
+    // Rounded up: the last second reads 1, and 0 only once the countdown is over.
+    if (countdownText) countdownText->setText(std::to_string(int(std::ceil(fill * timeSecShowBar - 1e-4f))));
 }
 
 void ReviveScreen::animateShow() {

@@ -15,6 +15,7 @@
 namespace eng {
 class Button;
 class Image;
+class Text;
 } // namespace eng
 
 namespace tb {
@@ -30,6 +31,7 @@ public:
     // The dim layer over the game, outside the screen's object so that it covers the whole screen
     // from the first frame instead of growing with the screen; on and off with it.
     eng::Ref<eng::SceneObject> backdrop;
+    eng::Ref<eng::Text> countdownText; // the whole seconds left, in the bar's ring
     eng::Ref<eng::Button> button;           // "ExtraBlocksBtn…": revive for an advert
     eng::Ref<eng::Button> noThanksBtn;      // "NoThanksBtn…": decline
     float timeSecShowBar = 5;               // countdown length, from SEC_REVIVE_TIMEOUT
@@ -55,6 +57,7 @@ public:
 private:
     // Off at once: countdown stopped, revive button disabled, screen hidden.
     void deactivate();
+    // The bar's fill and the seconds left shown in it.
     void setBar(float fill);
     // The player's choice: buttons off, countdown stopped and emptied, no late decline button.
     void choose();

@@ -14,6 +14,7 @@
 #include "game/ui/revive_screen.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -105,8 +106,9 @@ TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
 }
 
 // The dim layer lies over the whole screen from the opening's first frame, while the offer itself
-// still grows in from small, and goes with the offer.
-TEST(ReviveScenario, TheDimBackdropCoversTheScreenFromTheFirstFrame) {
+// still grows in from small, and goes with the offer; the countdown ring shows the whole seconds
+// left.
+TEST(ReviveScenario, TheDimBackdropCoversTheScreenAndTheRingCountsTheSeconds) {
     tb::resetRunState();
     ShippedLevel level;
     ASSERT_TRUE(level.load());
@@ -125,6 +127,24 @@ TEST(ReviveScenario, TheDimBackdropCoversTheScreenFromTheFirstFrame) {
     level.engine->frame(1.0 / 60);
     EXPECT_LT(tb::ReviveScreen::current()->transform().localScale().x, 0.5f) << "the offer grows in";
     EXPECT_TRUE(dimmedWholeScreen());
+
+    // What any text in the ring reads.
+    auto inRing = [] {
+        const eng::Rect ring =
+            tb::ReviveScreen::current()->progressBarObject->object()->getComponent<eng::RectTransform>()->screenRect();
+        std::string shown;
+        for (eng::Text* text : eng::findObjectsOfType<eng::Text>()) {
+            const eng::Rect r = text->object()->getComponent<eng::RectTransform>()->screenRect();
+            if (ring.contains(r.center())) shown += text->text;
+        }
+        return shown;
+    };
+    level.seconds(0.3); // opened
+    EXPECT_EQ(inRing(), "5");
+    level.seconds(2.5);
+    EXPECT_EQ(inRing(), "3") << "2.5 s left, rounded up";
+    level.seconds(1.6);
+    EXPECT_EQ(inRing(), "1");
     tb::ReviveScreen::Deactivate();
     level.seconds(0.3);
     EXPECT_FALSE(tb::ReviveScreen::current()->object()->activeInHierarchy());
