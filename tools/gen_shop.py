@@ -98,6 +98,7 @@ def obj(name, components, children=(), **extra):
 # Where a bone's origin sits in the picture, and how many picture units a metre of avatar is.
 BONES = {"Head": (0, 36), "Neck": (0, 8), "Chest": (0, -30), "Spine": (0, -40), "Hips": (0, -62)}
 HEAD_Y, HEAD_SIZE, SCALE = 50, 96, 300
+FEET_Y = -112  # the bottom of the drawn shoes
 MESH_SHAPES = {"Sphere": "Circle", "Cube": "Rectangle", "Capsule": "RoundedRectangle"}
 
 
@@ -114,8 +115,15 @@ def figure_picture(avatar_name):
         bx, by = BONES.get(p["bone"], (0, 0))
         x, y, _ = p["position"]
         sx, sy, _ = p["scale"]
-        return shape(p["name"], color_of(p["material"]), (max(sx * SCALE, 6), max(sy * SCALE, 6)),
-                     (bx + x * SCALE, by + y * SCALE), MESH_SHAPES.get(p["mesh"], "Circle"),
+        w, h = max(sx * SCALE, 6), max(sy * SCALE, 6)
+        cx, cy = bx + x * SCALE, by + y * SCALE
+        # The drawn body is shorter than the figure's: a long part (a cape) would hang below the
+        # feet as a bare box, so it ends at them.
+        if cy - h / 2 < FEET_Y:
+            top = cy + h / 2
+            h = max(top - FEET_Y, 6)
+            cy = top - h / 2
+        return shape(p["name"], color_of(p["material"]), (w, h), (cx, cy), MESH_SHAPES.get(p["mesh"], "Circle"),
                      p.get("rotation", [0, 0, 0])[2])
 
     parts = a.get("parts", [])
