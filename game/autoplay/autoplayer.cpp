@@ -397,8 +397,8 @@ void Autoplayer::chooseGoal(eng::Engine& e, Hero& hero) {
     }
     // A goal just behind a wall the hero stands against (its own raised shield, say) is no nearer
     // than the way round: standing by it, giving it up and coming back went on for ever.
-    const bool walled = m_hasGoal && wallBetween(hero, m_goalPos);
-    if (m_hasGoal && (walled || flat(m_goalPos - hp).length() > kReachNear))
+    m_goalWalled = m_hasGoal && wallBetween(hero, m_goalPos);
+    if (m_hasGoal && (m_goalWalled || flat(m_goalPos - hp).length() > kReachNear))
         m_nearSince = -1;
     else if (m_hasGoal && m_nearSince < 0)
         m_nearSince = now;
@@ -441,8 +441,7 @@ void Autoplayer::walkToGoal(eng::Engine& e, Hero& hero) {
     const bool pressOn = SuperMode::IsSuperMode() || (meter && meter->targetPerc > 0);
     Character* foe = hero.enemy.get();
     // No waiting by a goal behind a wall: the hero must go round it first.
-    const bool walled = wallBetween(hero, m_goalPos);
-    if (foe && !pressOn && !walled && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
+    if (foe && !pressOn && !m_goalWalled && to.length() < kStandOff && !catchesNothingSoon(*foe, hero)) {
         if (m_waitSince < 0) m_waitSince = now;
         if (now - m_waitSince < kMaxWait) {
             walk(e, hero, Vec3::zero());

@@ -106,6 +106,7 @@ private:
     eng::Ref<const eng::Object> m_goal; // the throwable walked to
     eng::Vec3 m_goalPos;
     bool m_hasGoal = false;
+    bool m_goalWalled = false; // a wall stands between the hero and the goal, as seen this frame
     // The level controller seen last, as a handle: a new scene's controller may be allocated where
     // the old one was, and a raw address would then miss the scene change.
     eng::Ref<GameController> m_level;
