@@ -146,6 +146,8 @@ test('the same seed and moment as the desktop headless shot shows the same scene
   await page.screenshot({ path: path.join(out, 'browser_page.png') });
   await ctx.close();
   const desktop = path.join(out, 'desktop_shot.png');
+  // A fresh data directory, as the browser's: a run before this one saved that the hints were shown.
+  fs.rmSync(path.join(out, 'desktop-data'), { recursive: true, force: true });
   execFileSync(process.env.TB_PLAYER, ['--headless', '--seed', '3', '--screen', '1170x2532', '--seconds', String(seconds + 0.1),
     '--screenshot', `${seconds}:${desktop}`, '--data-dir', path.join(out, 'desktop-data')], { stdio: 'inherit' });
   const a = decodePng(shot), b = decodePng(fs.readFileSync(desktop));
