@@ -7,7 +7,12 @@ cd "$(dirname "$0")/.."
 ./scripts/check_layers.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
-ctest --preset dev
+# A test that passed but whose exit LeakSanitizer's tracer crashed on runs once more; any other
+# failure fails the run.
+if ! ctest --preset dev; then
+    python3 scripts/lsan_tracer_faults.py build/dev/Testing/Temporary/LastTest.log
+    ctest --preset dev --rerun-failed --output-on-failure
+fi
 ./scripts/web_test.sh
 # A minute of every fuzz target (they run side by side).
 ./scripts/fuzz.sh 60
