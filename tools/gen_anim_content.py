@@ -432,7 +432,11 @@ def avatars():
         P("CrownSpikeL", "Head", "Cube", "gold", (-0.09, 0.38, 0.08), (0.04, 0.07, 0.04), (0, 45, 0)),
         P("CrownSpikeM", "Head", "Cube", "gold", (0, 0.39, 0.12), (0.04, 0.08, 0.04), (0, 45, 0)),
         P("CrownSpikeR", "Head", "Cube", "gold", (0.09, 0.38, 0.08), (0.04, 0.07, 0.04), (0, 45, 0)),
-        P("Cape", "Chest", "Cube", "cape_red", (0, -0.08, -0.16), (0.44, 0.62, 0.03), (8, 0, 0))])
+    ] + [
+        # The cape: two panels that overlap behind the neck, narrower than the shoulders there, and
+        # fan out down the thighs, tilted away from the back.
+        P("Cape" + side, "Chest", "Cube", "cape_red", (x * 0.06, -0.15, -0.16), (0.24, 0.66, 0.03), (8, 0, x * 10))
+        for side, x in (("L", -1), ("R", 1))])
     avatar("hero_punk", "punk_black", "shorts_olive", "boots_brown", sleeves="None", trousers="Shorts", parts=[
         P("Mohawk%d" % i, "Head", "Cube", "mohawk_green", (0, 0.33 - abs(i - 1.5) * 0.015, 0.11 - i * 0.07),
           (0.04, 0.13 - abs(i - 1.5) * 0.02, 0.075), (-15 + 10 * i, 0, 0)) for i in range(4)] + brows("brows_dark", True))

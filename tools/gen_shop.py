@@ -8,6 +8,7 @@ shoes and the parts worn on the head and body, in their colours), a hat's from i
 backdrop's and a floating item's from the tables below. Edit the tables and run this script again.
 """
 import json
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -117,14 +118,16 @@ def figure_picture(avatar_name):
         sx, sy, _ = p["scale"]
         w, h = max(sx * SCALE, 6), max(sy * SCALE, 6)
         cx, cy = bx + x * SCALE, by + y * SCALE
+        rot = p.get("rotation", [0, 0, 0])[2]
         # The drawn body is shorter than the figure's: a long part (a cape) would hang below the
-        # feet as a bare box, so it ends at them.
-        if cy - h / 2 < FEET_Y:
-            top = cy + h / 2
-            h = max(top - FEET_Y, 6)
-            cy = top - h / 2
-        return shape(p["name"], color_of(p["material"]), (w, h), (cx, cy), MESH_SHAPES.get(p["mesh"], "Circle"),
-                     p.get("rotation", [0, 0, 0])[2])
+        # feet, so it is shortened from its lower end until its lowest corner is at them.
+        turn = math.radians(rot)
+        below = FEET_Y - (cy - h / 2 * math.cos(turn) - w / 2 * abs(math.sin(turn)))
+        if below > 0:
+            cut = min(below / math.cos(turn), h - 6)
+            h -= cut
+            cx, cy = cx - cut / 2 * math.sin(turn), cy + cut / 2 * math.cos(turn)
+        return shape(p["name"], color_of(p["material"]), (w, h), (cx, cy), MESH_SHAPES.get(p["mesh"], "Circle"), rot)
 
     parts = a.get("parts", [])
     back = [part_shape(p) for p in parts if p["position"][2] < -0.1]
