@@ -1,6 +1,8 @@
 #include "game/ui/shop.h"
+#include "engine/anim/animator.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
+#include "game/characters/hero.h"
 #include "game/core/saved_counter.h"
 #include "game/services/api_manager.h"
 #include "game/services/event_reporting.h"
@@ -286,7 +288,32 @@ void Shop::initStores() {
         d.locked = false;
         if (contains(selectedItems, d.itemName)) slot->select();
     }
+    markWornHeroSkin();
     updateSubstoresBtns();
+}
+
+namespace {
+// The hero skin ("item<k>") whose avatar the hero wears, or "" when none matches.
+std::string heroSkinWorn() {
+    const Hero* hero = Hero::current();
+    const GameSettings* cfg = GameSettings::config();
+    if (!hero || !hero->animator || !hero->animator->avatar || !cfg) return {};
+    const std::string& worn = hero->animator->avatar->name;
+    for (size_t i = 0; i < cfg->heroAvatarsTemplates.size(); ++i) {
+        const eng::SceneObject* t = cfg->heroAvatarsTemplates[i].get();
+        const eng::Animator* a = t ? t->getComponent<eng::Animator>() : nullptr;
+        if (a && a->avatar && a->avatar->name == worn) return "item" + std::to_string(i + 1);
+    }
+    return {};
+}
+} // namespace
+
+void Shop::markWornHeroSkin() {
+    const bool chosen = std::any_of(selectedItems.begin(), selectedItems.end(),
+                                    [](const std::string& n) { return n.starts_with("item"); });
+    const std::string worn = chosen ? std::string() : heroSkinWorn();
+    for (const ItemData& d : itemsData)
+        if (Slot* slot = d.slot.get()) slot->setWorn(!d.locked && d.itemName == worn);
 }
 
 void Shop::save() {
@@ -336,6 +363,7 @@ void Shop::onSlotSelected(Slot* slot) {
     }
     slot->select();
     selectedItems.push_back(slot->itemName);
+    markWornHeroSkin();
     save();
 }
 

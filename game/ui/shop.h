@@ -14,7 +14,8 @@
 //
 // Ownership is derived at every lock evaluation: an item is owned when it is in the saved list,
 // its slot is not locked on init, or its lock level has been won. The level controller puts the
-// items in use on the fighters (updateShopItems) when the screen closes, which start-up does.
+// items in use on the fighters (updateShopItems) when the screen closes, which start-up does. While
+// no hero skin is in use, the one the hero wears shows as in use.
 //
 // The reward screens and the gift window draw from the locked items (getAllLockedItems), show the
 // item's picture (getItemImage) and unlock it by name (unlockItem, setItemInUse).
@@ -191,6 +192,9 @@ private:
     void finishRandomUnlock(ItemData& record, bool select);
     void revealTurn(int turn, int turns);
     void updateShopItems();
+    // While no hero skin is in use the hero wears its level's look: the skin with that avatar shows
+    // the in-use mark, and nothing is saved. Re-derived whenever the selection may change.
+    void markWornHeroSkin();
 
     // The screen's parts and its button actions.
     void assembleScreen();

@@ -89,24 +89,32 @@ void Slot::unlock() {
     locked = false;
     show(lockedObj, false);
     show(itemObj, true);
-    show(selectedObj, selected);
-    show(unlockedObj, !selected);
+    showInUse(selected || worn);
 }
 
 void Slot::select() {
     init();
     if (locked || selected) return;
     selected = true;
-    show(selectedObj, true);
-    show(unlockedObj, false);
+    showInUse(true);
 }
 
 void Slot::deselect() {
     init();
     if (locked || !selected) return;
     selected = false;
-    show(selectedObj, false);
-    show(unlockedObj, true);
+    showInUse(worn);
+}
+
+void Slot::setWorn(bool value) {
+    init();
+    worn = value;
+    if (!locked) showInUse(selected || worn);
+}
+
+void Slot::showInUse(bool on) {
+    show(selectedObj, on);
+    show(unlockedObj, !on);
 }
 
 void Slot::updateLockByLevel() { show(lockByLevelObj, lockedByLevel()); }

@@ -33,6 +33,9 @@ public:
     int numRewardsHas = 0;
     bool locked = true;
     bool selected = false;
+    // Shows the in-use mark without being in use: the fighter wears this item's look while the
+    // player has chosen none of its page (a fresh install). Set by the shop.
+    bool worn = false;
 
     eng::Ref<eng::SceneObject> selectedObj;
     eng::Ref<eng::SceneObject> unlockedObj;
@@ -54,6 +57,7 @@ public:
     void unlock();
     void select();
     void deselect();
+    void setWorn(bool value);
     void updateLockByLevel();
     void updateAdsUnlockBtn();
     // One turn of the random unlock reveal: the selection mark flashes and fades.
@@ -71,6 +75,8 @@ public:
 
 private:
     void storeRewards();
+    // The owned slot's look: the in-use mark or the owned look.
+    void showInUse(bool on);
 };
 
 } // namespace tb

@@ -1,6 +1,7 @@
 // The shipped shop in process: the heads-up display's shop button opens it, diamonds buy a random
 // hero skin, touching it puts it in use, and the hero wears it once the shop closes and again after a
-// relaunch.
+// relaunch. On a fresh install, with no hero skin chosen, the skin the hero wears shows the in-use
+// mark.
 #include "../support/shipped_level.h"
 #include "../support/temp_content.h"
 #include "engine/anim/animator.h"
@@ -77,6 +78,47 @@ TEST(ShopScenario, ABoughtSkinIsWornAfterTheShopClosesAndAfterARelaunch) {
     EXPECT_EQ(heroAvatar(), "HeroAvatar" + bought.substr(4)) << "after a relaunch";
     EXPECT_EQ(GameSettings::numDiamonds(), 850);
     again.engine.reset();
+    resetRunState();
+}
+
+// The slot's in-use mark is shown (its owned look hidden).
+bool markedInUse(const std::string& item) {
+    for (const ItemData& d : Shop::current()->itemsData)
+        if (d.itemName == item)
+            return d.slot->selectedObj->activeSelf() && !d.slot->unlockedObj->activeSelf();
+    ADD_FAILURE() << "no slot carries " << item;
+    return false;
+}
+
+TEST(ShopScenario, OnAFreshInstallTheSkinTheHeroWearsIsMarkedInUseUntilAnotherIsPicked) {
+    TempContent dir;
+    resetRunState();
+    ShippedLevel level;
+    ASSERT_TRUE(level.load(dir.path() + "/data"));
+    level.seconds(1);
+    ASSERT_EQ(heroAvatar(), "Avatar") << "the hero wears its level's look";
+    Shop::Open(false);
+    level.seconds(0.1);
+    EXPECT_TRUE(markedInUse("item1")) << "the hero wears item1's avatar";
+    for (const char* other : {"item6", "item10", "enemy1"})
+        EXPECT_FALSE(markedInUse(other)) << other;
+    EXPECT_TRUE(std::none_of(Shop::current()->selectedItems.begin(), Shop::current()->selectedItems.end(),
+                             [](const std::string& n) { return n.starts_with("item"); }))
+        << "the mark chooses nothing";
+
+    // A skin bought while none is chosen is put in use, and the mark moves to it.
+    GameSettings::setNumDiamonds(1000);
+    level.seconds(0.1); // the money button takes the new balance
+    SceneObjectHelper::findInChildren(Shop::current()->object(), "UnlockByMoneyBtn")
+        ->getComponent<eng::Button>()
+        ->click();
+    std::vector<std::string>& selected = Shop::current()->selectedItems;
+    auto bought = std::find_if(selected.begin(), selected.end(),
+                               [](const std::string& n) { return n.starts_with("item"); });
+    ASSERT_NE(bought, selected.end());
+    EXPECT_TRUE(markedInUse(*bought));
+    EXPECT_FALSE(markedInUse("item1"));
+    level.engine.reset();
     resetRunState();
 }
 
