@@ -58,8 +58,8 @@ def rect(size, pos=(0, 0), anchor=None):
     return r
 
 
-def stretch(offset_min=(0, 0), offset_max=(0, 0)):
-    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+def stretch(offset_min=(0, 0), offset_max=(0, 0), anchor=([0, 0], [1, 1])):
+    return {"type": "RectTransform", "anchorMin": anchor[0], "anchorMax": anchor[1],
             "offsetMin": list(offset_min), "offsetMax": list(offset_max)}
 
 
@@ -258,8 +258,20 @@ def picture_of(item):
 # Screen
 
 CARD, OWNED_CARD, IN_USE, LOCKED = "#2B3A67", "#3E5391", "#5FD34E", "#1A2340"
-SLOT = 300
-GRID = [(-320, 165), (0, 165), (320, 165), (-320, -165), (0, -165), (320, -165)]
+# The screen, in canvas units: 1920 high on 16:9, 2119 on a 19.5:9 phone (978 wide). The title and
+# the tabs hang from the top, the unlock buttons stand above the advert banner at the bottom (6 % of
+# the screen's height), and the pages fill the height between them, their tiles in the middle; the
+# sub-page arrows sit between the two rows of tiles.
+TABS_BOTTOM, BUTTONS_Y, BUTTON_H = 315, 250, 190
+PAGES_TOP, PAGES_BOTTOM = TABS_BOTTOM + 15, BUTTONS_Y + BUTTON_H / 2 + 15
+PAGES_CENTER_Y = (PAGES_BOTTOM - PAGES_TOP) / 2  # from the screen's centre
+SLOT = (300, 460)  # portrait tiles: two rows of them fill a tall phone
+ROW_Y = (SLOT[1] + 150) / 2
+GRID = [(x, y) for y in (ROW_Y, -ROW_Y) for x in (-320, 0, 320)]
+# A page of three: one tile above two.
+GRID_OF_THREE = [(0, ROW_Y), (-160, -ROW_Y), (160, -ROW_Y)]
+BADGE_Y = -SLOT[1] / 2 + 62  # a lock badge near the tile's foot
+BOTTOM = ([0.5, 0], [0.5, 0])  # anchors at the middle of the bottom edge
 
 
 def slot(item, pos):
@@ -277,29 +289,35 @@ def slot(item, pos):
             [obj("Inner", [stretch((12, 12), (-12, -12)), image(OWNED_CARD, "RoundedRectangle", cornerRadius=28)]),
              obj("Tick", [rect((64, 64), (-18, -18), ([1, 1], [1, 1])), image(IN_USE, "Circle")],
                  [obj("Mark", [stretch(), text("\u2713", 44)])])]),
-        # Scaled down so that the tallest art (a figure's hair, a hat's plume) stays inside the tile.
-        obj("ItemImage", [rect((PICTURE, PICTURE), (0, 14))], picture_of(item), scale=[0.8, 0.8, 1]),
+        # Sized so that the tallest art (the king's crown) and the widest (a backdrop, a hat's brim)
+        # stay inside the tile, clear of its badge.
+        obj("ItemImage", [rect((PICTURE, PICTURE), (0, 18))], picture_of(item), scale=[1.1, 1.1, 1]),
         obj("Locked", [stretch(), image(LOCKED, "RoundedRectangle", cornerRadius=36)],
-            [obj("Lock", [rect((110, 110), (0, 20)), image("#5B6B99", "Icon", icon="Lock")])]),
+            [obj("Lock", [rect((110, 110), (0, 30)), image("#5B6B99", "Icon", icon="Lock")])]),
     ]
     if item in ADVERT_LOCKS:
-        children.append(obj("UnlockByRewardsBtn", [rect((200, 64), (0, -110)), image("#F2A531", "RoundedRectangle",
+        children.append(obj("UnlockByRewardsBtn", [rect((200, 64), (0, BADGE_Y)), image("#F2A531", "RoundedRectangle",
                                                                                      cornerRadius=30)],
                             [obj("Icon", [rect((50, 50), (-60, 0)), image("#B0711A", "Icon", icon="Advert")]),
                              obj("InfoTF", [rect((110, 60), (25, 0)), text("0/%d" % ADVERT_LOCKS[item], 40)])]))
     if item in LEVEL_LOCKS:
-        children.append(obj("LockByLevel", [rect((190, 64), (0, -100)), image("#F2C230", "RoundedRectangle",
+        children.append(obj("LockByLevel", [rect((190, 64), (0, BADGE_Y)), image("#F2C230", "RoundedRectangle",
                                                                               cornerRadius=30)],
                             [obj("LevelTF", [stretch(), text("LVL%d" % LEVEL_LOCKS[item], 40, "#3A2A00")])]))
-    return obj("Slot_" + item, [rect((SLOT, SLOT), pos), image(CARD, "RoundedRectangle", True, cornerRadius=36),
+    return obj("Slot_" + item, [rect(SLOT, pos), image(CARD, "RoundedRectangle", True, cornerRadius=36),
                                 {"type": "Button", "transition": "None"}, fields], children)
 
 
 def store(name, fields, pages):
-    subs = [obj("SubStore%d" % (i + 1), [stretch()], [slot(it, GRID[j]) for j, it in enumerate(items)])
+    subs = [obj("SubStore%d" % (i + 1), [stretch()],
+                [slot(it, (GRID_OF_THREE if len(items) == 3 else GRID)[j]) for j, it in enumerate(items)])
             for i, items in enumerate(pages)]
     comp = {"type": "Store"}
     comp.update(fields)
+    # An unsellable page has no unlock buttons; in their place it says where its items come from.
+    if fields.get("unsellable"):
+        subs.append(obj("HowToWin", [rect((900, BUTTON_H), (0, BUTTONS_Y - PAGES_BOTTOM), BOTTOM),
+                                     text("WIN THESE AFTER LEVELS", 46, "#AFC0EE")]))
     return obj(name, [stretch(), comp], subs)
 
 
@@ -318,37 +336,42 @@ def tab(label, store_name, i, n):
                     [obj("Label", [stretch(), text(label, 30, "#3A2A00")])])])
 
 
-def button(name, size, pos, color, children, active=True):
-    o = obj(name, [rect(size, pos), image(color, "RoundedRectangle", True, cornerRadius=40), {"type": "Button"}],
-            children)
+def button(name, size, pos, color, children, active=True, anchor=None):
+    o = obj(name, [rect(size, pos, anchor), image(color, "RoundedRectangle", True, cornerRadius=40),
+                   {"type": "Button"}], children)
     if not active:
         o["active"] = False
     return o
 
 
+def top_offset(names):
+    """On a tall phone the top row moves down, clear of a notch, as the heads-up display's does."""
+    return {"type": "MobileTopOffsetUI", "offsetObjectChildsNames": names}
+
+
 def shop_canvas():
     tabs = [tab(label, name, i, len(STORES)) for i, (label, name, _, _) in enumerate(STORES)]
     pages = [store(name, fields, subs) for _, name, fields, subs in STORES]
-    ui = obj("UI", [stretch()], [
-        button("UnlockByMoneyBtn", (460, 190), (-250, -480), "#4CB944", [
+    ui = obj("UI", [stretch(), top_offset("CloseBtn")], [
+        button("UnlockByMoneyBtn", (460, BUTTON_H), (-250, BUTTONS_Y), "#4CB944", [
             obj("Label", [rect((420, 70), (0, 40)), text("UNLOCK RANDOM", 38)]),
             obj("Gem", [rect((60, 60), (-50, -36)), image("#7FE7FF", "Icon", icon="Gem")]),
             obj("PriceTF", [rect((160, 70), (40, -36)), text("150", 52)]),
             obj("Inactive", [stretch(), image("#1A2340C0", "RoundedRectangle", cornerRadius=40)]),
-        ]),
-        button("UnlockByRewardedAd", (460, 190), (250, -480), "#8E4FD6", [
+        ], anchor=BOTTOM),
+        button("UnlockByRewardedAd", (460, BUTTON_H), (250, BUTTONS_Y), "#8E4FD6", [
             obj("Icon", [rect((80, 80), (-140, 0)), image("#5B2C99", "Icon", icon="Advert")]),
             obj("Label", [rect((300, 70), (40, 36)), text("FREE GEMS", 38)]),
             obj("Amount", [rect((300, 70), (40, -36)), text("+150", 50, "#7FE7FF")]),
-        ]),
-        button("WatchAdsToUnlockBtn", (620, 190), (0, -480), "#F2A531", [
+        ], anchor=BOTTOM),
+        button("WatchAdsToUnlockBtn", (620, BUTTON_H), (0, BUTTONS_Y), "#F2A531", [
             obj("Icon", [rect((80, 80), (-230, 0)), image("#B0711A", "Icon", icon="Advert")]),
             obj("Label", [rect((480, 100), (40, 0)), text("WATCH TO UNLOCK", 42)]),
-        ]),
-        button("SubstorePrevBtn", (130, 130), (-420, -240), "#2B3A67",
-               [obj("Arrow", [rect((70, 70), (-4, 0)), image("#FFFFFF", "Icon", icon="Play")], rotation=[0, 0, 180])]),
-        button("SubstoreNextBtn", (130, 130), (420, -240), "#2B3A67",
-               [obj("Arrow", [rect((70, 70), (4, 0)), image("#FFFFFF", "Icon", icon="Play")])]),
+        ], anchor=BOTTOM),
+        button("SubstorePrevBtn", (120, 120), (-400, PAGES_CENTER_Y), "#2B3A67",
+               [obj("Arrow", [rect((64, 64), (-4, 0)), image("#FFFFFF", "Icon", icon="Play")], rotation=[0, 0, 180])]),
+        button("SubstoreNextBtn", (120, 120), (400, PAGES_CENTER_Y), "#2B3A67",
+               [obj("Arrow", [rect((64, 64), (4, 0)), image("#FFFFFF", "Icon", icon="Play")])]),
         obj("CloseBtn", [rect((120, 120), (90, -110), ([0, 1], [0, 1])), image("#E0312B", "Circle", True),
                          {"type": "Button"}], [obj("X", [stretch(), text("\u2715", 60)])]),
     ])
@@ -356,11 +379,11 @@ def shop_canvas():
                           image("#00000055", "RoundedRectangle", cornerRadius=50), {"type": "MoneyUI"}],
                 [obj("Gem", [rect((70, 70), (-100, 0)), image("#7FE7FF", "Icon", icon="Gem")]),
                  obj("CoinsTF", [rect((190, 90), (40, 0)), text("0", 56)])])
-    main = obj("MainCont", [stretch()], [
-        obj("Title", [rect((600, 120), (0, -110), ([0.5, 1], [0.5, 1])), text("SHOP", 86, outline=True)]),
+    main = obj("MainCont", [stretch(), top_offset("Title,Money,Tabs")], [
+        obj("Title", [rect((300, 120), (0, -110), ([0.5, 1], [0.5, 1])), text("SHOP", 86, outline=True)]),
         money,
-        obj("Tabs", [rect((TABS_WIDTH, 110), (0, -260), ([0.5, 1], [0.5, 1]))], tabs),
-        obj("Pages", [rect((1000, 640), (0, 170))], pages),
+        obj("Tabs", [rect((TABS_WIDTH, 110), (0, -TABS_BOTTOM + 55), ([0.5, 1], [0.5, 1]))], tabs),
+        obj("Pages", [stretch((-500, PAGES_BOTTOM), (500, -PAGES_TOP), ([0.5, 0], [0.5, 1]))], pages),
         ui,
     ])
     # The particles, and a star that bursts where the item opens (particles draw below the interface).

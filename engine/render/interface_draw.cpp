@@ -306,7 +306,8 @@ namespace {
 void appendScreenText(const std::string& text, float px, const Rect& box, Color color, DrawList& out) {
     auto font = Font::defaultFont();
     if (!font || px < 1) return;
-    appendLaidOutText(*font, layoutText(*font, text, std::round(px), box, TextAlignment::MiddleCenter, 1, false),
+    appendLaidOutText(*font,
+                      layoutText(*font, text, std::round(px), box, TextAlignment::MiddleCenter, 1, false),
                       color, out);
 }
 
@@ -326,11 +327,10 @@ void appendAdverts(const AdMediation& ads, DrawList& out) {
         return q;
     };
     if (auto b = ads.banner(); b && b->visible && b->loaded) {
-        float bh = std::max(50.0f, h * 0.06f);
-        float y = b->position == BannerPosition::TopCenter ? h - bh : 0;
-        out.ui.push_back(rectQuad({0, y, w, bh}, b->backgroundColor, UiShape::Rect));
-        out.ui.push_back(rectQuad({w * 0.2f, y + bh * 0.2f, w * 0.6f, bh * 0.6f}, Color::rgb8(255, 196, 60),
-                                  UiShape::RoundedRect, bh * 0.3f));
+        const Rect r = b->screenRect(w, h);
+        out.ui.push_back(rectQuad(r, b->backgroundColor, UiShape::Rect));
+        out.ui.push_back(rectQuad({w * 0.2f, r.y + r.height * 0.2f, w * 0.6f, r.height * 0.6f},
+                                  Color::rgb8(255, 196, 60), UiShape::RoundedRect, r.height * 0.3f));
     }
     auto ad = ads.fullScreenAd();
     if (!ad) return;

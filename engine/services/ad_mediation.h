@@ -4,7 +4,9 @@
 // Every callback is delivered on the main thread between frames (at the end of a frame), never
 // from inside the call that caused it, so a handler may call the service again freely.
 #include "engine/math/color.h"
+#include "engine/math/geometry.h"
 #include "engine/services/signal.h"
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -60,6 +62,13 @@ struct BannerState {
     Color backgroundColor = Color::white();
     bool loaded = false;  // an advert is in the banner
     bool visible = false; // shown (the renderer draws it when loaded too)
+
+    // The strip it covers on a screen of `width` x `height` pixels: the whole width and 6 % of the
+    // height (at least 50 px), at the bottom or the top. Screens keep their buttons out of it.
+    Rect screenRect(float width, float height) const {
+        const float h = std::max(50.0f, height * 0.06f);
+        return {0, position == BannerPosition::TopCenter ? height - h : 0, width, h};
+    }
 };
 
 struct AdEvents {
