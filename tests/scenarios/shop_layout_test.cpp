@@ -3,12 +3,12 @@
 // diamond counter, the close button, the tabs, the page's tiles and the buttons shown are all on
 // screen, no two of them overlap and none lies under the banner, and no band across the screen
 // taller than an eighth of it is left empty (the tiles sat mid-screen with the lower half bare).
+#include "../support/phone_screens.h"
 #include "../support/shipped_level.h"
 #include "engine/services/services.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/run_state.h"
-#include "game/settings/game_settings.h"
 #include "game/ui/shop.h"
 #include "game/ui/store.h"
 #include <algorithm>
@@ -18,11 +18,7 @@
 
 namespace {
 
-struct Screen {
-    int width, height;
-};
-
-class ShopLayout : public ::testing::TestWithParam<Screen> {};
+class ShopLayout : public ::testing::TestWithParam<PhoneScreen> {};
 
 struct Element {
     std::string name;
@@ -53,15 +49,11 @@ std::vector<Element> shownElements(tb::Shop& shop) {
 }
 
 TEST_P(ShopLayout, EveryPageFillsTheScreenWithoutOverlapsOrCuts) {
-    const Screen screen = GetParam();
+    const PhoneScreen screen = GetParam();
     const float w = float(screen.width), h = float(screen.height);
-    tb::resetRunState();
     ShippedLevel level;
-    ASSERT_TRUE(level.load());
-    level.engine->input.setScreen(screen.width, screen.height, 420);
-    tb::GameSettings::setCurLevel(2);
-    ASSERT_TRUE(level.engine->scenes.loadSceneNow("Level"));
-    level.seconds(1.5); // the banner has loaded
+    ASSERT_TRUE(loadOnPhone(level, screen, 2)); // the banner shows from level 2 on
+    level.seconds(1.5);                         // the banner has loaded
     const std::optional<eng::BannerState> banner = eng::ads().banner();
     ASSERT_TRUE(banner && banner->visible && banner->loaded);
     tb::Shop::Open(false);
@@ -81,10 +73,8 @@ TEST_P(ShopLayout, EveryPageFillsTheScreenWithoutOverlapsOrCuts) {
         }
         for (size_t i = 0; i < shown.size(); ++i)
             for (size_t j = i + 1; j < shown.size(); ++j) {
-                const eng::Rect a = shown[i].rect, b = shown[j].rect;
-                const float ow = std::min(a.max().x, b.max().x) - std::max(a.min().x, b.min().x);
-                const float oh = std::min(a.max().y, b.max().y) - std::max(a.min().y, b.min().y);
-                EXPECT_FALSE(ow > 0.5f && oh > 0.5f)
+                const eng::Vec2 o = overlapOf(shown[i].rect, shown[j].rect);
+                EXPECT_FALSE(o.x > 0.5f && o.y > 0.5f)
                     << shown[i].name << " and " << shown[j].name << " overlap on " << page;
             }
 
@@ -104,11 +94,6 @@ TEST_P(ShopLayout, EveryPageFillsTheScreenWithoutOverlapsOrCuts) {
     tb::resetRunState();
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, ShopLayout,
-                         ::testing::Values(Screen{1080, 2340}, Screen{1080, 1920}, Screen{540, 1170}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Phones, ShopLayout, phoneScreens(), phoneScreenName);
 
 } // namespace

@@ -1,23 +1,19 @@
 // The shipped top bar laid out on a tall phone (19.5:9, and the default 540 x 1170 window) and on
 // 16:9: no two of its elements overlap. The level played has a giant and super mode, so its life
 // bar and the super-mode meter are there too; on tall screens every element moves down alike.
+#include "../support/phone_screens.h"
 #include "../support/shipped_level.h"
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/run_state.h"
-#include "game/settings/game_settings.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Screen {
-    int width, height;
-};
-
-class TopBarLayout : public ::testing::TestWithParam<Screen> {};
+class TopBarLayout : public ::testing::TestWithParam<PhoneScreen> {};
 
 eng::SceneObject* byPath(const std::string& path) {
     eng::SceneObject* obj = nullptr;
@@ -43,13 +39,9 @@ eng::SceneObject* meter(eng::World& world) {
 }
 
 TEST_P(TopBarLayout, NoTwoElementsOverlap) {
-    const Screen screen = GetParam();
-    tb::resetRunState();
+    const PhoneScreen screen = GetParam();
     ShippedLevel level;
-    ASSERT_TRUE(level.load());
-    level.engine->input.setScreen(screen.width, screen.height, 420);
-    tb::GameSettings::setCurLevel(25);
-    ASSERT_TRUE(level.engine->scenes.loadSceneNow("Level"));
+    ASSERT_TRUE(loadOnPhone(level, screen, 25));
     level.seconds(0.2);
 
     // Each element with the parts that draw it (the level text lies on its plate).
@@ -75,22 +67,15 @@ TEST_P(TopBarLayout, NoTwoElementsOverlap) {
         for (size_t j = i + 1; j < elements.size(); ++j)
             for (eng::SceneObject* a : elements[i].parts)
                 for (eng::SceneObject* b : elements[j].parts) {
-                    const eng::Rect ra = a->getComponent<eng::RectTransform>()->screenRect();
-                    const eng::Rect rb = b->getComponent<eng::RectTransform>()->screenRect();
-                    const float w = std::min(ra.max().x, rb.max().x) - std::max(ra.min().x, rb.min().x);
-                    const float h = std::min(ra.max().y, rb.max().y) - std::max(ra.min().y, rb.min().y);
-                    EXPECT_FALSE(w > 0.5f && h > 0.5f)
-                        << elements[i].name << " and " << elements[j].name << " overlap by " << w << " x "
-                        << h << " px at " << screen.width << "x" << screen.height;
+                    const eng::Vec2 o = overlapOf(a->getComponent<eng::RectTransform>()->screenRect(),
+                                                  b->getComponent<eng::RectTransform>()->screenRect());
+                    EXPECT_FALSE(o.x > 0.5f && o.y > 0.5f)
+                        << elements[i].name << " and " << elements[j].name << " overlap by " << o.x << " x "
+                        << o.y << " px at " << screen.width << "x" << screen.height;
                 }
     tb::resetRunState();
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, TopBarLayout,
-                         ::testing::Values(Screen{1080, 2340}, Screen{1080, 1920}, Screen{540, 1170}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Phones, TopBarLayout, phoneScreens(), phoneScreenName);
 
 } // namespace
