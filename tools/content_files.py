@@ -1,0 +1,54 @@
+"""Where the generators read and write. Hand-written content lives in content/; every generated file
+lives in content/generated/ under the same name (the game finds both by it) and starts with the key
+"generated", naming its generator. tools/gen_content.py runs the generators and may point them at
+another folder (set_out) to compare what they write with what is committed."""
+import json
+import os
+
+CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))
+_out = os.path.join(CONTENT, "generated")
+
+
+def set_out(folder):
+    global _out
+    _out = folder
+
+
+def out_path(rel):
+    """Where to write the generated file `rel` ("templates/Levels.json"), its folder made."""
+    path = os.path.join(_out, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    return path
+
+
+def find(rel):
+    """A content file to read by its name: the hand-written one, else what a generator wrote."""
+    hand = os.path.join(CONTENT, rel)
+    return hand if os.path.exists(hand) else os.path.join(_out, rel)
+
+
+def marker(script):
+    """The first key of every file `script` writes."""
+    return {"generated": "tools/%s, do not edit: edit the script and run tools/gen_content.py" % script}
+
+
+def write_scene(script, name, extends, objects=(), replace=None, fmt=None):
+    """Writes generated/scenes/<name>.json, a scene extending `extends`: `replace` maps object paths of
+    the base to the objects put in their place, `objects` are added after the base's roots. `fmt(o, indent)`
+    lays out one object (default: on one line)."""
+    fmt = fmt or (lambda o, indent: " " * indent + json.dumps(o, ensure_ascii=False, separators=(", ", ": ")))
+    head = dict(marker(script), extends=extends)
+    lines = ["{"] + ["  %s: %s," % (json.dumps(k), json.dumps(v)) for k, v in head.items()]
+    if replace:
+        lines.append('  "replace": {')
+        lines.append(",\n".join("    %s:\n%s" % (json.dumps(path), fmt(o, 4)) for path, o in replace.items()))
+        lines.append("  },")
+    if objects:
+        lines.append('  "objects": [')
+        lines.append(",\n".join(fmt(o, 4) for o in objects))
+        lines.append("  ],")
+    lines[-1] = lines[-1].rstrip(",")
+    text = "\n".join(lines) + "\n}\n"
+    json.loads(text)
+    with open(out_path("scenes/%s.json" % name), "w") as f:
+        f.write(text)
