@@ -22,7 +22,7 @@ trap 'rm -rf "$work"' EXIT
 cp -r content "$work/content"
 cp -r content "$work/content_rate"
 python3 - "$work/content" "$work/content_rate" <<'PY'
-import json, sys
+import json, os, sys
 # The hand-written part of the level scene holds the screens; the generated level scene adds the
 # reward canvas to it.
 base = sys.argv[1] + "/scenes/LevelBase.json"
@@ -37,6 +37,8 @@ level = sys.argv[1] + "/generated/scenes/Level.json"
 scene = json.load(open(level))
 scene["objects"] = [o for o in scene["objects"] if o["name"] != "RewardCanvas"]
 json.dump(scene, open(level, "w"))
+for name in ("LevelMultiplier", "LevelItemProgress"):  # they replace a reward screen: unused here
+    os.remove(sys.argv[1] + "/generated/scenes/" + name + ".json")
 base = sys.argv[2] + "/scenes/LevelBase.json"
 scene = json.loads(open(base).read().replace("RateUsWindow/PopUp/CloseBtn", "RateUsWindow/PopUp/KeptOpenCloseBtn"))
 for o in scene["objects"]:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -405,8 +406,8 @@ bool Content::composeScene(const std::string& name, Json& doc, std::vector<FileS
         std::string cycle;
         for (; at != through.end(); ++at) cycle += *at + " extends ";
         ctx.error("a cycle: " + cycle + base);
-    } else if (!readCached(base, through, errors)) // the base's own errors name its file
-        ctx.error("\"" + base + "\" does not load");
+    } else if (!readCached(base, through, errors))
+        return false; // the base's own errors, under its own name, say why
     if (errors.size() != before) return false;
     for (auto& [key, v] : doc.items())
         if (key != "extends" && key != "replace" && key != "remove" && key != "objects" && key != "templates") {
@@ -560,6 +561,11 @@ bool Content::validateAll(std::vector<std::string>& errors) {
             if (!m_assets.count(key) && !m_failedAssets.count(key)) readAsset(key, loader, errors);
         }
     }
+    // Each error once: a broken base is read again, and told again, by every scene that extends it.
+    std::unordered_set<std::string> seen;
+    errors.erase(std::remove_if(errors.begin() + std::ptrdiff_t(before), errors.end(),
+                                [&](const std::string& e) { return !seen.insert(e).second; }),
+                 errors.end());
     return errors.size() == before;
 }
 

@@ -124,9 +124,8 @@ TEST(SceneExtends, ErrorsNameTheFileThePathAndTheCause) {
         {"scenes/Ext.json", R"({"extends": "Base", "rename": {}})", "scenes/Ext.json: rename: unknown key"},
         {"scenes/Ext.json", R"({"remove": ["A"], "objects": []})",
          "scenes/Ext.json: remove: only a scene that \"extends\" another edits its objects"},
-        // The base's own error is told under its own name, and the extension says it cannot build on it.
+        // A base's own error is told under its own name.
         {"scenes/Ext.json", R"({"extends": "Broken"})", "scenes/Broken.json: X: components[0]: unknown component type 'Nope'"},
-        {"scenes/Ext.json", R"({"extends": "Broken"})", "scenes/Ext.json: extends: \"Broken\" does not load"},
         {"generated/scenes/Gen.json", R"({"objects": []})",
          "generated/scenes/Gen.json: a file under generated/ starts with \"generated\""},
         {"scenes/Hand.json", R"({"generated": "tools/gen_x.py", "objects": []})",
