@@ -32,20 +32,31 @@ def marker(script):
     return {"generated": "tools/%s, do not edit: edit the script and run tools/gen_content.py" % script}
 
 
-def write_scene(script, name, extends, objects=(), replace=None, fmt=None):
+def compact(v):
+    return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
+
+
+def object_lines(o, indent):
+    """An object on one line, its children on the lines below it, indented."""
+    kids = o.get("children", [])
+    if not kids or list(o)[-1] != "children":
+        return " " * indent + compact(o)
+    head = compact({k: v for k, v in o.items() if k != "children"})[:-1] + ', "children": ['
+    return "\n".join([" " * indent + head] + [object_lines(k, indent + 4) + ("," if i + 1 < len(kids) else "]}")
+                                              for i, k in enumerate(kids)])
+
+
+def write_scene(script, name, extends, objects=(), replace=None):
     """Writes generated/scenes/<name>.json, a scene extending `extends`: `replace` maps object paths of
-    the base to the objects put in their place, `objects` are added after the base's roots. `fmt(o, indent)`
-    lays out one object (default: on one line)."""
-    fmt = fmt or (lambda o, indent: " " * indent + json.dumps(o, ensure_ascii=False, separators=(", ", ": ")))
-    head = dict(marker(script), extends=extends)
-    lines = ["{"] + ["  %s: %s," % (json.dumps(k), json.dumps(v)) for k, v in head.items()]
+    the base to the objects put in their place, `objects` are added after the base's roots."""
+    lines = ["{"] + ["  %s: %s," % (json.dumps(k), json.dumps(v)) for k, v in dict(marker(script), extends=extends).items()]
     if replace:
         lines.append('  "replace": {')
-        lines.append(",\n".join("    %s:\n%s" % (json.dumps(path), fmt(o, 4)) for path, o in replace.items()))
+        lines.append(",\n".join("    %s:\n%s" % (json.dumps(path), object_lines(o, 4)) for path, o in replace.items()))
         lines.append("  },")
     if objects:
         lines.append('  "objects": [')
-        lines.append(",\n".join(fmt(o, 4) for o in objects))
+        lines.append(",\n".join(object_lines(o, 4) for o in objects))
         lines.append("  ],")
     lines[-1] = lines[-1].rstrip(",")
     text = "\n".join(lines) + "\n}\n"

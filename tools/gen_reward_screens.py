@@ -10,7 +10,7 @@ place. tools/gen_content.py runs it after tools/gen_shop.py."""
 import copy
 
 from content_files import write_scene
-from gen_shop import (ADVERT_LOCKS, DEFAULTS, LEVEL_LOCKS, OWNED, STORES, button, format_object, image, obj,
+from gen_shop import (ADVERT_LOCKS, DEFAULTS, LEVEL_LOCKS, OWNED, STORES, button, image, obj,
                       picture_of, rect, shop_canvas, stretch, text)
 
 PRIZE_ITEMS = [item for _, _, fields, pages in STORES if fields.get("unsellable") for page in pages for item in page]
@@ -241,11 +241,9 @@ def reward_canvas():
 
 def write_scenes():
     # The level scene: the hand-written one with the reward canvas and, last, the shop's canvas.
-    write_scene("gen_reward_screens.py", "Level", "LevelBase", objects=[reward_canvas(), shop_canvas()],
-                fmt=format_object)
+    write_scene("gen_reward_screens.py", "Level", "LevelBase", objects=[reward_canvas(), shop_canvas()])
     for name, screen in (("LevelMultiplier", level_complete_screen2()), ("LevelItemProgress", win_fs_screen())):
-        write_scene("gen_reward_screens.py", name, "Level", replace={"RewardCanvas/LevelCompleteScreen": screen},
-                    fmt=format_object)
+        write_scene("gen_reward_screens.py", name, "Level", replace={"RewardCanvas/LevelCompleteScreen": screen})
 
 
 def main():

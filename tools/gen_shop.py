@@ -12,7 +12,7 @@ import json
 import math
 import os
 
-from content_files import CONTENT, find, marker, out_path
+from content_files import CONTENT, compact, find, marker, out_path
 
 # Hero skins "item<k>" and enemy skins "enemy<k>", in avatar index order (k - 1).
 HERO_AVATARS = ["hero_default", "hero_cowboy", "hero_ninja", "hero_punk", "hero_king", "hero_astronaut",
@@ -403,31 +403,6 @@ def shop_canvas():
 
 # ------------------------------------------------------------------------------------------------
 # Writing
-
-def compact(v):
-    return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
-
-
-def format_object(o, indent):
-    """One object: its own keys and each component on a line, its children below, indented."""
-    pad = " " * indent
-    head = [compact(k) + ": " + compact(v) for k, v in o.items() if k not in ("components", "children")]
-    lines = [pad + "{ " + ", ".join(head) + ","]
-    comps = o.get("components", [])
-    lines.append(pad + '  "components": [')
-    for i, c in enumerate(comps):
-        lines.append(pad + "    " + compact(c) + ("," if i + 1 < len(comps) else ""))
-    kids = o.get("children", [])
-    if kids:
-        lines.append(pad + "  ],")
-        lines.append(pad + '  "children": [')
-        for i, k in enumerate(kids):
-            lines.append(format_object(k, indent + 4) + ("," if i + 1 < len(kids) else ""))
-        lines.append(pad + "  ] }")
-    else:
-        lines.append(pad + "  ] }")
-    return "\n".join(lines)
-
 
 def write_avatar_templates():
     templates = []
