@@ -37,11 +37,15 @@ def compact(v):
 
 
 def object_lines(o, indent):
-    """An object on one line, its children on the lines below it, indented."""
+    """An object on one line (its own keys, then its components), its children on the lines below it,
+    indented."""
+    own = {k: v for k, v in o.items() if k not in ("components", "children")}
+    if "components" in o:
+        own["components"] = o["components"]
     kids = o.get("children", [])
-    if not kids or list(o)[-1] != "children":
-        return " " * indent + compact(o)
-    head = compact({k: v for k, v in o.items() if k != "children"})[:-1] + ', "children": ['
+    if not kids:
+        return " " * indent + compact(own)
+    head = compact(own)[:-1] + ', "children": ['
     return "\n".join([" " * indent + head] + [object_lines(k, indent + 4) + ("," if i + 1 < len(kids) else "]}")
                                               for i, k in enumerate(kids)])
 

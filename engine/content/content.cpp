@@ -283,7 +283,7 @@ bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roo
 }
 
 std::shared_ptr<const Content::BuiltScene> Content::readCached(const std::string& name,
-                                                               std::vector<std::string> chain,
+                                                               const std::vector<std::string>& chain,
                                                                std::vector<std::string>& errors) {
     auto it = m_scenes.find(name);
     if (it != m_scenes.end() &&

@@ -69,13 +69,13 @@ private:
 
     std::string m_dir;
     Layers m_layers;
-    // A scene as read from its file: objects and templates never awakened, copied for every build.
     struct FileStamp {
         std::string path;
         std::filesystem::file_time_type written;
         uintmax_t bytes = 0;
         bool unchanged() const;
     };
+    // A scene as read from its files: objects and templates never awakened, copied for every build.
     struct BuiltScene {
         std::vector<FileStamp> files; // the scene's file, then each base it extends
         std::vector<SceneObject*> roots, templates;
@@ -84,7 +84,7 @@ private:
     };
     // The scene as read, from m_scenes while its files are unchanged; null when it does not load.
     // `chain` lists the scenes that extend it, being read, so that a cycle is named.
-    std::shared_ptr<const BuiltScene> readCached(const std::string& name, std::vector<std::string> chain,
+    std::shared_ptr<const BuiltScene> readCached(const std::string& name, const std::vector<std::string>& chain,
                                                  std::vector<std::string>& errors);
     bool readScene(const std::string& name, BuiltScene& out, const std::vector<std::string>& chain,
                    std::vector<std::string>& errors);
