@@ -90,8 +90,8 @@ TEST(ServiceSettings, FilesLayerContentThenDataDirAndReportBadEntries) {
     std::vector<std::string> errors;
     EXPECT_FALSE(engine.services.loadSettings(errors));
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("services.json: \"ads.bogus\": unknown setting"), std::string::npos)
+    EXPECT_NE(errors[0].find("services.json: ads.bogus: unknown field"), std::string::npos)
         << errors[0];
-    EXPECT_NE(errors[1].find("\"app.isPhone\": expected true or false"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("services.json: app.isPhone: expected true or false"), std::string::npos) << errors[1];
     EXPECT_EQ(engine.services.settings().ads.rewarded.duration, 10) << "a broken file applies nothing";
 }
