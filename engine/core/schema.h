@@ -112,16 +112,14 @@ template <> struct FieldCodec<uint64_t> : PlainCopy<uint64_t> {
         out = v.get<uint64_t>();
     }
 };
-template <> struct FieldCodec<float> : PlainCopy<float> {
-    static void load(const Json& v, float& out, LoadContext& ctx) {
+template <class F>
+    requires std::is_floating_point_v<F>
+struct FieldCodec<F> : PlainCopy<F> {
+    static void load(const Json& v, F& out, LoadContext& ctx) {
         if (!v.is_number()) return ctx.error("expected a number");
-        if (!jsonFloat(v, out)) ctx.error("expected a number from -1000000 to 1000000");
-    }
-};
-template <> struct FieldCodec<double> : PlainCopy<double> {
-    static void load(const Json& v, double& out, LoadContext& ctx) {
-        if (!v.is_number()) return ctx.error("expected a number");
-        if (!jsonDouble(v, out)) ctx.error("expected a number from -1000000 to 1000000");
+        double d;
+        if (!jsonDouble(v, d)) return ctx.error("expected a number from -1000000 to 1000000");
+        out = F(d);
     }
 };
 template <> struct FieldCodec<std::string> : PlainCopy<std::string> {
