@@ -46,11 +46,24 @@ void RenderScale::adapt() {
     m_automatic = true;
     m_frames.clear();
     m_roomyWindows = 0;
+    m_proven = false;
 }
 
 void RenderScale::frameTook(double ms) {
     if (!m_automatic) return;
     m_frames.push_back(float(ms));
+    // A step not yet proven is judged on its first few frames by their median, which the odd slow
+    // frame (a level loading) does not move.
+    if (!m_proven && int(m_frames.size()) == kProbe) {
+        std::vector<float> sorted = m_frames;
+        const auto mid = sorted.begin() + kProbe / 2;
+        std::nth_element(sorted.begin(), mid, sorted.end());
+        if (*mid > kBudgetMs * kTooSlow) {
+            stepDown(*mid);
+            m_frames.clear();
+            return;
+        }
+    }
     if (int(m_frames.size()) < kWindow) return;
     judge();
     m_frames.clear();
@@ -58,8 +71,6 @@ void RenderScale::frameTook(double ms) {
 
 void RenderScale::judge() {
     const std::vector<SceneQuality>& all = steps();
-    m_blockedUntil.resize(all.size(), 0);
-    m_drops.resize(all.size(), 0);
     ++m_windowsSeen;
     std::vector<float> sorted = m_frames;
     const auto p90 = sorted.begin() + long(double(sorted.size() - 1) * 0.9);
@@ -67,25 +78,47 @@ void RenderScale::judge() {
     const double slow = *p90;
 
     if (slow > kBudgetMs * kTooSlow) {
-        m_roomyWindows = 0;
-        if (m_step + 1 >= int(all.size())) return;
-        const int doublings = std::min(m_drops[size_t(m_step)]++, kMaxBlockDoublings);
-        m_blockedUntil[size_t(m_step)] = m_windowsSeen + (kBlockWindows << doublings);
-        moveTo(m_step + 1);
+        stepDown(slow);
         return;
     }
+    m_proven = true;
     if (m_step == 0) return;
     const double above = slow * cost(all[size_t(m_step - 1)]) / cost(all[size_t(m_step)]);
-    if (above >= kBudgetMs * kRoomFor || m_windowsSeen < m_blockedUntil[size_t(m_step - 1)]) {
+    if (above >= kBudgetMs * kRoomFor || m_windowsSeen < blockedUntil(m_step - 1)) {
         m_roomyWindows = 0;
         return;
     }
     if (++m_roomyWindows >= kRoomyWindows) moveTo(m_step - 1);
 }
 
+// The current step took `slowMs`: it is left for the first step below whose pixels would leave
+// room, or the last, and not tried again for a while.
+void RenderScale::stepDown(double slowMs) {
+    const std::vector<SceneQuality>& all = steps();
+    m_blockedUntil.resize(all.size(), 0);
+    m_drops.resize(all.size(), 0);
+    m_roomyWindows = 0;
+    if (m_step + 1 >= int(all.size())) {
+        m_proven = true; // nothing below: judged by whole windows from now on
+        return;
+    }
+    const int doublings = std::min(m_drops[size_t(m_step)]++, kMaxBlockDoublings);
+    m_blockedUntil[size_t(m_step)] = m_windowsSeen + (kBlockWindows << doublings);
+    int to = m_step + 1;
+    while (to + 1 < int(all.size()) &&
+           slowMs * cost(all[size_t(to)]) / cost(all[size_t(m_step)]) >= kBudgetMs * kRoomFor)
+        ++to;
+    moveTo(to);
+}
+
+uint64_t RenderScale::blockedUntil(int step) const {
+    return size_t(step) < m_blockedUntil.size() ? m_blockedUntil[size_t(step)] : 0;
+}
+
 void RenderScale::moveTo(int step) {
     m_step = step;
     m_roomyWindows = 0;
+    m_proven = false;
 }
 
 } // namespace eng

@@ -6,6 +6,9 @@
 // judged on the work time of the frames (game, drawing and presenting, the loop's wait left out).
 // Against flicker, a step up waits until a run of frames shows room for the step above (its pixels
 // counted), and a step that proved too slow is not tried again for a while, longer each time.
+// A step not yet proven (the first, and each one just taken) is judged early, on a few frames, so
+// that a start at too fine a scale or a step up that does not fit costs only those few frames over
+// the budget; a step down goes as far as the frames' cost says it must.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,17 +43,21 @@ public:
     void frameTook(double ms);
     SceneQuality quality() const { return m_automatic ? steps()[size_t(m_step)] : m_fixed; }
 
-    // Frames judged together, and the budget of one frame.
+    // Frames judged together, those that judge a step not yet proven, and the budget of one frame.
     static constexpr int kWindow = 30;
+    static constexpr int kProbe = 8;
     static constexpr double kBudgetMs = 1000.0 / 60.0;
 
 private:
     void judge();
+    void stepDown(double slowMs);
     void moveTo(int step);
+    uint64_t blockedUntil(int step) const;
 
     bool m_automatic = true;
     SceneQuality m_fixed;
     int m_step = 0;
+    bool m_proven = false;             // the current step has run a whole window
     std::vector<float> m_frames;       // of the window being filled
     int m_roomyWindows = 0;            // windows in a row that showed room for the step above
     uint64_t m_windowsSeen = 0;

@@ -1,55 +1,73 @@
-// The scene's scale follows the frame time: down when frames run long, up when there is room, and
-// never back and forth between two steps.
+// The scene's scale follows the frame time: down when frames run long and up when there is room,
+// never back and forth between two steps, and a step that does not fit costs only a few frames.
 #include "engine/render/render_scale.h"
 #include <gtest/gtest.h>
 
 using namespace eng;
 
 namespace {
-// Feeds `windows` windows of frames that take `ms` each (every tenth `spikeMs` when given).
-void feed(RenderScale& r, int windows, double ms, double spikeMs = 0) {
-    for (int i = 0; i < windows * RenderScale::kWindow; ++i)
+// Feeds `frames` frames that take `ms` each (every tenth `spikeMs` when given).
+void feed(RenderScale& r, int frames, double ms, double spikeMs = 0) {
+    for (int i = 0; i < frames; ++i)
         r.frameTook(spikeMs > 0 && i % 10 == 0 ? spikeMs : ms);
 }
 int stepOf(const RenderScale& r) {
     const auto& steps = RenderScale::steps();
     return int(std::find(steps.begin(), steps.end(), r.quality()) - steps.begin());
 }
+constexpr int kWindow = RenderScale::kWindow, kProbe = RenderScale::kProbe;
 } // namespace
 
 TEST(RenderScale, StepsDownWhenFramesRunLongAndUpWhenThereIsRoom) {
     RenderScale r;
     EXPECT_EQ(r.quality(), (SceneQuality{1.0f, EdgeSmoothing::Multisample}));
     struct Stage {
-        int windows;
+        int frames;
         double ms, spikeMs;
         int step; // after the stage
         const char* why;
     };
     const Stage stages[] = {
-        {1, 15.0, 60.0, 0, "a few slow frames in a window (a level starting) change nothing"},
-        {1, 22.0, 0, 1, "down at the first window that runs long"},
-        {2, 22.0, 0, 3, "one step per window that runs long"},
-        {19, 4.0, 0, 3, "a step left for being too slow waits 10 s"},
-        {4, 4.0, 0, 2, "then 2 s of room take a step up"},
-        {3, 4.0, 0, 2, "room has to last 2 s"},
-        {1, 4.0, 0, 1, "the next step up"},
-        {30, 11.0, 0, 1, "11 ms here would take the full scale past the budget's margin"},
+        {kWindow, 15.0, 60.0, 0, "a few slow frames in a window (a level starting) change nothing"},
+        {kWindow, 22.0, 0, 1, "down at the first window that runs long, as far as its cost says: a step"},
+        {kProbe, 30.0, 0, 4, "a step just taken is judged on its first frames; 30 ms there: the last step"},
+        {3 * kWindow, 4.0, 0, 4, "room has to last 2 s"},
+        {kWindow, 4.0, 0, 3, "then 2 s of room take a step up"},
+        {4 * kWindow, 4.0, 0, 2, "the next step up"},
+        {14 * kWindow, 4.0, 0, 2, "a step left for being too slow waits 10 s"},
+        {4 * kWindow, 4.0, 0, 1, "then it is tried again"},
+        {30 * kWindow, 11.0, 0, 1, "11 ms here would take the full scale past the budget's margin"},
     };
     for (const Stage& s : stages) {
-        feed(r, s.windows, s.ms, s.spikeMs);
+        feed(r, s.frames, s.ms, s.spikeMs);
         EXPECT_EQ(stepOf(r), s.step) << s.why;
     }
 }
 
-TEST(RenderScale, AStepThatProvedTooSlowWaitsLongerEachTime) {
+TEST(RenderScale, AStartAtTooFineAScaleCostsOnlyItsFirstFrames) {
+    RenderScale r;
+    feed(r, kProbe - 1, 27.0);
+    EXPECT_EQ(stepOf(r), 0);
+    feed(r, 1, 27.0);
+    EXPECT_EQ(stepOf(r), 1) << "27 ms at the full scale with multisampling: 0.85 leaves room";
+    RenderScale level;
+    feed(level, 3, 150.0); // the first frames of a window: shaders and the scene loading
+    feed(level, kProbe, 8.0);
+    EXPECT_EQ(stepOf(level), 0) << "judged by the median, a few slow frames at the start do not count";
+}
+
+TEST(RenderScale, AStepThatProvedTooSlowWaitsLongerEachTimeAndCostsAFewFrames) {
     RenderScale r;
     // A machine where the full scale takes 20 ms and the next step 6: the step down looks as if
-    // it had room for the full scale, which must not be tried again every few seconds.
+    // it had room for the full scale, which must not be tried again every few seconds, and each
+    // try must cost only the frames that judge it.
+    int over = 0;
     auto play = [&](int windows) {
         int changes = 0, step = stepOf(r);
-        for (int w = 0; w < windows; ++w) {
-            feed(r, 1, stepOf(r) == 0 ? 20.0 : 6.0);
+        for (int f = 0; f < windows * kWindow; ++f) {
+            const double ms = stepOf(r) == 0 ? 20.0 : 6.0;
+            over += ms > RenderScale::kBudgetMs;
+            r.frameTook(ms);
             changes += stepOf(r) != step;
             step = stepOf(r);
         }
@@ -58,14 +76,15 @@ TEST(RenderScale, AStepThatProvedTooSlowWaitsLongerEachTime) {
     EXPECT_EQ(play(1), 1);  // down at once
     EXPECT_EQ(play(19), 0); // 10 s before the first try
     EXPECT_EQ(play(5), 2);  // 2 s of room: up, and down again
-    EXPECT_EQ(play(42), 0); // 20 s before the next
+    EXPECT_EQ(play(40), 0); // 20 s before the next
     EXPECT_LE(play(400), 6) << "then 40 s, then a try every 80 s at most";
+    EXPECT_LE(over, 8 * kProbe) << "each try costs only the frames that judge it";
 }
 
 TEST(RenderScale, AFixedQualityIgnoresTheFrameTime) {
     RenderScale r;
     r.fix(RenderScale::fixedQuality(0.7f));
-    feed(r, 10, 40.0);
+    feed(r, 10 * kWindow, 40.0);
     EXPECT_EQ(r.quality(), (SceneQuality{0.7f, EdgeSmoothing::Fxaa}));
     EXPECT_EQ(RenderScale::fixedQuality(2.0f), (SceneQuality{1.0f, EdgeSmoothing::Multisample}));
     EXPECT_EQ(RenderScale::fixedQuality(0.1f).scale, RenderScale::kMinScale);
