@@ -47,7 +47,7 @@ void main() {
 }
 )";
 
-const char* kMeshFS = R"(in vec3 vWorld;
+const char* kMeshInputsFS = R"(in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightPos;
@@ -63,17 +63,34 @@ uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
 uniform vec3 uCamPos;
 uniform vec3 uHorizon;
+)";
 
-float shadowAt(vec4 lp, float ndl) {
-    vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = mix(0.0025, 0.0006, ndl);
+// The shadow filters, each over hardware 2x2 comparison filtering: 3x3 taps for soft edges, and
+// 2x2 taps below the full scale, where the map is half as fine and the 3x3 filter was a third of
+// the mesh pass's work.
+const char* kShadowFilters[2] = {R"(
+float filtered(vec2 at, float depth) {
     float s = 0.0;
-    // 3x3 taps over hardware 2x2 comparison filtering: soft edges at little cost.
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
-            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.25, p.z - bias));
+            s += texture(uShadowMap, vec3(at + vec2(x, y) * uShadowTexel * 1.25, depth));
     return s / 9.0;
+}
+)",
+                                  R"(
+float filtered(vec2 at, float depth) {
+    float s = 0.0;
+    for (int x = -1; x <= 1; x += 2)
+        for (int y = -1; y <= 1; y += 2)
+            s += texture(uShadowMap, vec3(at + vec2(x, y) * uShadowTexel * 0.75, depth));
+    return s / 4.0;
+}
+)"};
+
+const char* kMeshMainFS = R"(float shadowAt(vec4 lp, float ndl) {
+    vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    return filtered(p.xy, p.z - mix(0.0025, 0.0006, ndl));
 }
 
 void main() {
@@ -126,38 +143,48 @@ void main() {
 }
 )";
 
-// Stretches the scene's target over the screen (bilinear), smoothing its edges on the way when
-// asked: the small form of FXAA, which blends across an edge along its direction where the
-// neighbours' brightness says there is one and leaves every other pixel as it is.
-const char* kComposeVS = R"(out vec2 vUv;
+// Full-screen passes over the scene's picture: one triangle covering the target.
+const char* kFullScreenVS = R"(out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-const char* kComposeFS = R"(in vec2 vUv;
+// Stretches the scene's picture over the screen (bilinear).
+const char* kStretchFS = R"(in vec2 vUv;
 out vec4 oColor;
 uniform sampler2D uScene;
+void main() { oColor = vec4(texture(uScene, vUv).rgb, 1.0); }
+)";
+// Smooths the scene's edges at the scene's own resolution, before any stretch: the small form of
+// FXAA, which blends across an edge along its direction where the neighbours' brightness says
+// there is one. The software renderer runs both sides of every branch, so the pixel and its four
+// neighbours are read as single texels (far cheaper than filtered reads) and only the four taps
+// along the edge are filtered.
+const char* kSmoothFS = R"(out vec4 oColor;
+uniform sampler2D uScene;
 uniform vec2 uTexel;
-uniform int uSmooth;
+uniform ivec2 uLast;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 texel(ivec2 p) { return texelFetch(uScene, clamp(p, ivec2(0), uLast), 0).rgb; }
 vec3 at(vec2 uv) { return texture(uScene, uv).rgb; }
 void main() {
-    vec3 m = at(vUv);
-    if (uSmooth == 0) { oColor = vec4(m, 1.0); return; }
-    float nw = luma(at(vUv + vec2(-1.0, 1.0) * uTexel)), ne = luma(at(vUv + vec2(1.0, 1.0) * uTexel));
-    float sw = luma(at(vUv + vec2(-1.0, -1.0) * uTexel)), se = luma(at(vUv + vec2(1.0, -1.0) * uTexel));
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec3 m = texel(p);
+    float nw = luma(texel(p + ivec2(-1, 1))), ne = luma(texel(p + ivec2(1, 1)));
+    float sw = luma(texel(p + ivec2(-1, -1))), se = luma(texel(p + ivec2(1, -1)));
     float lm = luma(m);
     float lo = min(lm, min(min(nw, ne), min(sw, se))), hi = max(lm, max(max(nw, ne), max(sw, se)));
-    if (hi - lo < max(0.05, hi * 0.125)) { oColor = vec4(m, 1.0); return; }
     vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
     float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
     dir = clamp(dir / (min(abs(dir.x), abs(dir.y)) + reduce), -8.0, 8.0) * uTexel;
-    vec3 a = 0.5 * (at(vUv - dir / 6.0) + at(vUv + dir / 6.0));
-    vec3 b = 0.5 * a + 0.25 * (at(vUv - dir * 0.5) + at(vUv + dir * 0.5));
+    vec3 a = 0.5 * (at(uv - dir / 6.0) + at(uv + dir / 6.0));
+    vec3 b = 0.5 * a + 0.25 * (at(uv - dir * 0.5) + at(uv + dir * 0.5));
     float lb = luma(b);
-    oColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+    vec3 c = hi - lo < max(0.05, hi * 0.125) ? m : lb < lo || lb > hi ? a : b;
+    oColor = vec4(c, 1.0);
 }
 )";
 
@@ -416,6 +443,12 @@ struct GpuTexture {
     bool mipmapped = false;
 };
 
+// A colour-only target (the screen-sized frame, the smoothed scene).
+struct ColourTarget {
+    GLuint fbo = 0, tex = 0;
+    int w = 0, h = 0;
+};
+
 // Consecutive interface quads drawn with one call: the same texture (or none).
 struct UiRun {
     const Bitmap* img = nullptr;
@@ -453,7 +486,8 @@ void setColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 } // namespace
 
 struct GlBackend::Impl {
-    GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, uiProg = 0, composeProg = 0;
+    GLuint meshProgs[2] = {}, depthProg = 0, skyProg = 0, particleProg = 0, uiProg = 0, stretchProg = 0,
+           smoothProg = 0;
     std::array<GpuMesh, kPrimitiveMeshes * kMeshDetails> meshes{};
     // Per-frame instance data, kept between frames so that a steady scene allocates nothing.
     GLuint instanceVbo = 0, shadowVbo = 0;
@@ -482,19 +516,22 @@ struct GlBackend::Impl {
     int fbW = 0, fbH = 0, fbSamples = 0;
     // The screen-sized frame the scene is stretched into when it is drawn smaller or filtered; the
     // interface is drawn on it. Otherwise the scene target is the frame.
-    GLuint frameFbo = 0, frameColor = 0;
-    int frameW = 0, frameH = 0;
-    bool composed = false; // the last frame went through it
+    ColourTarget frameTarget;
+    // The scene smoothed at its own size, before it is stretched.
+    ColourTarget smoothTarget;
+    bool composed = false; // the last frame went through the frame target
     std::unordered_map<uint64_t, GpuTexture> textures;
     uint64_t frame = 0;
     bool haveFrame = false;
     DrawCounts counts; // of the frame being drawn
 
     // Uniform locations.
+    // One mesh program per shadow filter (kShadowFilters), and the filter of the frame.
     struct {
         GLint viewProj, lightViewProj, tex, shadowMap, lightDir, lightColor, ambient, shadowStrength, shadowTexel,
             camPos, horizon;
-    } mu{};
+    } mus[2]{};
+    int shadowFilter = 0;
     struct {
         GLint lightViewProj;
     } du{};
@@ -508,8 +545,11 @@ struct GlBackend::Impl {
         GLint screen, tex;
     } uu{};
     struct {
-        GLint scene, texel, smooth;
-    } cu{};
+        GLint scene;
+    } tu{};
+    struct {
+        GLint scene, texel, last;
+    } fu{};
 
     ~Impl() {
         for (auto& m : meshes) {
@@ -526,7 +566,7 @@ struct GlBackend::Impl {
         glDeleteBuffers(1, &staticIbo);
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.tex);
-        GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, uiProg, composeProg};
+        GLuint progs[] = {meshProgs[0], meshProgs[1], depthProg, skyProg, particleProg, uiProg, stretchProg, smoothProg};
         for (GLuint p : progs)
             glDeleteProgram(p);
         glDeleteVertexArrays(1, &emptyVao);
@@ -541,8 +581,8 @@ struct GlBackend::Impl {
         glDeleteFramebuffers(1, &shadowFbo);
         glDeleteTextures(1, &shadowTex);
         releaseTarget();
-        glDeleteFramebuffers(1, &frameFbo);
-        glDeleteTextures(1, &frameColor);
+        release(frameTarget);
+        release(smoothTarget);
     }
 
     void releaseTarget() {
@@ -556,28 +596,33 @@ struct GlBackend::Impl {
     }
 
     bool init(std::string& error) {
-        meshProg = link(kMeshVS, kMeshFS, error);
-        depthProg = meshProg ? link(kDepthVS, kDepthFS, error) : 0;
+        for (int i = 0; i < 2 && (i == 0 || meshProgs[0]); ++i)
+            meshProgs[i] = link(kMeshVS, std::string(kMeshInputsFS) + kShadowFilters[i] + kMeshMainFS, error);
+        depthProg = meshProgs[1] ? link(kDepthVS, kDepthFS, error) : 0;
         skyProg = depthProg ? link(kSkyVS, kSkyFS, error) : 0;
         particleProg =
             skyProg ? link(kParticleVS, std::string(kShapesGLSL) + kParticleFS, error)
                     : 0;
         uiProg =
             particleProg ? link(kUiVS, std::string(kShapesGLSL) + kUiFS, error) : 0;
-        composeProg = uiProg ? link(kComposeVS, kComposeFS, error) : 0;
-        if (!composeProg) return false;
+        stretchProg = uiProg ? link(kFullScreenVS, kStretchFS, error) : 0;
+        smoothProg = stretchProg ? link(kFullScreenVS, kSmoothFS, error) : 0;
+        if (!smoothProg) return false;
 
         auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-        mu = {u(meshProg, "uViewProj"),    u(meshProg, "uLightViewProj"),  u(meshProg, "uTex"),
-              u(meshProg, "uShadowMap"),   u(meshProg, "uLightDir"),       u(meshProg, "uLightColor"),
-              u(meshProg, "uAmbient"),     u(meshProg, "uShadowStrength"), u(meshProg, "uShadowTexel"),
-              u(meshProg, "uCamPos"),      u(meshProg, "uHorizon")};
+        for (int i = 0; i < 2; ++i) {
+            const GLuint p = meshProgs[i];
+            mus[i] = {u(p, "uViewProj"),       u(p, "uLightViewProj"), u(p, "uTex"),     u(p, "uShadowMap"),
+                      u(p, "uLightDir"),       u(p, "uLightColor"),    u(p, "uAmbient"), u(p, "uShadowStrength"),
+                      u(p, "uShadowTexel"),    u(p, "uCamPos"),        u(p, "uHorizon")};
+        }
         du = {u(depthProg, "uLightViewProj")};
         su = {u(skyProg, "uInvViewProj"), u(skyProg, "uCamPos"), u(skyProg, "uTop"), u(skyProg, "uHorizon"),
               u(skyProg, "uGround")};
         pu = {u(particleProg, "uViewProj"), u(particleProg, "uCamRight"), u(particleProg, "uCamUp")};
         uu = {u(uiProg, "uScreen"), u(uiProg, "uTex")};
-        cu = {u(composeProg, "uScene"), u(composeProg, "uTexel"), u(composeProg, "uSmooth")};
+        tu = {u(stretchProg, "uScene")};
+        fu = {u(smoothProg, "uScene"), u(smoothProg, "uTexel"), u(smoothProg, "uLast")};
 
         glGenBuffers(1, &instanceVbo);
         glGenBuffers(1, &shadowVbo);
@@ -759,39 +804,42 @@ struct GlBackend::Impl {
     // copies have mip levels; the interface draws at about a texel per pixel and needs none. That
     // matters for the glyph atlas, which changes whenever new text shows: making mip levels renders
     // into the texture, and the software renderer then waits for the frame in flight.
-    bool ensureFrame(int w, int h) {
-        if (w == frameW && h == frameH && frameFbo) return true;
-        glDeleteFramebuffers(1, &frameFbo);
-        glDeleteTextures(1, &frameColor);
-        frameW = w;
-        frameH = h;
-        glGenTextures(1, &frameColor);
-        glBindTexture(GL_TEXTURE_2D, frameColor);
+    // Makes `t` w x h, anew when its size changes.
+    static bool ensure(ColourTarget& t, int w, int h) {
+        if (w == t.w && h == t.h && t.fbo) return true;
+        release(t);
+        t.w = w;
+        t.h = h;
+        glGenTextures(1, &t.tex);
+        glBindTexture(GL_TEXTURE_2D, t.tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glGenFramebuffers(1, &frameFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
+        glGenFramebuffers(1, &t.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
         const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        if (!ok) log::error("renderer: frame %dx%d incomplete", w, h);
+        if (!ok) log::error("renderer: colour target %dx%d incomplete", w, h);
         return ok;
+    }
+    static void release(ColourTarget& t) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.tex);
+        t = {};
     }
 
     // Where the finished frame is, and its size.
-    GLuint outputFbo() const { return composed ? frameFbo : resolveFbo; }
-    int outputWidth() const { return composed ? frameW : fbW; }
-    int outputHeight() const { return composed ? frameH : fbH; }
+    GLuint outputFbo() const { return composed ? frameTarget.fbo : resolveFbo; }
+    int outputWidth() const { return composed ? frameTarget.w : fbW; }
+    int outputHeight() const { return composed ? frameTarget.h : fbH; }
 
-    void composePass(bool smooth) {
+    // Draws `prog` over the whole bound target, reading `source` (bilinear, clamped).
+    void fullScreenPass(GLuint prog, GLuint source) {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
-        glUseProgram(composeProg);
-        glUniform1i(cu.scene, 0);
-        glUniform2f(cu.texel, 1.0f / float(fbW), 1.0f / float(fbH));
-        glUniform1i(cu.smooth, smooth ? 1 : 0);
+        glUseProgram(prog);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, resolveColor);
+        glBindTexture(GL_TEXTURE_2D, source);
         glBindSampler(0, samplerClamp);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -1104,7 +1152,8 @@ struct GlBackend::Impl {
         }
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        glUseProgram(meshProg);
+        glUseProgram(meshProgs[shadowFilter]);
+        const auto& mu = mus[shadowFilter];
         setMat4(mu.viewProj, l.projection * l.view);
         setMat4(mu.lightViewProj, lvp);
         Vec3 ld = l.hasLight ? l.lightDirection.normalized() : Vec3(0, -1, 0);
@@ -1282,8 +1331,8 @@ struct GlBackend::Impl {
 
     // The scene goes into a target `quality.scale` of the list's size. At the full size without a
     // filter it is the frame itself, and the interface is drawn into it as it was multisampled;
-    // otherwise it is stretched (and filtered) into the screen-sized frame and the interface drawn
-    // on that, at the screen's resolution, unfiltered.
+    // otherwise it is smoothed at its own size and stretched into the screen-sized frame, and the
+    // interface drawn on that, at the screen's resolution, unfiltered.
     void draw(const DrawList& l, SceneQuality quality) {
         ++frame;
         counts = {};
@@ -1291,8 +1340,13 @@ struct GlBackend::Impl {
         const int w = std::max(1, int(std::lround(float(l.width) * quality.scale)));
         const int h = std::max(1, int(std::lround(float(l.height) * quality.scale)));
         const int samples = quality.smoothing == EdgeSmoothing::Multisample ? 4 : 1;
-        composed = w != l.width || h != l.height || quality.smoothing == EdgeSmoothing::Fxaa;
-        if (!ensureTarget(w, h, samples) || (composed && !ensureFrame(l.width, l.height))) return;
+        const bool smooth = quality.smoothing == EdgeSmoothing::Fxaa;
+        const bool stretch = w != l.width || h != l.height;
+        shadowFilter = quality.scale < 1 ? 1 : 0;
+        composed = stretch || smooth;
+        if (!ensureTarget(w, h, samples) || (composed && !ensure(frameTarget, l.width, l.height)) ||
+            (smooth && stretch && !ensure(smoothTarget, w, h)))
+            return;
         bool shadows = l.hasCamera && l.hasLight && l.shadowStrength > 0;
         Mat4 lvp = shadows ? lightViewProj(l) : Mat4();
         if (l.hasCamera) {
@@ -1319,12 +1373,23 @@ struct GlBackend::Impl {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
-        if (composed) {
-            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
-            glViewport(0, 0, l.width, l.height);
-            composePass(quality.smoothing == EdgeSmoothing::Fxaa);
-            uiPass(l);
+        if (smooth) {
+            glBindFramebuffer(GL_FRAMEBUFFER, stretch ? smoothTarget.fbo : frameTarget.fbo);
+            glViewport(0, 0, w, h);
+            glUseProgram(smoothProg);
+            glUniform1i(fu.scene, 0);
+            glUniform2f(fu.texel, 1.0f / float(w), 1.0f / float(h));
+            glUniform2i(fu.last, w - 1, h - 1);
+            fullScreenPass(smoothProg, resolveColor);
         }
+        if (stretch) {
+            glBindFramebuffer(GL_FRAMEBUFFER, frameTarget.fbo);
+            glViewport(0, 0, l.width, l.height);
+            glUseProgram(stretchProg);
+            glUniform1i(tu.scene, 0);
+            fullScreenPass(stretchProg, smooth ? smoothTarget.tex : resolveColor);
+        }
+        if (composed) uiPass(l);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindVertexArray(0);
         haveFrame = true;
