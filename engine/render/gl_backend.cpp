@@ -519,7 +519,9 @@ struct GlBackend::Impl {
     ColourTarget frameTarget;
     // The scene smoothed at its own size, before it is stretched.
     ColourTarget smoothTarget;
-    bool composed = false; // the last frame went through the frame target
+    bool composed = false; // the last frame was stretched or smoothed
+    int finishedIn = -1;   // the framebuffer it was then finished in, or -1: the frame target
+    int outW = 0, outH = 0;
     std::unordered_map<uint64_t, GpuTexture> textures;
     uint64_t frame = 0;
     bool haveFrame = false;
@@ -827,9 +829,11 @@ struct GlBackend::Impl {
     }
 
     // Where the finished frame is, and its size.
-    GLuint outputFbo() const { return composed ? frameTarget.fbo : resolveFbo; }
-    int outputWidth() const { return composed ? frameTarget.w : fbW; }
-    int outputHeight() const { return composed ? frameTarget.h : fbH; }
+    GLuint outputFbo() const {
+        return !composed ? resolveFbo : finishedIn >= 0 ? GLuint(finishedIn) : frameTarget.fbo;
+    }
+    int outputWidth() const { return composed ? outW : fbW; }
+    int outputHeight() const { return composed ? outH : fbH; }
 
     // Draws `prog` over the whole bound target, reading `source` (bilinear, clamped).
     void fullScreenPass(GLuint prog, GLuint source) {
@@ -1333,7 +1337,7 @@ struct GlBackend::Impl {
     // filter it is the frame itself, and the interface is drawn into it as it was multisampled;
     // otherwise it is smoothed at its own size and stretched into the screen-sized frame, and the
     // interface drawn on that, at the screen's resolution, unfiltered.
-    void draw(const DrawList& l, SceneQuality quality) {
+    void draw(const DrawList& l, SceneQuality quality, int framebuffer) {
         ++frame;
         counts = {};
         if (l.width <= 0 || l.height <= 0) return;
@@ -1344,9 +1348,14 @@ struct GlBackend::Impl {
         const bool stretch = w != l.width || h != l.height;
         shadowFilter = quality.scale < 1 ? 1 : 0;
         composed = stretch || smooth;
-        if (!ensureTarget(w, h, samples) || (composed && !ensure(frameTarget, l.width, l.height)) ||
+        finishedIn = composed ? framebuffer : -1;
+        outW = l.width;
+        outH = l.height;
+        if (!ensureTarget(w, h, samples) ||
+            (composed && finishedIn < 0 && !ensure(frameTarget, l.width, l.height)) ||
             (smooth && stretch && !ensure(smoothTarget, w, h)))
             return;
+        const GLuint frameFbo = finishedIn >= 0 ? GLuint(finishedIn) : frameTarget.fbo;
         bool shadows = l.hasCamera && l.hasLight && l.shadowStrength > 0;
         Mat4 lvp = shadows ? lightViewProj(l) : Mat4();
         if (l.hasCamera) {
@@ -1374,7 +1383,7 @@ struct GlBackend::Impl {
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         if (smooth) {
-            glBindFramebuffer(GL_FRAMEBUFFER, stretch ? smoothTarget.fbo : frameTarget.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, stretch ? smoothTarget.fbo : frameFbo);
             glViewport(0, 0, w, h);
             glUseProgram(smoothProg);
             glUniform1i(fu.scene, 0);
@@ -1383,7 +1392,7 @@ struct GlBackend::Impl {
             fullScreenPass(smoothProg, resolveColor);
         }
         if (stretch) {
-            glBindFramebuffer(GL_FRAMEBUFFER, frameTarget.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
             glViewport(0, 0, l.width, l.height);
             glUseProgram(stretchProg);
             glUniform1i(tu.scene, 0);
@@ -1416,15 +1425,15 @@ std::unique_ptr<GlBackend> GlBackend::create(std::string& error) {
     return std::unique_ptr<GlBackend>(new GlBackend(std::move(impl)));
 }
 
-DrawCounts GlBackend::draw(const DrawList& list, SceneQuality quality) {
-    m->draw(list, quality);
+DrawCounts GlBackend::draw(const DrawList& list, SceneQuality quality, int framebuffer) {
+    m->draw(list, quality, framebuffer);
     return m->counts;
 }
 
 void GlBackend::finish() { glFinish(); }
 
 void GlBackend::present(int framebuffer) {
-    if (!m->haveFrame) return;
+    if (!m->haveFrame || (m->composed && m->finishedIn == framebuffer)) return;
     const int w = m->outputWidth(), h = m->outputHeight();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m->outputFbo());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));

@@ -134,11 +134,13 @@ void RenderSystem::drawNow(int w, int h) {
     auto t1 = Clock::now();
     DrawCounts counts;
     m_stats.quality = m_scale.quality();
+    // A window's frame is finished in the window's framebuffer where it can be.
+    const int framebuffer = m_surface && !m_ownedSurface ? 0 : -1;
     if (m_stats.frames == 0) {
         DriverAllocationScope driverStartup; // the driver finishes starting up on its first frame
-        counts = m_backend->draw(m_list, m_stats.quality);
+        counts = m_backend->draw(m_list, m_stats.quality, framebuffer);
     } else {
-        counts = m_backend->draw(m_list, m_stats.quality);
+        counts = m_backend->draw(m_list, m_stats.quality, framebuffer);
     }
     m_stats.drawCalls = counts.drawCalls;
     m_stats.triangles = counts.triangles;

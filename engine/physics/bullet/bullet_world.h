@@ -194,9 +194,17 @@ inline ColliderEntry* entryOf(Actor* a, int childIndex) {
     return b->solids[size_t(childIndex)];
 }
 
-// Per-contact materials: Bullet asks this for every new or refreshed contact point.
+// Per-contact materials: Bullet asks this for every new or refreshed contact point of an object that
+// asks for it (materialCallback).
 bool contactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                   const btCollisionObjectWrapper* w1, int, int index1);
+
+// Without the callback Bullet multiplies the two objects' frictions and bounces. Between two
+// colliders of the default material that is the engine's rule exactly (sqrt(0.6f) squared is 0.6f,
+// and 0 times 0 is 0), so only objects with another material pay for the callback at every contact.
+bool hasDefaultMaterial(const ColliderEntry* e);
+// Sets an object's material flags from its solid colliders' materials.
+void materialCallback(btCollisionObject& co, bool defaultMaterials);
 
 } // namespace phys
 
