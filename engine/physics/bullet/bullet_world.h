@@ -194,17 +194,12 @@ inline ColliderEntry* entryOf(Actor* a, int childIndex) {
     return b->solids[size_t(childIndex)];
 }
 
-// Per-contact materials: Bullet asks this for every new or refreshed contact point of an object that
-// asks for it (materialCallback).
+// Per-contact materials: Bullet asks this for every new or refreshed contact point. Every object
+// asks for it, even where both materials are the default: the contacts that continuous collision
+// predicts never reach it and take Bullet's product of the objects' own frictions, which giving
+// default objects frictions whose product is the default would change.
 bool contactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                   const btCollisionObjectWrapper* w1, int, int index1);
-
-// Without the callback Bullet multiplies the two objects' frictions and bounces. Between two
-// colliders of the default material that is the engine's rule exactly (sqrt(0.6f) squared is 0.6f,
-// and 0 times 0 is 0), so only objects with another material pay for the callback at every contact.
-bool hasDefaultMaterial(const ColliderEntry* e);
-// Sets an object's material flags from its solid colliders' materials.
-void materialCallback(btCollisionObject& co, bool defaultMaterials);
 
 } // namespace phys
 
@@ -241,10 +236,6 @@ struct TouchRecord {
     int point; // -1: every touching point of the manifold
     bool aIsBody0;
     bool trigger;
-    uint32_t seq; // order found, so that a plain sort keeps a pair's points in manifold order
-    bool operator<(const TouchRecord& o) const {
-        return lo != o.lo ? lo < o.lo : hi != o.hi ? hi < o.hi : seq < o.seq;
-    }
 };
 
 struct PhysicsWorld::Impl {
@@ -285,7 +276,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btCollisionShape>> retired; // freed once no Bullet object uses them
     std::vector<PairRecord> pairs;                          // touching after the last step, sorted
     std::vector<PairRecord> nextPairs;
-    std::vector<TouchRecord> touches;
+    std::vector<TouchRecord> touches, touchScratch; // this step's touches, and room to sort them
     std::vector<PhysicsEvent> events;
 
     // --- structure ---

@@ -3,6 +3,7 @@
 #include "engine/physics/bullet/bullet_world.h"
 #include "engine/scene/scene_object.h"
 #include <algorithm>
+#include <utility>
 
 namespace eng {
 
@@ -28,14 +29,18 @@ bool phys::contactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0,
     ColliderEntry* e0 = entryOf(actorOf(w0->getCollisionObject()), index0);
     ColliderEntry* e1 = entryOf(actorOf(w1->getCollisionObject()), index1);
     if (!e0 || !e1) return false;
-    btVector3 v0(0, 0, 0), v1(0, 0, 0);
-    if (auto* r0 = btRigidBody::upcast(w0->getCollisionObject()))
-        v0 = r0->getVelocityInLocalPoint(cp.getPositionWorldOnA() - r0->getCenterOfMassPosition());
-    if (auto* r1 = btRigidBody::upcast(w1->getCollisionObject()))
-        v1 = r1->getVelocityInLocalPoint(cp.getPositionWorldOnB() - r1->getCenterOfMassPosition());
-    btVector3 rel = v0 - v1;
-    btVector3 tangential = rel - cp.m_normalWorldOnB * rel.dot(cp.m_normalWorldOnB);
-    bool resting = tangential.length2() < kStaticFrictionSpeed * kStaticFrictionSpeed;
+    // Whether the contact slides matters only to a side whose static and dynamic frictions differ.
+    bool resting = false;
+    if (e0->staticFriction != e0->dynamicFriction || e1->staticFriction != e1->dynamicFriction) {
+        btVector3 v0(0, 0, 0), v1(0, 0, 0);
+        if (auto* r0 = btRigidBody::upcast(w0->getCollisionObject()))
+            v0 = r0->getVelocityInLocalPoint(cp.getPositionWorldOnA() - r0->getCenterOfMassPosition());
+        if (auto* r1 = btRigidBody::upcast(w1->getCollisionObject()))
+            v1 = r1->getVelocityInLocalPoint(cp.getPositionWorldOnB() - r1->getCenterOfMassPosition());
+        btVector3 rel = v0 - v1;
+        btVector3 tangential = rel - cp.m_normalWorldOnB * rel.dot(cp.m_normalWorldOnB);
+        resting = tangential.length2() < kStaticFrictionSpeed * kStaticFrictionSpeed;
+    }
     float f0 = resting ? e0->staticFriction : e0->dynamicFriction;
     float f1 = resting ? e1->staticFriction : e1->dynamicFriction;
     cp.m_combinedFriction = PhysicMaterial::combine(f0, e0->frictionCombine, f1, e1->frictionCombine);
@@ -49,6 +54,43 @@ static Vec3 velocityOf(const ColliderEntry* e, const Actor* a) {
     if (e->body) return e->body->preStepVelocity;
     if (a && a->kind == ActorKind::Controller) return static_cast<CharacterController*>(e->c)->velocity();
     return Vec3::zero();
+}
+
+// Sorts touches by pair, keeping the order found within a pair: a radix sort over the bytes of the
+// two serials, least significant first, each pass stable. Serials are small numbers, so only the
+// few bytes that differ between records take a pass; a comparison sort cost several times more.
+// A few records are sorted by insertion, which costs less than a pass's counting.
+static void sortByPair(std::vector<TouchRecord>& touches, std::vector<TouchRecord>& scratch) {
+    if (touches.size() < 32) {
+        auto before = [](const TouchRecord& x, const TouchRecord& y) {
+            return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+        };
+        for (size_t i = 1; i < touches.size(); ++i)
+            for (size_t j = i; j > 0 && before(touches[j], touches[j - 1]); --j)
+                std::swap(touches[j], touches[j - 1]);
+        return;
+    }
+    uint64_t loDiffer = 0, hiDiffer = 0;
+    for (const TouchRecord& t : touches) {
+        loDiffer |= t.lo ^ touches[0].lo;
+        hiDiffer |= t.hi ^ touches[0].hi;
+    }
+    scratch.resize(touches.size());
+    for (int pass = 0; pass < 16; ++pass) {
+        const bool ofLo = pass >= 8;
+        const int shift = 8 * (pass % 8);
+        if ((((ofLo ? loDiffer : hiDiffer) >> shift) & 0xff) == 0) continue;
+        auto digit = [&](const TouchRecord& t) { return size_t(((ofLo ? t.lo : t.hi) >> shift) & 0xff); };
+        uint32_t start[256] = {};
+        for (const TouchRecord& t : touches)
+            ++start[digit(t)];
+        uint32_t sum = 0;
+        for (uint32_t& c : start)
+            sum += std::exchange(c, sum);
+        for (const TouchRecord& t : touches)
+            scratch[start[digit(t)]++] = t;
+        touches.swap(scratch);
+    }
 }
 
 void PhysicsWorld::Impl::collectContacts() {
@@ -77,13 +119,12 @@ void PhysicsWorld::Impl::collectContacts() {
                           m,
                           perPoint ? p : -1,
                           aIs0,
-                          trigger,
-                          uint32_t(touches.size())};
+                          trigger};
             touches.push_back(r);
             if (!perPoint) break;
         }
     }
-    std::sort(touches.begin(), touches.end());
+    sortByPair(touches, touchScratch);
 
     nextPairs.clear();
     size_t pi = 0;
