@@ -5,7 +5,10 @@
 // during which the saving thread itself waited (a voluntary context switch: the disk or a lock).
 // Checkpoints run on the store's own thread, so no save pays for one. Saves back to back, as here,
 // commit while every checkpoint runs, so the log is never wholly folded in and never restarts from
-// its beginning: it grows by a page or two a save (wal_MiB). The game saves a few times a level.
+// its beginning: it grows by a page or two a save (wal_MiB). The game saves a few times a level,
+// after the checkpoint of the level's start has finished: BM_StoreSaveAfterCheckpoint saves so,
+// every tenth save after a finished checkpoint. Such a save starts the log over, and SQLite syncs
+// the log's new header inside it.
 #include "engine/services/sqlite_store.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -13,11 +16,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-static void BM_StoreSaveTenKeys(benchmark::State& state) {
+// Saves of ten keys, every `checkpointEvery`th (0: none) after a checkpoint given time to finish.
+static void saveTenKeys(benchmark::State& state, int checkpointEvery) {
     std::string tmpl = (fs::temp_directory_path() / "tb-store-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) {
         state.SkipWithError("cannot make a temporary directory");
@@ -49,6 +54,12 @@ static void BM_StoreSaveTenKeys(benchmark::State& state) {
         int n = 0;
         for (auto _ : state) {
             ++n;
+            if (checkpointEvery > 0 && n % checkpointEvery == 0) {
+                state.PauseTiming();
+                store.checkpoint();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                state.ResumeTiming();
+            }
             for (int k = 0; k < 7; ++k)
                 store.setInt(keys[k], n * 10 + k);
             store.setFloat(keys[7], float(n) * 0.25f);
@@ -83,4 +94,7 @@ static void BM_StoreSaveTenKeys(benchmark::State& state) {
         double(micros.end() - std::upper_bound(micros.begin(), micros.end(), 1000.0));
     state.counters["over_1ms_blocked"] = blockedSlow;
 }
+static void BM_StoreSaveTenKeys(benchmark::State& state) { saveTenKeys(state, 0); }
+static void BM_StoreSaveAfterCheckpoint(benchmark::State& state) { saveTenKeys(state, 10); }
 BENCHMARK(BM_StoreSaveTenKeys)->Unit(benchmark::kMicrosecond)->Iterations(20000);
+BENCHMARK(BM_StoreSaveAfterCheckpoint)->Unit(benchmark::kMicrosecond)->Iterations(2000);
