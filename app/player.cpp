@@ -156,6 +156,7 @@ private:
     std::vector<bool> requested;
     std::vector<float> frameWorkMs; // window runs: each frame's work before the loop waits, in ms
     std::vector<size_t> loadFrames; // window runs: the frames (indices into frameWorkMs) that loaded a scene
+    Json sceneScales = Json::array(); // window runs: each change of the scene's scale, from the first frame
     int64_t ran = 0;
     tb::Autoplayer autoplayer;
     StateHashLog stateHashes;
@@ -347,6 +348,9 @@ int PlayerRun::loopWindow() {
             stateHashes.record(engine);
             ++ran;
             if (engine.scenes.loadCount() != loads) loadFrames.push_back(frameWorkMs.size());
+            const eng::SceneQuality q = engine.renderer.stats().quality;
+            if (sceneScales.empty() || sceneScales.back()["scale"] != q.scale)
+                sceneScales.push_back({{"frame", frameWorkMs.size()}, {"scale", q.scale}});
             // Without vertical sync the loop paces itself to 60 frames per second.
             frameWorkMs.push_back(
                 float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
@@ -392,6 +396,7 @@ int PlayerRun::report(bool displayLost) {
         if (!frameWorkMs.empty()) {
             writeFrameWork(r["wall"], frameWorkMs);
             writeLevelChanges(r["wall"], frameWorkMs, loadFrames);
+            r["wall"]["sceneScales"] = sceneScales;
         }
         // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
         // written as U+FFFD rather than costing the whole report.
