@@ -520,7 +520,7 @@ struct GlBackend::Impl {
     // The scene smoothed at its own size, before it is stretched.
     ColourTarget smoothTarget;
     bool composed = false; // the last frame was stretched or smoothed
-    int finishedIn = -1;   // the framebuffer it was then finished in, or -1: the frame target
+    int finishedIn = -1;   // the framebuffer it was finished in, or -1: the backend's own
     int outW = 0, outH = 0;
     std::unordered_map<uint64_t, GpuTexture> textures;
     uint64_t frame = 0;
@@ -830,10 +830,10 @@ struct GlBackend::Impl {
 
     // Where the finished frame is, and its size.
     GLuint outputFbo() const {
-        return !composed ? resolveFbo : finishedIn >= 0 ? GLuint(finishedIn) : frameTarget.fbo;
+        return finishedIn >= 0 ? GLuint(finishedIn) : composed ? frameTarget.fbo : resolveFbo;
     }
-    int outputWidth() const { return composed ? outW : fbW; }
-    int outputHeight() const { return composed ? outH : fbH; }
+    int outputWidth() const { return outW; }
+    int outputHeight() const { return outH; }
 
     // Draws `prog` over the whole bound target, reading `source` (bilinear, clamped).
     void fullScreenPass(GLuint prog, GLuint source) {
@@ -1378,8 +1378,10 @@ struct GlBackend::Impl {
         }
         if (!composed) uiPass(l);
         if (msFbo) {
+            // A full-scale frame is resolved straight into the given framebuffer.
+            if (!composed) finishedIn = framebuffer;
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composed || framebuffer < 0 ? resolveFbo : GLuint(framebuffer));
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         if (smooth) {
@@ -1433,7 +1435,7 @@ DrawCounts GlBackend::draw(const DrawList& list, SceneQuality quality, int frame
 void GlBackend::finish() { glFinish(); }
 
 void GlBackend::present(int framebuffer) {
-    if (!m->haveFrame || (m->composed && m->finishedIn == framebuffer)) return;
+    if (!m->haveFrame || m->finishedIn == framebuffer) return;
     const int w = m->outputWidth(), h = m->outputHeight();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m->outputFbo());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(framebuffer));

@@ -23,8 +23,9 @@ public:
 
     // Draws the frame into the backend's own framebuffer of the list's size: shadow map, sky,
     // meshes, particles (into a target of the quality's scale, stretched over the frame), then the
-    // 2D quads at the frame's own resolution. A frame that is stretched or smoothed is finished in
-    // `framebuffer` of the list's size when one is given (0: the window), saving present()'s copy.
+    // 2D quads at the frame's own resolution. A frame that is stretched, smoothed or multisampled
+    // is finished in `framebuffer` of the list's size when one is given (0: the window), saving
+    // present()'s copy.
     DrawCounts draw(const DrawList& list, SceneQuality quality, int framebuffer = -1);
     // Copies the last frame to a framebuffer of the same size (0: the window), unless it was
     // finished there.
