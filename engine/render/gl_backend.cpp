@@ -77,7 +77,7 @@ float filtered(vec2 at, float depth) {
     return s / 9.0;
 }
 )",
-                                  R"(
+                                 R"(
 float filtered(vec2 at, float depth) {
     float s = 0.0;
     for (int x = -1; x <= 1; x += 2)
@@ -568,7 +568,8 @@ struct GlBackend::Impl {
         glDeleteBuffers(1, &staticIbo);
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.tex);
-        GLuint progs[] = {meshProgs[0], meshProgs[1], depthProg, skyProg, particleProg, uiProg, stretchProg, smoothProg};
+        GLuint progs[] = {meshProgs[0], meshProgs[1], depthProg,   skyProg,
+                          particleProg, uiProg,       stretchProg, smoothProg};
         for (GLuint p : progs)
             glDeleteProgram(p);
         glDeleteVertexArrays(1, &emptyVao);

@@ -57,9 +57,9 @@ private:
     bool m_automatic = true;
     SceneQuality m_fixed;
     int m_step = 0;
-    bool m_proven = false;             // the current step has run a whole window
-    std::vector<float> m_frames;       // of the window being filled
-    int m_roomyWindows = 0;            // windows in a row that showed room for the step above
+    bool m_proven = false;       // the current step has run a whole window
+    std::vector<float> m_frames; // of the window being filled
+    int m_roomyWindows = 0;      // windows in a row that showed room for the step above
     uint64_t m_windowsSeen = 0;
     std::vector<uint64_t> m_blockedUntil; // per step: the window before which it is not tried again
     std::vector<int> m_drops;             // per step: how often it proved too slow
