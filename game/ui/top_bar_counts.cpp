@@ -29,8 +29,10 @@ void TopBarCounts::update() {
         waveTF->setText("WAVE " + std::to_string(wave) + "/" + std::to_string(waves));
     m_shownWave = wave;
 
+    // The name sits on the bar, wherever the bar was placed.
     const bool giantShown = giantBar && giantBar->activeInHierarchy();
     if (giantLabel && giantLabel->activeSelf() != giantShown) giantLabel->setActive(giantShown);
+    if (giantShown && giantLabel) giantLabel->transform().setPosition(giantBar->transform().position());
 }
 
 } // namespace tb

@@ -52,12 +52,17 @@ TEST_P(TopBarLayout, NoTwoElementsOverlap) {
     std::vector<Element> elements;
     for (const char* path :
          {"Canvas/IngameRestartBtn", "Canvas/SoundBtn", "Canvas/LevelPlate", "Canvas/Diamonds",
-          "Canvas/GiantUI/FillUnder", "Canvas/LevelProgressBar/ProgressLine",
-          "Canvas/LevelProgressBar/Level1Plate", "Canvas/LevelProgressBar/Level2Plate"}) {
+          "Canvas/LevelProgressBar/ProgressLine", "Canvas/LevelProgressBar/Level1Plate",
+          "Canvas/LevelProgressBar/Level2Plate", "Canvas/EnemiesLeft", "Canvas/WaveNumber"}) {
         eng::SceneObject* o = byPath(path);
         ASSERT_NE(o, nullptr) << path;
         elements.push_back({path, {o}});
     }
+    // The giant's bar with its name, drawn on it.
+    eng::SceneObject* giantBar = byPath("Canvas/GiantUI/FillUnder");
+    eng::SceneObject* giantLabel = byPath("Canvas/GiantLabel");
+    ASSERT_TRUE(giantBar && giantLabel);
+    elements.push_back({"Canvas/GiantUI/FillUnder", {giantBar, giantLabel}});
     eng::SceneObject* superMeter = meter(level.engine->world);
     ASSERT_NE(superMeter, nullptr);
     elements.push_back(
