@@ -25,7 +25,7 @@ struct TopBarCounts : ::testing::Test {
 
     // Loads the first shipped level whose layout passes `wanted`; false when none does.
     bool loadLevelWhere(const std::function<bool()>& wanted) {
-        if (!level.load()) return false;
+        if (!level.engine && !level.load()) return false;
         for (int n = 1; n <= 30; ++n) {
             tb::GameSettings::setCurLevel(n);
             if (!level.engine->scenes.loadSceneNow("Level")) return false;

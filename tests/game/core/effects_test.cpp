@@ -1,5 +1,6 @@
-// The show effects of a fight: a kill's burst comes as a visual-only copy played after the frame and
-// dropped when its particles are done, and a fight goes exactly as it goes without the effects.
+// The show effects of a fight: a kill's burst comes as a visual-only copy at the fighter, dropped
+// when its particles are done; a breaking crate bursts where it broke; and a fight goes exactly as it
+// goes without the effects.
 #include "../characters/fight_fixture.h"
 #include "engine/loop/world_state_hash.h"
 #include "engine/render/particle_system.h"
@@ -20,6 +21,8 @@ struct EffectsTest : FightFixture {
             fx->hit.emplace_back(engine->content.findTemplate(name));
         for (const char* name : {"KillStars", "KillFlash", "KillDust"})
             fx->kill.emplace_back(engine->content.findTemplate(name));
+        for (const char* name : {"CrateSplinters", "CrateDust", "CrateFlash"})
+            fx->crateBreak.emplace_back(engine->content.findTemplate(name));
     }
     // A thrown crate comes back and downs the player; true when it is down.
     TestFighter* player = nullptr;
@@ -39,19 +42,34 @@ struct EffectsTest : FightFixture {
     }
 };
 
-TEST_F(EffectsTest, AKillShowsAVisualOnlyBurstAfterTheFrameAndDropsItWhenDone) {
+TEST_F(EffectsTest, AKillShowsAVisualOnlyBurstAndDropsItWhenDone) {
     boot();
     addEffects();
     ASSERT_TRUE(fight());
-    EXPECT_EQ(rootNamed("KillStars"), nullptr) << "asked for inside the frame, played after it";
-    frames(1);
     eng::SceneObject* burst = rootNamed("KillStars");
     ASSERT_NE(burst, nullptr);
     EXPECT_TRUE(burst->visualOnly());
     EXPECT_LT((burst->transform().position() - player->transform().position()).length(), 1.5f);
+    frames(1);
     EXPECT_GT(burst->getComponent<eng::ParticleSystem>()->particleCount(), 0);
     frames(90);
     EXPECT_EQ(rootNamed("KillStars"), nullptr) << "dropped once its particles are gone";
+}
+
+TEST_F(EffectsTest, ABreakingCrateBurstsWhereItBroke) {
+    boot();
+    addEffects();
+    tb::ThrowObject* crate = throwable("BreakableCrate", {1, 0.5f, 2});
+    frames(2);
+    const eng::Vec3 at = crate->transform().position();
+    crate->breakByParts();
+    frames(1);
+    for (const char* name : {"CrateSplinters", "CrateDust", "CrateFlash"}) {
+        eng::SceneObject* fx = rootNamed(name);
+        ASSERT_NE(fx, nullptr) << name;
+        EXPECT_TRUE(fx->visualOnly()) << name;
+        EXPECT_LT((fx->transform().position() - at).length(), 0.01f) << name;
+    }
 }
 
 TEST_F(EffectsTest, AFightGoesTheSameWithAndWithoutTheEffects) {
