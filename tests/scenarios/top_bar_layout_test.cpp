@@ -1,6 +1,7 @@
 // The shipped top bar laid out on a tall phone (19.5:9, and the default 540 x 1170 window) and on
 // 16:9: no two of its elements overlap. The level played has a giant and super mode, so its life
-// bar and the super-mode meter are there too; on tall screens every element moves down alike.
+// bar (with its name) and the super-mode meter are there too, beside the opponents-left and wave
+// counts; on tall screens every element moves down alike.
 #include "../support/phone_screens.h"
 #include "../support/shipped_level.h"
 #include "engine/scene/world.h"
