@@ -2,9 +2,9 @@
 // The level's show of what happens: sparks and a flash where a throw lands on a fighter, a burst
 // where one goes down, the splinters of a breaking crate, a ring where the hero grows and confetti
 // on a win. Each kind is a few effect templates played once at a point and dropped once their
-// particles are gone (no timer or tween of the game's is added for it); the templates are visual-only, so nothing here touches play or the game's random stream. Asks are
-// played after the frame's updates, never inside a physics callback or another component's update:
-// objects made there would join the lists that the engine is walking. A scene without the
+// particles are gone (no timer or tween of the game's is added for it). The templates are
+// visual-only, so nothing here touches play or the game's random stream; asks are played in the
+// late update, out of physics callbacks and other components' updates. A scene without the
 // component, or a kind without its template, shows nothing for it.
 #include "engine/content/reflection.h"
 #include "engine/math/vec.h"
