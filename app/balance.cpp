@@ -2,6 +2,7 @@
 #include "balance_chart.h"
 #include "player_options.h"
 #include "store_tool.h"
+#include "engine/content/content.h"
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <charconv>
@@ -93,9 +94,12 @@ struct Layout {
 
 // The settings object's layouts in order, with what each holds.
 bool readLayouts(const fs::path& content, std::vector<Layout>& out, std::string& why) {
+    // The level scene as the game composes it (it extends a hand-written base).
     Json scene;
-    if (!readJson(content / "scenes" / "Level.json", scene)) {
-        why = "scenes/Level.json cannot be read";
+    eng::Content loaded(content.string());
+    std::vector<std::string> errors;
+    if (!loaded.load(errors) || !loaded.sceneDocument("Level", scene, errors)) {
+        why = errors.empty() ? "scenes/Level.json cannot be read" : errors.front();
         return false;
     }
     const Json* list = findKey(scene, "levelsTemplates");
@@ -105,12 +109,13 @@ bool readLayouts(const fs::path& content, std::vector<Layout>& out, std::string&
     }
     std::map<std::string, Json> templates;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(content / "templates", ec)) {
-        Json file;
-        if (entry.path().extension() != ".json" || !readJson(entry.path(), file)) continue;
-        for (const Json& t : file.value("templates", Json::array()))
-            if (t.contains("name") && t["name"].is_string()) templates[t["name"].get<std::string>()] = t;
-    }
+    for (const fs::path folder : {content / "templates", content / "generated" / "templates"})
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            Json file;
+            if (entry.path().extension() != ".json" || !readJson(entry.path(), file)) continue;
+            for (const Json& t : file.value("templates", Json::array()))
+                if (t.contains("name") && t["name"].is_string()) templates[t["name"].get<std::string>()] = t;
+        }
     for (const Json& ref : *list) {
         Layout l;
         l.name = ref.is_string() ? ref.get<std::string>() : "";

@@ -21,26 +21,33 @@ trap 'rm -rf "$work"' EXIT
 # window's close button renamed for the same reason.
 cp -r content "$work/content"
 cp -r content "$work/content_rate"
-python3 - "$work/content/scenes/Level.json" "$work/content_rate/scenes/Level.json" <<'PY'
-import json, sys
-text = open(sys.argv[1]).read().replace("WinScreen/RestartBtn", "WinScreen/KeptOpenRestartBtn")
-scene = json.loads(text)
-scene["objects"] = [o for o in scene["objects"] if o["name"] != "RewardCanvas"]
+python3 - "$work/content" "$work/content_rate" <<'PY'
+import json, os, sys
+# The hand-written part of the level scene holds the screens; the generated level scene adds the
+# reward canvas to it.
+base = sys.argv[1] + "/scenes/LevelBase.json"
+scene = json.loads(open(base).read().replace("WinScreen/RestartBtn", "WinScreen/KeptOpenRestartBtn"))
 for o in scene["objects"]:
     if o["name"] == "Screens":
         for c in [c for w in o["children"] if w["name"] == "WinScreen" for c in w["children"]]:
             if c["name"] == "RestartBtn":
                 c["name"] = "KeptOpenRestartBtn"
-json.dump(scene, open(sys.argv[1], "w"))
-text = open(sys.argv[2]).read().replace("RateUsWindow/PopUp/CloseBtn", "RateUsWindow/PopUp/KeptOpenCloseBtn")
-scene = json.loads(text)
+json.dump(scene, open(base, "w"))
+level = sys.argv[1] + "/generated/scenes/Level.json"
+scene = json.load(open(level))
+scene["objects"] = [o for o in scene["objects"] if o["name"] != "RewardCanvas"]
+json.dump(scene, open(level, "w"))
+for name in ("LevelMultiplier", "LevelItemProgress"):  # they replace a reward screen: unused here
+    os.remove(sys.argv[1] + "/generated/scenes/" + name + ".json")
+base = sys.argv[2] + "/scenes/LevelBase.json"
+scene = json.loads(open(base).read().replace("RateUsWindow/PopUp/CloseBtn", "RateUsWindow/PopUp/KeptOpenCloseBtn"))
 for o in scene["objects"]:
     if o["name"] == "Screens":
         for k in [k for w in o["children"] if w["name"] == "RateUsWindow" for k in w["children"]]:
             for c in k.get("children", []):
                 if c["name"] == "CloseBtn":
                     c["name"] = "KeptOpenCloseBtn"
-json.dump(scene, open(sys.argv[2], "w"))
+json.dump(scene, open(base, "w"))
 PY
 
 cat >"$work/shop.json" <<'JSON'

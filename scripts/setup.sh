@@ -7,7 +7,7 @@ web=0
 [ "${1:-}" = "--web" ] && web=1
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git python3
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libx11-dev libepoxy-dev libsqlite3-dev nlohmann-json3-dev libstb-dev libcli11-dev libfreetype-dev libcairo2-dev libfontconfig-dev
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the humanoid clips (content/clips/) and the fighters' animator controllers
-(content/controllers/). Run from the repository root after changing a motion:
+"""Writes the humanoid clips (content/generated/clips/) and the fighters' animator controllers
+(content/generated/controllers/), the avatars (generated/avatars/) and their materials
+(generated/materials/). tools/gen_content.py runs it; after changing a motion:
 
-    python3 tools/gen_anim_content.py
-
-Also writes the avatars (content/avatars/) and their materials (content/materials/).
+    python3 tools/gen_content.py
 
 Angles are Euler degrees (x, y, z), offsets from the rest pose (standing, arms hanging, facing +Z):
   hanging limbs: -x swings forward, +x back; a sideways raise is -z on the left, +z on the right;
@@ -13,17 +12,15 @@ Positions are metres for a 1.8 m body (the animator scales them to the avatar).
 """
 import json
 import math
-import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+from content_files import marker, out_path
+
 FPS = 30
 
 
 def write(folder, name, data):
-    path = os.path.join(ROOT, folder, name + ".json")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
+    with open(out_path(folder + "/" + name + ".json"), "w") as f:
+        json.dump(dict(marker("gen_anim_content.py"), **data), f, indent=1)
         f.write("\n")
 
 
@@ -485,8 +482,12 @@ def avatars():
            parts=[P("Tuft", "Head", "Sphere", "figure_gold", (0, 0.36, 0), (0.08, 0.12, 0.08))])
 
 
-if __name__ == "__main__":
+def main():
     clips()
     controllers()
     materials()
     avatars()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes content/templates/Levels.json, the shipped level layouts, and content/levels/LevelsConfig.json,
-their level data records (one per layout).
+"""Writes content/generated/templates/Levels.json, the shipped level layouts, and
+content/generated/levels/LevelsConfig.json, their level data records (one per layout);
+tools/gen_content.py runs it.
 
 `tossbrawl balance --levels 1-24` shows how the autoplayer fares on each layout: its win rate should
 fall gently from about nine in ten on the first level to about one in two on the hardest. The levers
@@ -18,7 +19,9 @@ import json
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
+from content_files import CONTENT, marker, out_path
+
+ROOT = os.path.join(CONTENT, "templates")
 
 
 def load_templates(*files):
@@ -673,17 +676,17 @@ def level_data(i):
 def write_levels_config(path):
     rows = ",\n".join("    " + json.dumps(level_data(i)) for i in range(len(LEVELS)))
     with open(path, "w") as fh:
-        fh.write('{\n  "levelsData": [\n' + rows + "\n  ]\n}\n")
+        fh.write('{\n  ' + json.dumps(marker("gen_levels.py"))[1:-1] + ',\n  "levelsData": [\n' + rows + "\n  ]\n}\n")
 
 
 def main():
-    out = {"templates": LEVELS}
-    path = os.path.join(ROOT, "Levels.json")
+    out = dict(marker("gen_levels.py"), templates=LEVELS)
+    path = out_path("templates/Levels.json")
     with open(path, "w") as fh:
         json.dump(out, fh, indent=1)
         fh.write("\n")
     print("wrote %s: %d layouts" % (os.path.relpath(path), len(LEVELS)))
-    config = os.path.join(ROOT, "..", "levels", "LevelsConfig.json")
+    config = out_path("levels/LevelsConfig.json")
     write_levels_config(config)
     print("wrote %s: %d records" % (os.path.relpath(config), len(LEVELS)))
 

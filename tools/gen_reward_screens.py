@@ -1,16 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the level complete screen and the gift window into content/scenes/Level.json (the root object
-"RewardCanvas", replaced when present, placed before the shop canvas). Their item pictures are the
+"""Writes the level scene, content/generated/scenes/Level.json: the hand-written
+content/scenes/LevelBase.json with the level complete screen and the gift window (the root object
+"RewardCanvas") and then the shop's canvas (tools/gen_shop.py) added. Their item pictures are the
 shop's own pictures, one per item and named exactly like it, so the shop and the screens show the same
-skin. Also writes content/scenes/LevelMultiplier.json: the level scene with the level complete screen
+skin. Also writes generated/scenes/LevelMultiplier.json: the level scene with the level complete screen
 with multiplier in place of the level complete screen, its pictures those of the items that unlock by
-level; and content/scenes/LevelItemProgress.json: the level scene with the item progress screen in its
-place. Run after tools/gen_shop.py: python3 tools/gen_reward_screens.py"""
+level; and generated/scenes/LevelItemProgress.json: the level scene with the item progress screen in its
+place. tools/gen_content.py runs it after tools/gen_shop.py."""
 import copy
-import os
 
-from gen_shop import (ADVERT_LOCKS, CONTENT, DEFAULTS, LEVEL_LOCKS, OWNED, STORES, button, format_object, image, obj,
-                      picture_of, rect, stretch, text)
+from content_files import write_scene
+from gen_shop import (ADVERT_LOCKS, DEFAULTS, LEVEL_LOCKS, OWNED, STORES, button, image, obj,
+                      picture_of, rect, shop_canvas, stretch, text)
 
 PRIZE_ITEMS = [item for _, _, fields, pages in STORES if fields.get("unsellable") for page in pages for item in page]
 SIZE = 560  # canvas units of the item picture on the screen
@@ -238,28 +239,16 @@ def reward_canvas():
                                  "matchWidthOrHeight": 0.5}], [level_complete_screen(), gift_window()], layer="UI")
 
 
-def with_reward_canvas(lines, canvas):
-    """The scene's lines with `canvas` as its reward canvas, in place of the one there."""
-    lines = list(lines)
-    start = next((i for i, l in enumerate(lines) if l.startswith('    { "name": "RewardCanvas"')), None)
-    if start is not None:
-        end = next(i for i, l in enumerate(lines) if l.startswith('    { "name": "ShopCanvas"'))
-        del lines[start:end]
-    at = next(i for i, l in enumerate(lines) if l.startswith('    { "name": "ShopCanvas"'))
-    lines[at:at] = (format_object(canvas, 4) + ",").split("\n")
-    return lines
-
-
 def write_scenes():
-    scenes = os.path.join(CONTENT, "scenes")
-    with open(os.path.join(scenes, "Level.json")) as f:
-        lines = with_reward_canvas(f.read().split("\n"), reward_canvas())
-    with open(os.path.join(scenes, "Level.json"), "w") as f:
-        f.write("\n".join(lines))
+    # The level scene: the hand-written one with the reward canvas and, last, the shop's canvas.
+    write_scene("gen_reward_screens.py", "Level", "LevelBase", objects=[reward_canvas(), shop_canvas()])
     for name, screen in (("LevelMultiplier", level_complete_screen2()), ("LevelItemProgress", win_fs_screen())):
-        with open(os.path.join(scenes, name + ".json"), "w") as f:
-            f.write("\n".join(with_reward_canvas(lines, dict(reward_canvas(), children=[screen, gift_window()]))))
+        write_scene("gen_reward_screens.py", name, "Level", replace={"RewardCanvas/LevelCompleteScreen": screen})
+
+
+def main():
+    write_scenes()
 
 
 if __name__ == "__main__":
-    write_scenes()
+    main()

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the shop: its screen and catalogue in content/scenes/Level.json (the root object
-"ShopCanvas"), the fighters' skin templates in content/templates/Avatars.json and the settings
-object's two avatar lists that point at them.
+"""Writes the shop: the fighters' skin templates in content/generated/templates/Avatars.json, and its
+screen and catalogue (the level scene's root object "ShopCanvas", which tools/gen_reward_screens.py
+puts in the scene with shop_canvas()); checks that the settings object's two avatar lists point at
+the templates.
 
 Each item's picture is drawn from what it is: a skin's picture from its avatar file (skin, clothes,
 shoes and the parts worn on the head and body, in their colours), a hat's from its shape below, a
@@ -11,8 +12,7 @@ import json
 import math
 import os
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-CONTENT = os.path.join(HERE, "..", "content")
+from content_files import CONTENT, compact, find, marker, out_path
 
 # Hero skins "item<k>" and enemy skins "enemy<k>", in avatar index order (k - 1).
 HERO_AVATARS = ["hero_default", "hero_cowboy", "hero_ninja", "hero_punk", "hero_king", "hero_astronaut",
@@ -46,7 +46,7 @@ PICTURE = 220  # canvas units of an item picture
 
 
 def color_of(material):
-    with open(os.path.join(CONTENT, "materials", material + ".json")) as f:
+    with open(find("materials/" + material + ".json")) as f:
         return json.load(f)["color"]
 
 
@@ -105,7 +105,7 @@ MESH_SHAPES = {"Sphere": "Circle", "Cube": "Rectangle", "Capsule": "RoundedRecta
 
 def figure_picture(avatar_name):
     """A front view of the avatar: back parts, legs, body, arms, head, then what is worn in front."""
-    with open(os.path.join(CONTENT, "avatars", avatar_name + ".json")) as f:
+    with open(find("avatars/" + avatar_name + ".json")) as f:
         a = json.load(f)
     m = a["materials"]
     skin, top, bottom, shoes, eyes = (color_of(m[k]) for k in ("skin", "top", "bottom", "shoes", "eyes"))
@@ -404,31 +404,6 @@ def shop_canvas():
 # ------------------------------------------------------------------------------------------------
 # Writing
 
-def compact(v):
-    return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
-
-
-def format_object(o, indent):
-    """One object: its own keys and each component on a line, its children below, indented."""
-    pad = " " * indent
-    head = [compact(k) + ": " + compact(v) for k, v in o.items() if k not in ("components", "children")]
-    lines = [pad + "{ " + ", ".join(head) + ","]
-    comps = o.get("components", [])
-    lines.append(pad + '  "components": [')
-    for i, c in enumerate(comps):
-        lines.append(pad + "    " + compact(c) + ("," if i + 1 < len(comps) else ""))
-    kids = o.get("children", [])
-    if kids:
-        lines.append(pad + "  ],")
-        lines.append(pad + '  "children": [')
-        for i, k in enumerate(kids):
-            lines.append(format_object(k, indent + 4) + ("," if i + 1 < len(kids) else ""))
-        lines.append(pad + "  ] }")
-    else:
-        lines.append(pad + "  ] }")
-    return "\n".join(lines)
-
-
 def write_avatar_templates():
     templates = []
     for i, a in enumerate(HERO_AVATARS):
@@ -437,40 +412,27 @@ def write_avatar_templates():
     for i, a in enumerate(ENEMY_AVATARS):
         templates.append({"name": "EnemyAvatar%d" % (i + 1),
                           "components": [{"type": "Animator", "controller": "Enemy", "avatar": a}]})
-    with open(os.path.join(CONTENT, "templates", "Avatars.json"), "w") as f:
-        f.write('{\n  "templates": [\n')
+    with open(out_path("templates/Avatars.json"), "w") as f:
+        f.write('{\n  ' + compact(marker("gen_shop.py"))[1:-1] + ',\n  "templates": [\n')
         f.write(",\n".join("    " + compact(t) for t in templates))
         f.write("\n  ]\n}\n")
 
 
-def write_scene():
-    path = os.path.join(CONTENT, "scenes", "Level.json")
-    with open(path) as f:
-        lines = f.read().split("\n")
+def check_settings_lists():
+    """The settings object of the level scene, written by hand, names every skin template written here."""
+    with open(os.path.join(CONTENT, "scenes", "LevelBase.json")) as f:
+        scene = json.load(f)
+    settings = next(c for o in scene["objects"] for c in o.get("components", []) if c["type"] == "GameSettings")
+    for key, lst in (("heroAvatarsTemplates", ["@HeroAvatar%d" % (i + 1) for i in range(len(HERO_AVATARS))]),
+                     ("enemiesAvatarsTemplates", ["@EnemyAvatar%d" % (i + 1) for i in range(len(ENEMY_AVATARS))])):
+        if settings.get(key) != lst:
+            raise SystemExit("content/scenes/LevelBase.json: GameSettings.%s must be %s" % (key, compact(lst)))
 
-    # The settings object's avatar lists, right after its first field line.
-    lists = {"heroAvatarsTemplates": ["@HeroAvatar%d" % (i + 1) for i in range(len(HERO_AVATARS))],
-             "enemiesAvatarsTemplates": ["@EnemyAvatar%d" % (i + 1) for i in range(len(ENEMY_AVATARS))]}
-    lines = [l for l in lines if not any(l.strip().startswith('"%s"' % k) for k in lists)]
-    at = next(i for i, l in enumerate(lines) if l.strip().startswith('"type": "GameSettings"'))
-    indent = lines[at][:len(lines[at]) - len(lines[at].lstrip())]
-    for k in reversed(list(lists)):
-        lines.insert(at + 1, indent + compact(k) + ": " + compact(lists[k]) + ",")
 
-    # The shop canvas: the last object of the scene, replaced when present.
-    start = next((i for i, l in enumerate(lines) if l.startswith('    { "name": "ShopCanvas"')), None)
-    end = max(i for i, l in enumerate(lines) if l == "  ]")
-    if start is not None:
-        del lines[start:end]
-        if lines[start - 1].endswith(","):
-            lines[start - 1] = lines[start - 1][:-1]
-        end = start
-    lines[end - 1] += ","
-    lines[end:end] = format_object(shop_canvas(), 4).split("\n")
-    with open(path, "w") as f:
-        f.write("\n".join(lines))
+def main():
+    write_avatar_templates()
+    check_settings_lists()
 
 
 if __name__ == "__main__":
-    write_avatar_templates()
-    write_scene()
+    main()

@@ -1,11 +1,9 @@
 #!/usr/bin/env python3
-"""Writes content/scenes/LevelTesters.json: the level scene with the testers' canvas added (the A/B
-test panel and the level switcher). Run it after every change of content/scenes/Level.json, so the
-testers play what players play. Play it with `tossbrawl --scene LevelTesters`."""
-import json
-import os
+"""Writes content/generated/scenes/LevelTesters.json: the level scene with the testers' canvas added
+(the A/B test panel and the level switcher); it extends the level scene, so testers play what players
+play. Play it with `tossbrawl --scene LevelTesters`."""
+from content_files import write_scene
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "scenes")
 OUTLINE = {"outline": True, "outlineColor": "#00000088", "outlineWidth": 3}
 
 
@@ -50,14 +48,7 @@ def testers_canvas():
 
 
 def main():
-    text = open(os.path.join(ROOT, "Level.json")).read().rstrip()
-    tail = "\n  ]\n}"
-    assert text.endswith(tail), "Level.json must end with its object list"
-    extra = json.dumps(testers_canvas(), separators=(", ", ": "))
-    out = text[: -len(tail)] + ",\n    " + extra + tail + "\n"
-    json.loads(out)
-    with open(os.path.join(ROOT, "LevelTesters.json"), "w") as f:
-        f.write(out)
+    write_scene("gen_testers_scene.py", "LevelTesters", "Level", objects=[testers_canvas()])
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -30,12 +31,33 @@ Content::~Content() {
     deleteAll(m_templates);
 }
 
-bool Content::readJsonFile(const std::string& path, const std::string& shown, Json& out,
-                           std::vector<std::string>& errors) const {
+std::string Content::locate(const std::string& rel) const {
+    std::error_code ec;
+    for (std::string shown : {rel, "generated/" + rel})
+        if (fs::symlink_status(m_dir + "/" + shown, ec).type() != fs::file_type::not_found) return shown;
+    return {};
+}
+
+bool Content::readJsonFile(const std::string& shown, Json& out, std::vector<std::string>& errors) const {
     std::string text, why;
-    if (readRegularFile(path, text, why) && parseJsonText(text, out, why)) return true;
-    errors.push_back(shown + ": " + why);
-    return false;
+    if (!readRegularFile(m_dir + "/" + shown, text, why) || !parseJsonText(text, out, why)) {
+        errors.push_back(shown + ": " + why);
+        return false;
+    }
+    const bool underGenerated = shown.rfind("generated/", 0) == 0;
+    const bool marked = out.is_object() && out.contains("generated");
+    if (marked && (out.begin().key() != "generated" || !out["generated"].is_string()))
+        why = "\"generated\" is the first key, naming the generator";
+    else if (marked && !underGenerated)
+        why = "\"generated\" marks a file written under generated/, not one by hand";
+    else if (!marked && underGenerated)
+        why = "a file under generated/ starts with \"generated\": \"tools/gen_<x>.py, do not edit\"";
+    if (!why.empty()) {
+        errors.push_back(shown + ": " + why);
+        return false;
+    }
+    if (marked) out.erase("generated");
+    return true;
 }
 
 // Loaders read only values whose type they checked; should one still make the JSON library throw,
@@ -164,7 +186,7 @@ void Content::buildTemplateList(const Json& list, LoadContext& ctx, std::vector<
 
 bool Content::load(std::vector<std::string>& errors) {
     size_t before = errors.size();
-    m_currentScene = nullptr;
+    m_currentScene.reset();
     m_scenes.clear();
     deleteAll(m_templates);
     m_templateByName.clear();
@@ -177,20 +199,20 @@ bool Content::load(std::vector<std::string>& errors) {
     else
         m_layers.parse(layersText, "layers.json", errors);
 
-    std::vector<fs::path> files;
+    std::vector<std::string> files; // as shown: "templates/x.json", then "generated/templates/y.json"
     std::error_code ec;
-    if (fs::is_directory(m_dir + "/templates", ec))
-        for (auto& e : fs::directory_iterator(m_dir + "/templates", ec))
-            if (e.path().extension() == ".json") files.push_back(e.path());
+    for (std::string folder : {"templates", "generated/templates"})
+        if (fs::is_directory(m_dir + "/" + folder, ec))
+            for (auto& e : fs::directory_iterator(m_dir + "/" + folder, ec))
+                if (e.path().extension() == ".json") files.push_back(folder + "/" + e.path().filename().string());
     std::sort(files.begin(), files.end());
 
     LoadContext ctx;
     ctx.errors = &errors;
     ctx.content = this;
-    for (const fs::path& p : files) {
-        std::string shown = "templates/" + p.filename().string();
+    for (const std::string& shown : files) {
         Json j;
-        if (!readJsonFile(p.string(), shown, j, errors)) continue;
+        if (!readJsonFile(shown, j, errors)) continue;
         ctx.file = shown;
         if (!j.is_object()) {
             ctx.objectPath.clear();
@@ -227,19 +249,27 @@ SceneObject* Content::findTemplate(const std::string& name) const {
 }
 
 bool Content::hasScene(const std::string& name) const {
+    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
+    const std::string shown = locate("scenes/" + name + ".json");
     std::error_code ec;
-    return name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
-           fs::is_regular_file(m_dir + "/scenes/" + name + ".json", ec);
+    return !shown.empty() && fs::is_regular_file(m_dir + "/" + shown, ec);
 }
 
 std::vector<std::string> Content::sceneNames() const {
     std::vector<std::string> names;
     std::error_code ec;
-    if (fs::is_directory(m_dir + "/scenes", ec))
-        for (auto& e : fs::directory_iterator(m_dir + "/scenes", ec))
-            if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
+    for (const char* folder : {"/scenes", "/generated/scenes"})
+        if (fs::is_directory(m_dir + folder, ec))
+            for (auto& e : fs::directory_iterator(m_dir + folder, ec))
+                if (e.path().extension() == ".json") names.push_back(e.path().stem().string());
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
+}
+
+bool Content::FileStamp::unchanged() const {
+    std::error_code ec;
+    return fs::last_write_time(path, ec) == written && fs::file_size(path, ec) == bytes;
 }
 
 bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roots,
@@ -249,33 +279,167 @@ bool Content::buildScene(const std::string& name, std::vector<SceneObject*>& roo
         errors.push_back("scenes/" + name + ".json: no such scene");
         return false;
     }
-    const std::string path = m_dir + "/scenes/" + name + ".json";
-    std::error_code ec;
-    const fs::file_time_type written = fs::last_write_time(path, ec);
-    const uintmax_t bytes = fs::file_size(path, ec);
-    auto it = m_scenes.find(name);
-    if (it == m_scenes.end() || it->second->written != written || it->second->bytes != bytes) {
-        auto read = std::make_unique<BuiltScene>();
-        read->written = written;
-        read->bytes = bytes;
-        const BuiltScene* live = m_currentScene;
-        m_currentScene = read.get(); // its own templates resolve while it is read
-        if (!readScene(name, *read, errors)) {
-            m_currentScene = live; // the scene still running keeps its templates
-            return false;
-        }
-        it = m_scenes.insert_or_assign(name, std::move(read)).first;
-    }
-    m_currentScene = it->second.get();
-    roots = cloneDetached(it->second->roots);
+    std::shared_ptr<const BuiltScene> scene = readCached(name, {}, errors);
+    if (!scene) return false; // the scene still running keeps its templates
+    m_currentScene = scene;
+    roots = cloneDetached(scene->roots);
     return true;
 }
 
-bool Content::readScene(const std::string& name, BuiltScene& out, std::vector<std::string>& errors) {
+std::shared_ptr<const Content::BuiltScene> Content::readCached(const std::string& name,
+                                                               const std::vector<std::string>& chain,
+                                                               std::vector<std::string>& errors) {
+    auto it = m_scenes.find(name);
+    if (it != m_scenes.end() &&
+        std::all_of(it->second->files.begin(), it->second->files.end(), [](auto& f) { return f.unchanged(); }))
+        return it->second;
+    auto read = std::make_shared<BuiltScene>();
+    std::shared_ptr<const BuiltScene> live = m_currentScene;
+    m_currentScene = read; // its own templates resolve while it is read
+    const bool ok = readScene(name, *read, chain, errors);
+    m_currentScene = live;
+    if (!ok) return nullptr;
+    m_scenes[name] = read;
+    return read;
+}
+
+namespace {
+// The list that holds the object at `path` (root names, then child names, joined by '/') in a scene
+// document's "objects", and its index there; null with `why` when no object or more than one is there.
+Json* findInDocument(Json& objects, const std::string& path, size_t& index, std::string& why) {
+    Json* list = &objects;
+    for (size_t from = 0;;) {
+        const size_t slash = path.find('/', from);
+        const std::string name = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        size_t found = 0;
+        for (size_t i = 0; list->is_array() && i < list->size(); ++i) {
+            const Json& o = (*list)[i];
+            if (o.is_object() && o.contains("name") && o["name"] == name) {
+                if (found++) {
+                    why = "two objects are named \"" + name + "\" there";
+                    return nullptr;
+                }
+                index = i;
+            }
+        }
+        if (!found) {
+            why = "no object at this path";
+            return nullptr;
+        }
+        if (slash == std::string::npos) return list;
+        Json& holder = (*list)[index];
+        if (!holder.contains("children")) {
+            why = "no object at this path";
+            return nullptr;
+        }
+        list = &holder["children"];
+        from = slash + 1;
+    }
+}
+
+// Applies an extending scene's edits to its base's document: replacements in place, then removals,
+// then the added root objects and templates after the base's.
+void applyEdits(const Json& ext, Json& doc, const std::string& base, LoadContext& ctx) {
+    auto fail = [&](const std::string& path, const std::string& field, const std::string& why) {
+        ctx.objectPath = path;
+        ctx.field = field;
+        ctx.error(why);
+    };
+    Json& objects = doc["objects"];
+    if (!objects.is_array()) objects = Json::array();
+    size_t index = 0;
+    std::string why;
+    if (ext.contains("replace")) {
+        if (!ext["replace"].is_object()) fail("", "replace", "expected {\"<path>\": object, ...}");
+        else
+            for (auto& [path, o] : ext["replace"].items())
+                if (Json* list = findInDocument(objects, path, index, why)) (*list)[index] = o;
+                else fail(path, "replace", base + " has " + why);
+    }
+    if (ext.contains("remove")) {
+        if (!ext["remove"].is_array()) fail("", "remove", "expected a list of paths");
+        else
+            for (const Json& path : ext["remove"])
+                if (!path.is_string()) fail("", "remove", "expected a path, not " + path.dump());
+                else if (Json* list = findInDocument(objects, path.get<std::string>(), index, why))
+                    list->erase(list->begin() + std::ptrdiff_t(index));
+                else fail(path.get<std::string>(), "remove", base + " has " + why);
+    }
+    for (const char* key : {"objects", "templates"}) {
+        if (!ext.contains(key)) continue;
+        if (!ext[key].is_array()) {
+            fail("", key, "expected a list of objects");
+            continue;
+        }
+        Json& into = doc[key];
+        if (!into.is_array()) into = Json::array();
+        for (const Json& o : ext[key]) {
+            // A root of a name the base has would shadow it in every path: the author meant to replace it.
+            const bool named = o.is_object() && o.contains("name") && o["name"].is_string();
+            if (named && std::string(key) == "objects" &&
+                findInDocument(objects, o["name"].get<std::string>(), index, why))
+                fail(o["name"].get<std::string>(), "objects", base + " has a root object of this name: replace it");
+            else into.push_back(o);
+        }
+    }
+}
+} // namespace
+
+bool Content::composeScene(const std::string& name, Json& doc, std::vector<FileStamp>& files,
+                           const std::vector<std::string>& chain, std::vector<std::string>& errors) {
+    const std::string shown = locate("scenes/" + name + ".json");
+    FileStamp stamp{m_dir + "/" + shown, {}, 0};
+    std::error_code ec;
+    stamp.written = fs::last_write_time(stamp.path, ec);
+    stamp.bytes = fs::file_size(stamp.path, ec);
+    files.push_back(stamp);
+    if (!readJsonFile(shown, doc, errors)) return false;
+    if (!doc.is_object() || !doc.contains("extends")) return true;
+    LoadContext ctx;
+    ctx.errors = &errors;
+    ctx.file = shown;
+    ctx.field = "extends";
+    const Json& extends = doc["extends"];
+    const std::string base = extends.is_string() ? extends.get<std::string>() : std::string();
+    std::vector<std::string> through = chain;
+    through.push_back(name);
+    const size_t before = errors.size();
+    if (!extends.is_string()) ctx.error("expected a scene's name");
+    else if (!hasScene(base)) ctx.error("no scene \"" + base + "\"");
+    else if (auto at = std::find(through.begin(), through.end(), base); at != through.end()) {
+        std::string cycle;
+        for (; at != through.end(); ++at) cycle += *at + " extends ";
+        ctx.error("a cycle: " + cycle + base);
+    } else if (!readCached(base, through, errors))
+        return false; // the base's own errors, under its own name, say why
+    if (errors.size() != before) return false;
+    for (auto& [key, v] : doc.items())
+        if (key != "extends" && key != "replace" && key != "remove" && key != "objects" && key != "templates") {
+            ctx.field = key;
+            ctx.error("unknown key");
+        }
+    // Loaded cleanly above, so what goes wrong from here on is this file's doing.
+    Json ext = std::move(doc);
+    if (!composeScene(base, doc, files, through, errors)) return false;
+    applyEdits(ext, doc, base, ctx);
+    return errors.size() == before;
+}
+
+bool Content::sceneDocument(const std::string& name, Json& doc, std::vector<std::string>& errors) {
+    if (!hasScene(name)) {
+        errors.push_back("scenes/" + name + ".json: no such scene");
+        return false;
+    }
+    std::vector<FileStamp> files;
+    return composeScene(name, doc, files, {}, errors);
+}
+
+bool Content::readScene(const std::string& name, BuiltScene& out, const std::vector<std::string>& chain,
+                        std::vector<std::string>& errors) {
     size_t before = errors.size();
-    std::string shown = "scenes/" + name + ".json";
+    std::string shown = locate("scenes/" + name + ".json");
     Json j;
-    if (!readJsonFile(m_dir + "/" + shown, shown, j, errors)) return false;
+    if (!composeScene(name, j, out.files, chain, errors)) return false;
     LoadContext ctx;
     ctx.errors = &errors;
     ctx.content = this;
@@ -287,7 +451,8 @@ bool Content::readScene(const std::string& name, BuiltScene& out, std::vector<st
     for (auto& [key, v] : j.items())
         if (key != "objects" && key != "templates") {
             ctx.field = key;
-            ctx.error("unknown key");
+            ctx.error(key == "replace" || key == "remove" ? "only a scene that \"extends\" another edits its objects"
+                                                         : "unknown key");
         }
     ctx.resolvePath = [&out](const std::string& path) {
         SceneObject* o = findRoot(out.roots, path);
@@ -319,25 +484,24 @@ static bool safeAssetName(const std::string& name) {
 }
 
 void Content::readAsset(const std::string& key, AssetLoader loader, std::vector<std::string>& errors) {
-    const std::string path = m_dir + "/" + key + ".json";
-    std::error_code ec;
-    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
+    const std::string shown = locate(key + ".json");
+    if (shown.empty()) {
         m_failedAssets[key] = "no asset '" + key + "'";
         return;
     }
     Json j;
     size_t before = errors.size();
     std::shared_ptr<const void> a;
-    if (readJsonFile(path, key + ".json", j, errors)) {
+    if (readJsonFile(shown, j, errors)) {
         LoadContext actx;
         actx.errors = &errors;
         actx.content = this;
-        actx.file = key + ".json";
+        actx.file = shown;
         guarded(actx, [&] { a = loader(j, actx); });
         for (auto& f : actx.fixups) f();
     }
     if (a && errors.size() == before) m_assets[key] = a;
-    else m_failedAssets[key] = "asset '" + key + "' cannot be used (see " + key + ".json)";
+    else m_failedAssets[key] = "asset '" + key + "' cannot be used (see " + shown + ")";
 }
 
 std::shared_ptr<const void> Content::asset(const char* folder, const std::string& name, LoadContext& ctx,
@@ -358,20 +522,29 @@ std::shared_ptr<const void> Content::asset(const char* folder, const std::string
 }
 
 std::vector<std::string> Content::assetNames(const char* folder, std::vector<std::string>& errors) const {
-    std::vector<std::string> names;
-    const fs::path base = m_dir + "/" + folder;
-    std::error_code ec;
-    if (!fs::is_directory(base, ec)) return names;
-    // Symbolic links to folders are not followed (two that point at each other would never end), and
-    // names are taken from the walk itself, never resolved: a link is reported under its own name.
-    fs::recursive_directory_iterator it(base, ec), end;
-    for (; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".json")
-            names.push_back(it->path().lexically_relative(base).replace_extension().generic_string());
-    if (ec)
-        errors.push_back(std::string(folder) + ": cannot be walked in full (" + ec.message() +
-                         (it != end ? ", at " + it->path().lexically_relative(base).generic_string() : "") + ")");
+    std::vector<std::string> names, generated;
+    for (auto [prefix, into] : {std::pair{"", &names}, std::pair{"generated/", &generated}}) {
+        const std::string shown = prefix + std::string(folder);
+        const fs::path base = m_dir + "/" + shown;
+        std::error_code ec;
+        if (!fs::is_directory(base, ec)) continue;
+        // Symbolic links to folders are not followed (two that point at each other would never end), and
+        // names are taken from the walk itself, never resolved: a link is reported under its own name.
+        fs::recursive_directory_iterator it(base, ec), end;
+        for (; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".json")
+                into->push_back(it->path().lexically_relative(base).replace_extension().generic_string());
+        if (ec)
+            errors.push_back(shown + ": cannot be walked in full (" + ec.message() +
+                             (it != end ? ", at " + it->path().lexically_relative(base).generic_string() : "") + ")");
+    }
     std::sort(names.begin(), names.end());
+    for (const std::string& n : generated)
+        if (std::binary_search(names.begin(), names.end(), n))
+            errors.push_back(std::string(folder) + "/" + n + ".json: given by hand and in generated/ (keep one)");
+    names.insert(names.end(), generated.begin(), generated.end());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 
@@ -379,6 +552,9 @@ bool Content::validateAll(std::vector<std::string>& errors) {
     size_t before = errors.size();
     load(errors);
     for (const std::string& s : sceneNames()) {
+        std::error_code ec;
+        if (fs::exists(m_dir + "/scenes/" + s + ".json", ec) && fs::exists(m_dir + "/generated/scenes/" + s + ".json", ec))
+            errors.push_back("scenes/" + s + ".json: given by hand and in generated/ (keep one)");
         std::vector<SceneObject*> roots;
         if (buildScene(s, roots, errors)) deleteAll(roots);
     }
@@ -389,6 +565,11 @@ bool Content::validateAll(std::vector<std::string>& errors) {
             if (!m_assets.count(key) && !m_failedAssets.count(key)) readAsset(key, loader, errors);
         }
     }
+    // Each error once: a broken base is read again, and told again, by every scene that extends it.
+    std::unordered_set<std::string> seen;
+    errors.erase(std::remove_if(errors.begin() + std::ptrdiff_t(before), errors.end(),
+                                [&](const std::string& e) { return !seen.insert(e).second; }),
+                 errors.end());
     return errors.size() == before;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/input/input_script.h"
 #include "engine/core/json_text.h"
 #include "engine/core/log.h"
+#include "engine/core/schema.h"
 #include <algorithm>
 
 namespace eng {
@@ -13,158 +14,191 @@ static std::map<std::string, InputScript::SetHandler>& settings() {
 void InputScript::registerSetting(const std::string& name, SetHandler handler) { settings()[name] = std::move(handler); }
 bool InputScript::hasSetting(const std::string& name) { return settings().count(name) != 0; }
 
-static bool parsePoint(const nlohmann::ordered_json& v, Vec2& pos, std::string& ui) {
-    if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
-        pos = {v[0].get<float>(), v[1].get<float>()};
-        return true;
-    }
-    if (v.is_object() && v.size() == 1 && v.contains("ui") && v["ui"].is_string() && !v["ui"].get<std::string>().empty()) {
-        ui = v["ui"].get<std::string>();
-        return true;
-    }
-    return false;
-}
+namespace {
 
-bool InputScript::parseAction(const Json& a, size_t index, Action& out, std::string& error) {
-    std::string where = "action " + std::to_string(index) + ": ";
-    if (!a.is_object()) {
-        error = where + "expected an object";
-        return false;
-    }
-    bool hasTime = a.contains("time"), hasFrame = a.contains("frame");
-    if (hasTime == hasFrame) {
-        error = where + "give exactly one of \"time\" (seconds) or \"frame\"";
-        return false;
-    }
-    if (hasTime) {
-        if (!a["time"].is_number() || a["time"].get<double>() < 0) {
-            error = where + "\"time\" must be a number of seconds >= 0";
-            return false;
+// Where the pointer goes: [x, y] in pixels or {"ui": "ElementName"}.
+struct ScriptPoint {
+    Vec2 pos;
+    std::string ui;
+};
+// [width, height, dpi].
+struct ScriptScreen {
+    int width = 0, height = 0;
+    float dpi = 0;
+};
+// "mods": the modifiers held with a key.
+struct ScriptMods {
+    uint8_t bits = 0;
+};
+// "end": true.
+struct ScriptEnd {};
+// The "set" object, each value checked by the system that registered its name.
+struct ScriptSettings {
+    Json values;
+};
+
+} // namespace
+
+template <> struct FieldCodec<ScriptPoint> : PlainCopy<ScriptPoint> {
+    static void load(const Json& v, ScriptPoint& out, LoadContext& ctx) {
+        if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
+            out.pos = {v[0].get<float>(), v[1].get<float>()};
+            return;
         }
-        out.time = a["time"].get<double>();
-    } else {
-        if (!a["frame"].is_number_unsigned()) {
-            error = where + "\"frame\" must be a frame number >= 0";
-            return false;
+        if (v.is_object() && v.size() == 1 && v.contains("ui") && v["ui"].is_string() &&
+            !v["ui"].get<std::string>().empty()) {
+            out.ui = v["ui"].get<std::string>();
+            return;
         }
-        out.byFrame = true;
-        out.frame = a["frame"].get<uint64_t>();
+        ctx.error("expected [x, y] in pixels or {\"ui\": \"ElementName\"}");
     }
-    static const std::pair<const char*, Kind> kinds[] = {
-        {"down", Kind::Down},     {"move", Kind::Move}, {"up", Kind::Up},           {"tap", Kind::Tap},
-        {"key", Kind::Key},       {"set", Kind::Set},   {"keyDown", Kind::KeyDown}, {"keyUp", Kind::KeyUp},
-        {"screen", Kind::Screen}, {"dt", Kind::Step},   {"end", Kind::End}};
+};
+
+template <> struct FieldCodec<Key> : PlainCopy<Key> {
+    static void load(const Json& v, Key& out, LoadContext& ctx) {
+        if (!v.is_string() || !parseKey(v.get<std::string>(), out)) ctx.error("unknown key " + v.dump());
+    }
+};
+
+template <> struct FieldCodec<ScriptMods> : PlainCopy<ScriptMods> {
+    static void load(const Json& v, ScriptMods& out, LoadContext& ctx) {
+        if (!v.is_array()) return ctx.error("expected a list of \"shift\", \"ctrl\", \"alt\"");
+        const std::string base = ctx.field;
+        for (size_t i = 0; i < v.size(); ++i) {
+            KeyMod mod;
+            ctx.field = base + "[" + std::to_string(i) + "]";
+            if (!v[i].is_string() || !parseKeyMod(v[i].get<std::string>(), mod))
+                ctx.error("unknown modifier " + v[i].dump() + " (use \"shift\", \"ctrl\", \"alt\")");
+            else
+                out.bits |= mod;
+        }
+        ctx.field = base;
+    }
+};
+
+template <> struct FieldCodec<ScriptScreen> : PlainCopy<ScriptScreen> {
+    static void load(const Json& v, ScriptScreen& out, LoadContext& ctx) {
+        if (!v.is_array() || v.size() != 3 || !v[0].is_number_unsigned() || !v[1].is_number_unsigned() ||
+            !v[2].is_number() || v[0].get<uint64_t>() > 100000 || v[1].get<uint64_t>() > 100000 ||
+            !(v[2].get<double>() >= 0 && v[2].get<double>() <= 10000))
+            return ctx.error("expected [width, height, dpi]: pixels up to 100000, dots per inch 0 to 10000");
+        out = {int(v[0].get<uint64_t>()), int(v[1].get<uint64_t>()), v[2].get<float>()};
+    }
+};
+
+template <> struct FieldCodec<ScriptEnd> : PlainCopy<ScriptEnd> {
+    static void load(const Json& v, ScriptEnd&, LoadContext& ctx) {
+        if (v != true) ctx.error("expected true");
+    }
+};
+
+template <> struct FieldCodec<ScriptSettings> : PlainCopy<ScriptSettings> {
+    static void load(const Json& v, ScriptSettings& out, LoadContext& ctx) {
+        if (!v.is_object() || v.empty()) return ctx.error("expected an object of setting names and values");
+        const std::string base = ctx.field;
+        for (auto& [name, value] : v.items()) {
+            ctx.field = base + "." + name;
+            auto it = settings().find(name);
+            std::string why;
+            if (it == settings().end())
+                ctx.error("unknown setting");
+            else if (!it->second.check(value, why))
+                ctx.error(why);
+        }
+        ctx.field = base;
+        out.values = v;
+    }
+};
+
+namespace {
+
+// One action as written: a time or a frame, exactly one kind and what that kind takes.
+struct ScriptAction {
+    std::optional<double> time;
+    std::optional<uint64_t> frame;
+    std::optional<ScriptPoint> down, move, up, tap;
+    std::optional<Key> key, keyDown, keyUp;
+    std::optional<ScriptMods> mods;
+    std::optional<ScriptSettings> set;
+    std::optional<ScriptScreen> screen;
+    std::optional<double> dt;
+    std::optional<ScriptEnd> end;
+
+    static void reflect(Reflector<ScriptAction>& r) {
+        r.field("time", &ScriptAction::time).atLeast(0);
+        r.field("frame", &ScriptAction::frame);
+        r.field("down", &ScriptAction::down).field("move", &ScriptAction::move);
+        r.field("up", &ScriptAction::up).field("tap", &ScriptAction::tap);
+        r.field("key", &ScriptAction::key).field("keyDown", &ScriptAction::keyDown);
+        r.field("keyUp", &ScriptAction::keyUp).field("mods", &ScriptAction::mods);
+        r.field("set", &ScriptAction::set).field("screen", &ScriptAction::screen);
+        // A window's frame can stall for seconds on a loaded machine; an hour is no frame.
+        r.field("dt", &ScriptAction::dt).above(0, 3600);
+        r.field("end", &ScriptAction::end);
+    }
+};
+
+} // namespace
+
+bool InputScript::parseAction(const Json& a, Action& out, LoadContext& ctx) {
+    const size_t before = ctx.errors->size();
+    ScriptAction given;
+    FieldCodec<ScriptAction>::load(a, given, ctx);
+    if (ctx.errors->size() != before) return false;
+    auto refuse = [&](const char* field, const char* why) {
+        ctx.field = field;
+        ctx.error(why);
+        ctx.field.clear();
+        return false;
+    };
+    if (given.time.has_value() == given.frame.has_value())
+        return refuse("", "give exactly one of \"time\" (seconds) or \"frame\"");
+    out.byFrame = given.frame.has_value();
+    out.time = given.time.value_or(0);
+    out.frame = given.frame.value_or(0);
+    const std::pair<bool, Kind> kinds[] = {
+        {bool(given.down), Kind::Down},     {bool(given.move), Kind::Move},     {bool(given.up), Kind::Up},
+        {bool(given.tap), Kind::Tap},       {bool(given.key), Kind::Key},       {bool(given.set), Kind::Set},
+        {bool(given.keyDown), Kind::KeyDown}, {bool(given.keyUp), Kind::KeyUp}, {bool(given.screen), Kind::Screen},
+        {bool(given.dt), Kind::Step},       {bool(given.end), Kind::End}};
     int found = 0;
-    for (auto& [name, kind] : kinds)
-        if (a.contains(name)) {
+    for (auto [present, kind] : kinds)
+        if (present) {
             ++found;
             out.kind = kind;
         }
-    if (found != 1) {
-        error = where +
-                "give exactly one of \"down\", \"move\", \"up\", \"tap\", \"key\", \"set\", \"keyDown\", "
-                "\"keyUp\", \"screen\", \"dt\", \"end\"";
-        return false;
-    }
+    if (found != 1)
+        return refuse("", "give exactly one of \"down\", \"move\", \"up\", \"tap\", \"key\", \"set\", \"keyDown\", "
+                          "\"keyUp\", \"screen\", \"dt\", \"end\"");
     // A step or an end by time would depend on the steps before it.
-    if ((out.kind == Kind::Step || out.kind == Kind::End) && !out.byFrame) {
-        error = where + "\"dt\" and \"end\" take a \"frame\", not a \"time\"";
-        return false;
-    }
-    for (auto& [key, v] : a.items()) {
-        bool known = key == "time" || key == "frame" ||
-                     (key == "mods" && (out.kind == Kind::Key || out.kind == Kind::KeyDown));
-        for (auto& [name, kind] : kinds) known |= key == name;
-        if (!known) {
-            error = where + "unknown key \"" + key + "\"";
-            return false;
-        }
-    }
+    if ((out.kind == Kind::Step || out.kind == Kind::End) && !out.byFrame)
+        return refuse("", "\"dt\" and \"end\" take a \"frame\", not a \"time\"");
+    if (given.mods && out.kind != Kind::Key && out.kind != Kind::KeyDown)
+        return refuse("mods", "goes only with \"key\" or \"keyDown\"");
     switch (out.kind) {
     case Kind::Down:
     case Kind::Move:
     case Kind::Up:
     case Kind::Tap: {
-        const char* name = out.kind == Kind::Down ? "down" : out.kind == Kind::Move ? "move" : out.kind == Kind::Up ? "up" : "tap";
-        if (!parsePoint(a[name], out.pos, out.ui)) {
-            error = where + "\"" + name + "\" takes [x, y] in pixels or {\"ui\": \"ElementName\"}";
-            return false;
-        }
+        const ScriptPoint& p = *(given.down ? given.down : given.move ? given.move : given.up ? given.up : given.tap);
+        out.pos = p.pos;
+        out.ui = p.ui;
         break;
     }
     case Kind::Key:
     case Kind::KeyDown:
-    case Kind::KeyUp: {
-        const char* name = out.kind == Kind::Key ? "key" : out.kind == Kind::KeyDown ? "keyDown" : "keyUp";
-        if (!a[name].is_string() || !parseKey(a[name].get<std::string>(), out.key)) {
-            error = where + "unknown key " + a[name].dump();
-            return false;
-        }
-        if (a.contains("mods")) {
-            if (!a["mods"].is_array()) {
-                error = where + "\"mods\" is a list of \"shift\", \"ctrl\", \"alt\"";
-                return false;
-            }
-            for (auto& m : a["mods"]) {
-                KeyMod mod;
-                if (!m.is_string() || !parseKeyMod(m.get<std::string>(), mod)) {
-                    error = where + "unknown modifier " + m.dump() + " (use \"shift\", \"ctrl\", \"alt\")";
-                    return false;
-                }
-                out.mods |= mod;
-            }
-        }
+    case Kind::KeyUp:
+        out.key = *(given.key ? given.key : given.keyDown ? given.keyDown : given.keyUp);
+        out.mods = given.mods ? given.mods->bits : 0;
         break;
-    }
-    case Kind::Screen: {
-        const Json& v = a["screen"];
-        if (!v.is_array() || v.size() != 3 || !v[0].is_number_unsigned() || !v[1].is_number_unsigned() ||
-            !v[2].is_number() || v[0].get<uint64_t>() > 100000 || v[1].get<uint64_t>() > 100000 ||
-            !(v[2].get<double>() >= 0 && v[2].get<double>() <= 10000)) {
-            error = where +
-                    "\"screen\" takes [width, height, dpi]: pixels up to 100000, dots per inch 0 to 10000";
-            return false;
-        }
-        out.width = int(v[0].get<uint64_t>());
-        out.height = int(v[1].get<uint64_t>());
-        out.dpi = v[2].get<float>();
+    case Kind::Screen:
+        out.width = given.screen->width;
+        out.height = given.screen->height;
+        out.dpi = given.screen->dpi;
         break;
-    }
-    case Kind::Step:
-        // A window's frame can stall for seconds on a loaded machine; an hour is no frame.
-        if (!a["dt"].is_number() || !(a["dt"].get<double>() > 0 && a["dt"].get<double>() <= 3600)) {
-            error = where + "\"dt\" takes the frame's step in seconds, above 0 and up to 3600";
-            return false;
-        }
-        out.step = a["dt"].get<double>();
-        break;
-    case Kind::End:
-        if (a["end"] != true) {
-            error = where + "\"end\" takes true";
-            return false;
-        }
-        break;
-    case Kind::Set: {
-        const Json& s = a["set"];
-        if (!s.is_object() || s.empty()) {
-            error = where + "\"set\" takes an object of setting names and values";
-            return false;
-        }
-        for (auto& [name, value] : s.items()) {
-            auto it = settings().find(name);
-            if (it == settings().end()) {
-                error = where + "unknown setting \"" + name + "\"";
-                return false;
-            }
-            std::string why;
-            if (!it->second.check(value, why)) {
-                error = where + "setting \"" + name + "\": " + why;
-                return false;
-            }
-        }
-        out.settings = s;
-        break;
-    }
+    case Kind::Step: out.step = *given.dt; break;
+    case Kind::Set: out.settings = std::move(given.set->values); break;
+    case Kind::End: break;
     }
     return true;
 }
@@ -182,9 +216,14 @@ bool InputScript::parse(const std::string& text, std::string& error) {
         error = "expected a JSON list of actions";
         return false;
     }
+    std::vector<std::string> errors;
+    LoadContext ctx;
+    ctx.errors = &errors;
     for (size_t i = 0; i < j.size(); ++i) {
         Action a;
-        if (!parseAction(j[i], i, a, error)) {
+        ctx.objectPath = "action " + std::to_string(i);
+        if (!parseAction(j[i], a, ctx)) {
+            error = errors.front(); // the first is enough to mend the script by
             m_actions.clear();
             m_steps.clear();
             m_endFrame = 0;

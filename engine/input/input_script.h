@@ -10,6 +10,7 @@
 //   {"frame": 1, "dt": 0.0167}                 the time step of this frame and the next ones
 //   {"frame": 900, "end": true}                the run's last frame
 // A recording (InputRecorder) writes the last four kinds and pointer events, all by frame.
+#include "engine/core/schema_fwd.h"
 #include "engine/input/input.h"
 #include <functional>
 #include <map>
@@ -70,7 +71,8 @@ private:
         Vec2 pos;
         Key key;
     };
-    bool parseAction(const Json& a, size_t index, Action& out, std::string& error);
+    // Reads one action through its reflection record; errors go to ctx.
+    bool parseAction(const Json& a, Action& out, LoadContext& ctx);
 
     std::vector<Action> m_actions; // written order, which is also the order within one frame
     std::vector<bool> m_fired;

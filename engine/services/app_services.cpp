@@ -72,11 +72,11 @@ void LocalAppServices::deliver(double realtime) {
 }
 
 int LocalAppServices::screenWidth() const {
-    return m_behaviour.screenWidth >= 0 ? int(m_behaviour.screenWidth) : m_screen.width;
+    return m_behaviour.screenWidth ? int(*m_behaviour.screenWidth) : m_screen.width;
 }
 int LocalAppServices::screenHeight() const {
-    return m_behaviour.screenHeight >= 0 ? int(m_behaviour.screenHeight) : m_screen.height;
+    return m_behaviour.screenHeight ? int(*m_behaviour.screenHeight) : m_screen.height;
 }
-float LocalAppServices::dpi() const { return m_behaviour.dpi >= 0 ? float(m_behaviour.dpi) : m_screen.dpi; }
+float LocalAppServices::dpi() const { return m_behaviour.dpi ? float(*m_behaviour.dpi) : m_screen.dpi; }
 
 } // namespace eng

@@ -1,158 +1,66 @@
 #include "engine/services/service_settings.h"
 #include "engine/core/json_text.h"
-#include "engine/core/log.h"
+#include "engine/core/schema.h"
 #include "engine/input/input_script.h"
 #include "engine/services/services.h"
-#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 
 namespace eng {
-namespace {
 
-using Json = ServiceSettings::Json;
-
-struct SettingRule {
-    std::string name;
-    // Checks the value and, when `into` is given, stores it there.
-    std::function<bool(const Json&, ServiceSettings* into, std::string& error)> take;
+template <> struct EnumNames<ConsentDialogState> {
+    static constexpr std::pair<const char*, ConsentDialogState> values[] = {
+        {"unknown", ConsentDialogState::Unknown},
+        {"applies", ConsentDialogState::Applies},
+        {"doesNotApply", ConsentDialogState::DoesNotApply}};
+};
+template <> struct EnumNames<NetworkReachability> {
+    static constexpr std::pair<const char*, NetworkReachability> values[] = {
+        {"none", NetworkReachability::NotReachable},
+        {"carrier", NetworkReachability::ReachableViaCarrierDataNetwork},
+        {"localArea", NetworkReachability::ReachableViaLocalAreaNetwork}};
 };
 
-SettingRule boolSetting(std::string name, std::function<bool&(ServiceSettings&)> field) {
-    return {std::move(name), [field](const Json& v, ServiceSettings* s, std::string& error) {
-                if (!v.is_boolean()) {
-                    error = "expected true or false";
-                    return false;
-                }
-                if (s) field(*s) = v.get<bool>();
-                return true;
-            }};
+void ServiceSettings::reflect(Reflector<ServiceSettings>& r) {
+    constexpr double kLong = 86400; // seconds; anything longer is a typo
+    using S = ServiceSettings;
+    using A = AdBehaviour;
+    using K = AdKindBehaviour;
+    r.field("ads.consent", &S::ads, &A::consent);
+    r.field("ads.initLatency", &S::ads, &A::initLatency).range(0, kLong);
+    const std::pair<const char*, K A::*> kinds[] = {
+        {"interstitial", &A::interstitial}, {"rewarded", &A::rewarded}, {"banner", &A::banner}};
+    for (auto [kind, of] : kinds) {
+        std::string p = std::string("ads.") + kind + ".";
+        r.field((p + "fill").c_str(), &S::ads, of, &K::fill);
+        r.field((p + "loadLatency").c_str(), &S::ads, of, &K::loadLatency).range(0, kLong);
+        r.field((p + "loadFailureRate").c_str(), &S::ads, of, &K::loadFailureRate).range(0, 1);
+        r.field((p + "loadFailureCode").c_str(), &S::ads, of, &K::loadFailureCode);
+    }
+    r.field("ads.banner.refresh", &S::ads, &A::bannerRefresh).range(0, kLong);
+    for (auto [kind, of] : {kinds[0], kinds[1]}) {
+        std::string p = std::string("ads.") + kind + ".";
+        r.field((p + "displayFailure").c_str(), &S::ads, of, &K::displayFailure);
+        r.field((p + "displayFailureCode").c_str(), &S::ads, of, &K::displayFailureCode);
+        r.field((p + "duration").c_str(), &S::ads, of, &K::duration).range(0.05, kLong);
+        r.field((p + "clickAt").c_str(), &S::ads, of, &K::clickAt).range(-1, kLong);
+    }
+    r.field("ads.rewarded.watch", &S::ads, &A::rewardedWatch);
+    r.field("ads.rewarded.closeAfter", &S::ads, &A::rewardedCloseAfter).range(0, kLong);
+    r.field("app.reachability", &S::app, &AppBehaviour::reachability);
+    r.field("app.screenWidth", &S::app, &AppBehaviour::screenWidth).range(0, 1e5);
+    r.field("app.screenHeight", &S::app, &AppBehaviour::screenHeight).range(0, 1e5);
+    r.field("app.dpi", &S::app, &AppBehaviour::dpi).range(0, 1e4);
+    r.field("app.isPhone", &S::app, &AppBehaviour::isPhone);
 }
 
-SettingRule numberSetting(std::string name, double min, double max, std::function<double&(ServiceSettings&)> field,
-                bool nullable = false) {
-    return {std::move(name), [=](const Json& v, ServiceSettings* s, std::string& error) {
-                if (nullable && v.is_null()) {
-                    if (s) field(*s) = -1;
-                    return true;
-                }
-                if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < min ||
-                    v.get<double>() > max) {
-                    std::ostringstream os;
-                    os << "expected a number from " << min << " to " << max << (nullable ? ", or null" : "");
-                    error = os.str();
-                    return false;
-                }
-                if (s) field(*s) = v.get<double>();
-                return true;
-            }};
-}
-
-SettingRule intSetting(std::string name, std::function<int&(ServiceSettings&)> field) {
-    return {std::move(name), [field](const Json& v, ServiceSettings* s, std::string& error) {
-                if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
-                    error = "expected a 32-bit whole number";
-                    return false;
-                }
-                if (s) field(*s) = int(v.get<int64_t>());
-                return true;
-            }};
-}
-
-template <class E>
-SettingRule enumSetting(std::string name, std::vector<std::pair<const char*, E>> values,
-              std::function<E&(ServiceSettings&)> field) {
-    return {std::move(name), [=](const Json& v, ServiceSettings* s, std::string& error) {
-                if (v.is_string())
-                    for (auto& [text, e] : values)
-                        if (v.get<std::string>() == text) {
-                            if (s) field(*s) = e;
-                            return true;
-                        }
-                error = "expected one of";
-                for (size_t i = 0; i < values.size(); ++i)
-                    error += std::string(i ? ", \"" : " \"") + values[i].first + "\"";
-                return false;
-            }};
-}
-
-const std::vector<SettingRule>& settingRules() {
-    static const std::vector<SettingRule> list = [] {
-        constexpr double kLong = 86400; // seconds; anything longer is a typo
-        std::vector<SettingRule> v;
-        v.push_back(enumSetting<ConsentDialogState>(
-            "ads.consent",
-            {{"unknown", ConsentDialogState::Unknown},
-             {"applies", ConsentDialogState::Applies},
-             {"doesNotApply", ConsentDialogState::DoesNotApply}},
-            [](ServiceSettings& s) -> ConsentDialogState& { return s.ads.consent; }));
-        v.push_back(numberSetting("ads.initLatency", 0, kLong,
-                               [](ServiceSettings& s) -> double& { return s.ads.initLatency; }));
-        using KindField = AdKindBehaviour& (*)(ServiceSettings&);
-        const std::pair<const char*, KindField> kinds[] = {
-            {"interstitial", [](ServiceSettings& s) -> AdKindBehaviour& { return s.ads.interstitial; }},
-            {"rewarded", [](ServiceSettings& s) -> AdKindBehaviour& { return s.ads.rewarded; }},
-            {"banner", [](ServiceSettings& s) -> AdKindBehaviour& { return s.ads.banner; }},
-        };
-        for (auto [kind, of] : kinds) {
-            std::string p = std::string("ads.") + kind + ".";
-            v.push_back(boolSetting(p + "fill", [of = of](ServiceSettings& s) -> bool& { return of(s).fill; }));
-            v.push_back(numberSetting(p + "loadLatency", 0, kLong,
-                                   [of = of](ServiceSettings& s) -> double& { return of(s).loadLatency; }));
-            v.push_back(numberSetting(p + "loadFailureRate", 0, 1,
-                                   [of = of](ServiceSettings& s) -> double& { return of(s).loadFailureRate; }));
-            v.push_back(intSetting(p + "loadFailureCode",
-                                [of = of](ServiceSettings& s) -> int& { return of(s).loadFailureCode; }));
-        }
-        v.push_back(numberSetting("ads.banner.refresh", 0, kLong,
-                               [](ServiceSettings& s) -> double& { return s.ads.bannerRefresh; }));
-        for (auto [kind, of] : {kinds[0], kinds[1]}) {
-            std::string p = std::string("ads.") + kind + ".";
-            v.push_back(boolSetting(p + "displayFailure",
-                                 [of = of](ServiceSettings& s) -> bool& { return of(s).displayFailure; }));
-            v.push_back(intSetting(p + "displayFailureCode",
-                                [of = of](ServiceSettings& s) -> int& { return of(s).displayFailureCode; }));
-            v.push_back(numberSetting(p + "duration", 0.05, kLong,
-                                   [of = of](ServiceSettings& s) -> double& { return of(s).duration; }));
-            v.push_back(numberSetting(p + "clickAt", -1, kLong,
-                                   [of = of](ServiceSettings& s) -> double& { return of(s).clickAt; }));
-        }
-        v.push_back(
-            boolSetting("ads.rewarded.watch", [](ServiceSettings& s) -> bool& { return s.ads.rewardedWatch; }));
-        v.push_back(numberSetting("ads.rewarded.closeAfter", 0, kLong,
-                               [](ServiceSettings& s) -> double& { return s.ads.rewardedCloseAfter; }));
-        v.push_back(enumSetting<NetworkReachability>(
-            "app.reachability",
-            {{"none", NetworkReachability::NotReachable},
-             {"carrier", NetworkReachability::ReachableViaCarrierDataNetwork},
-             {"localArea", NetworkReachability::ReachableViaLocalAreaNetwork}},
-            [](ServiceSettings& s) -> NetworkReachability& { return s.app.reachability; }));
-        v.push_back(numberSetting(
-            "app.screenWidth", 0, 1e5, [](ServiceSettings& s) -> double& { return s.app.screenWidth; },
-            true));
-        v.push_back(numberSetting(
-            "app.screenHeight", 0, 1e5, [](ServiceSettings& s) -> double& { return s.app.screenHeight; },
-            true));
-        v.push_back(numberSetting(
-            "app.dpi", 0, 1e4, [](ServiceSettings& s) -> double& { return s.app.dpi; }, true));
-        v.push_back(boolSetting("app.isPhone", [](ServiceSettings& s) -> bool& { return s.app.isPhone; }));
-        return v;
-    }();
-    return list;
-}
-
-const SettingRule* findSettingRule(const std::string& name) {
-    for (const SettingRule& s : settingRules())
-        if (s.name == name) return &s;
-    return nullptr;
-}
+namespace {
 
 // The script's "set" action reaches whichever engine is running when the action comes due.
 [[maybe_unused]] const bool s_registered = [] {
-    for (const SettingRule& rule : settingRules()) {
-        std::string name = rule.name;
+    for (const FieldInfo& f : recordFields<ServiceSettings>()) {
+        std::string name = f.name;
         InputScript::registerSetting(name, {[name](const Json& v, std::string& error) {
                                                 return ServiceSettings::check(name, v, error);
                                             },
@@ -165,31 +73,32 @@ const SettingRule* findSettingRule(const std::string& name) {
 
 } // namespace
 
-std::vector<std::string> ServiceSettings::names() {
-    std::vector<std::string> out;
-    for (const SettingRule& s : settingRules())
-        out.push_back(s.name);
-    return out;
-}
-
-bool ServiceSettings::known(const std::string& name) { return findSettingRule(name) != nullptr; }
-
 bool ServiceSettings::check(const std::string& name, const Json& value, std::string& error) {
-    const SettingRule* s = findSettingRule(name);
-    if (!s) {
-        error = "unknown setting";
-        return false;
-    }
-    return s->take(value, nullptr, error);
+    return ServiceSettings().apply(name, value, error);
 }
 
 bool ServiceSettings::apply(const std::string& name, const Json& value, std::string& error) {
-    const SettingRule* s = findSettingRule(name);
-    if (!s) {
+    const FieldInfo* f = findField(recordFields<ServiceSettings>(), name);
+    if (!f) {
         error = "unknown setting";
         return false;
     }
-    return s->take(value, this, error);
+    ServiceSettings changed = *this;
+    std::vector<std::string> errors;
+    {
+        LoadContext ctx;
+        ctx.errors = &errors;
+        f->load(&changed, value, ctx);
+        if (errors.empty()) {
+            if (std::string why = f->refusal(&changed); !why.empty()) ctx.error(why);
+        }
+    }
+    if (!errors.empty()) {
+        error = errors.front();
+        return false;
+    }
+    *this = changed;
+    return true;
 }
 
 bool ServiceSettings::applyFile(const std::string& path, const std::string& shownName,
@@ -206,15 +115,15 @@ bool ServiceSettings::applyFile(const std::string& path, const std::string& show
         return false;
     }
     size_t before = errors.size();
-    for (auto& [name, value] : j.items()) {
-        std::string why;
-        if (!check(name, value, why)) errors.push_back(shownName + ": \"" + name + "\": " + why);
+    ServiceSettings changed = *this;
+    {
+        LoadContext ctx;
+        ctx.file = shownName;
+        ctx.errors = &errors;
+        loadFields(recordFields<ServiceSettings>(), &changed, j, ctx);
     }
     if (errors.size() != before) return false;
-    for (auto& [name, value] : j.items()) {
-        std::string why;
-        apply(name, value, why);
-    }
+    *this = changed;
     return true;
 }
 

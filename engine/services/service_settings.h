@@ -19,8 +19,10 @@
 //   app.reachability                 "none" | "carrier" | "localArea"
 //   app.screenWidth, app.screenHeight, app.dpi   numbers >= 0 override the window's; null: the window's
 //   app.isPhone                      bool
+#include "engine/core/json_fwd.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/services/ad_mediation.h"
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,24 +58,22 @@ struct AdBehaviour {
 
 struct AppBehaviour {
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-    double screenWidth = -1, screenHeight = -1, dpi = -1; // negative: the window's
+    std::optional<double> screenWidth, screenHeight, dpi; // empty: the window's
     bool isPhone = false;
 };
 
+// A reflection record whose fields are the settings by their dotted names, checked as content is.
 struct ServiceSettings {
-    using Json = nlohmann::ordered_json;
     AdBehaviour ads;
     AppBehaviour app;
 
-    // Every setting name, in the order of the list above.
-    static std::vector<std::string> names();
-    static bool known(const std::string& name);
+    static void reflect(Reflector<ServiceSettings>& r);
     // Checks a value for a setting without applying it; false with the reason.
     static bool check(const std::string& name, const Json& value, std::string& error);
     // Applies a value; false (and nothing changed) when the name or value is bad.
     bool apply(const std::string& name, const Json& value, std::string& error);
-    // Applies a settings file. A missing file is fine; a broken one adds errors naming the file and
-    // the setting, and then nothing of it is applied.
+    // Applies a settings file. A missing file is fine; a broken one adds errors naming the file, the
+    // setting and what it takes, and then nothing of it is applied.
     bool applyFile(const std::string& path, const std::string& shownName, std::vector<std::string>& errors);
 };
 

@@ -16,6 +16,7 @@
 #include "game/ui/fatality_ui.h"
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace tb {
 

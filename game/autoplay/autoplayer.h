@@ -7,7 +7,7 @@
 // of the outcome screens (next, no thanks, restart). It never changes game state itself.
 #include "engine/math/vec.h"
 #include "engine/scene/object.h"
-#include <nlohmann/json.hpp>
+#include "engine/core/json_fwd.h"
 #include <string>
 #include <vector>
 

@@ -1,4 +1,5 @@
 #include "game/camera/camera_follow_simple.h"
+#include "engine/content/reflection.h"
 #include "engine/core/log.h"
 #include "engine/math/math_util.h"
 

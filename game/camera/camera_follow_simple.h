@@ -3,7 +3,7 @@
 // of the way each frame), with any position axis frozen, and optionally turns towards the target
 // with any rotation axis kept at its initial value. The offset is, by default, where the camera
 // starts relative to the target. (In level scenes the hero moves the camera itself.)
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 

@@ -1,4 +1,5 @@
 #include "game/characters/aim.h"
+#include "engine/content/reflection.h"
 #include "game/core/scene_object_helper.h"
 #include <algorithm>
 #include <cmath>

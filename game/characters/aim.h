@@ -5,7 +5,7 @@
 // target. An optional marker stands at the line's end; it lives in the scene root once the line
 // first shows, so it keeps its own size. Dragging turns the line (the hero's aim input), and an
 // aim-mode throw flies to its end point.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/geometry.h"
 #include "engine/math/quat.h"
 #include "engine/scene/component.h"

@@ -1,4 +1,5 @@
 #include "game/characters/camera_character_objects_manager.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/collider.h"
 #include "game/characters/character.h"

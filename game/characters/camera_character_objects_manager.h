@@ -4,7 +4,7 @@
 // without one, switched off; what no longer blocks the view shows again the next frame. Fighters
 // are never hidden. The hero adds it to the main camera. In see-through mode, hideable objects
 // inside the camera's own small trigger sphere are made see-through too.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"

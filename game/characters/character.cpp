@@ -2,6 +2,7 @@
 // controller contacts, avatars, ragdoll death, the kill camera effect, revival and the run-in spawn.
 // The giant behaviour is in character_giant.cpp.
 #include "game/characters/character.h"
+#include "engine/content/reflection.h"
 #include "engine/anim/skinned_mesh_renderer.h"
 #include "engine/content/instantiate.h"
 #include "engine/core/log.h"

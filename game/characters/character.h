@@ -10,7 +10,7 @@
 // dead, they are a ragdoll on the default layer.
 #include "engine/anim/animator.h"
 #include "engine/anim/skinned_mesh_renderer.h"
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"

@@ -1,4 +1,5 @@
 #include "game/characters/character_kill_options.h"
+#include "engine/content/reflection.h"
 #include "engine/content/instantiate.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/rigidbody.h"
@@ -7,6 +8,12 @@
 #include "game/characters/inactive_throw_object.h"
 
 namespace tb {
+
+void CharacterReplaceObjectsData::reflect(eng::Reflector<CharacterReplaceObjectsData>& r) {
+    r.field("replaceObject", &CharacterReplaceObjectsData::replaceObject)
+        .field("replaceByObject", &CharacterReplaceObjectsData::replaceByObject)
+        .field("putOnScene", &CharacterReplaceObjectsData::putOnScene);
+}
 
 // After the fighters, so a death of this frame's update is handled in the same frame.
 ENG_COMPONENT(CharacterKillOptions, 30);

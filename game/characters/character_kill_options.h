@@ -1,7 +1,7 @@
 #pragma once
 // What a fighter leaves behind when it dies: duplicated debris parts, ragdoll bodies dropped into
 // the scene, joints removed, dormant throwables woken.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <vector>
 
@@ -14,11 +14,7 @@ struct CharacterReplaceObjectsData {
     eng::Ref<eng::SceneObject> replaceByObject; // a template
     bool putOnScene = false;
 
-    static void reflect(eng::Reflector<CharacterReplaceObjectsData>& r) {
-        r.field("replaceObject", &CharacterReplaceObjectsData::replaceObject)
-            .field("replaceByObject", &CharacterReplaceObjectsData::replaceByObject)
-            .field("putOnScene", &CharacterReplaceObjectsData::putOnScene);
-    }
+    static void reflect(eng::Reflector<CharacterReplaceObjectsData>& r);
 };
 
 class CharacterKillOptions : public eng::Component {

@@ -1,6 +1,6 @@
 #pragma once
 // A giant's tuning: lives between moves, the circle it moves on, its throwable and its timings.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "game/core/gs_min_max_float.h"
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 // A renderer and the material it takes when its owner becomes usable at the hero's size.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/render/renderer.h"
 #include <memory>
 

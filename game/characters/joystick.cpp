@@ -1,4 +1,5 @@
 #include "game/characters/joystick.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // finger is held the knob follows it within `range` times the base's width; past that a free
 // joystick drags its base along behind the finger. `direction` is the unit vector from base to
 // knob in screen x and y (zero at rest), `speedCoef()` how far the knob is pushed (0..1).
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 #include "engine/ui/rect_transform.h"

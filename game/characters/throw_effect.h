@@ -1,6 +1,6 @@
 #pragma once
 // The trail shown along a throw: one copy per fighter, mirrored for the left and the right hand.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/render/particle_system.h"
 #include <vector>

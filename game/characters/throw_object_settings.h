@@ -2,7 +2,7 @@
 // The authored settings of a throwable. A throwable in waiting (InactiveThrowObject) carries the same
 // record and hands it over when it turns into a real throwable; both components read these fields
 // from content under their own names.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/render/material.h"
 #include "game/characters/grow_activate_obj_mat_data.h"
 #include "game/characters/to_pos.h"

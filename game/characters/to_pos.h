@@ -1,7 +1,7 @@
 #pragma once
 // How a throwable sits in a hand: local position and Euler rotation (degrees) under the hand bone.
 // Unset numbers are NaN; a pose with any NaN is unset and the object then follows the hand instead.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include <cmath>
 #include <limits>
@@ -19,9 +19,7 @@ struct TOPos {
         return true;
     }
 
-    static void reflect(eng::Reflector<TOPos>& r) {
-        r.field("position", &TOPos::position).field("rotation", &TOPos::rotation);
-    }
+    static void reflect(eng::Reflector<TOPos>& r);
 };
 
 } // namespace tb

@@ -1,4 +1,5 @@
 #include "game/core/fade_effect_scene_load.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "engine/ui/canvas.h"

@@ -2,7 +2,7 @@
 // The scene change behind a colour fade: an overlay fades in over the whole screen, the scene
 // loads under it, and the overlay fades back out and removes itself. One fade at a time; a
 // request during a fade is dropped with its callbacks.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 // A float range used for every random delay, radius and amount of the tuning values.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/core/random.h"
 #include "engine/loop/engine.h"
 

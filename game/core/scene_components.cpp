@@ -1,4 +1,5 @@
 #include "game/core/scene_components.h"
+#include "engine/content/reflection.h"
 #include "engine/anim/animator.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/character_controller.h"

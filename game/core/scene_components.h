@@ -1,6 +1,6 @@
 #pragma once
 // Two tiny scene components: a spinner and the splash material setter.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/render/material.h"
 #include "engine/scene/component.h"
 

@@ -1,4 +1,5 @@
 #include "game/level/game_controller.h"
+#include "engine/content/reflection.h"
 #include "engine/content/instantiate.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"

@@ -3,7 +3,7 @@
 // the first tap, checks every frame whether the hero or every opponent is down, spawns waves and
 // hands the outcome to the screens and the advert service. Every load of the level scene makes a
 // fresh controller; its destruction kills every running tween.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 #include "game/level/level_object.h"

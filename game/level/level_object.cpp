@@ -1,7 +1,12 @@
 #include "game/level/level_object.h"
+#include "engine/content/reflection.h"
 #include "engine/scene/scene_object.h"
 
 namespace tb {
+
+void EnemiesWaveConfig::reflect(eng::Reflector<EnemiesWaveConfig>& r) {
+    r.field("waveEnemies", &EnemiesWaveConfig::waveEnemies);
+}
 
 ENG_COMPONENT(LevelObject, 0);
 

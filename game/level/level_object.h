@@ -1,6 +1,6 @@
 #pragma once
 // The root component of a level layout: the level's play modes, its waves and spawn point.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "game/characters/character.h"
 #include "game/settings/level_layout.h"
@@ -11,9 +11,7 @@ namespace tb {
 struct EnemiesWaveConfig {
     std::vector<eng::Ref<Character>> waveEnemies;
 
-    static void reflect(eng::Reflector<EnemiesWaveConfig>& r) {
-        r.field("waveEnemies", &EnemiesWaveConfig::waveEnemies);
-    }
+    static void reflect(eng::Reflector<EnemiesWaveConfig>& r);
 };
 
 class LevelObject : public LevelLayout {

@@ -1,4 +1,5 @@
 #include "game/objects/shield_object.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween_service.h"

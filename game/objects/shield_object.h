@@ -3,7 +3,7 @@
 // absorbs throw objects: each counted hit takes lives, its damage-state pieces (the children of its
 // child "DamageStates", the last child first) disappear one by one as lives fall, and at zero lives
 // it is destroyed. The hero's side of building lives here too.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/physics/physics_types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"

@@ -1,4 +1,5 @@
 #include "game/objects/tower.h"
+#include "engine/content/reflection.h"
 #include "game/characters/hero.h"
 #include "game/core/horizontal.h"
 #include "game/settings/woodwork_report.h"

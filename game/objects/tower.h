@@ -2,7 +2,7 @@
 // A building site in a level: the hero builds it by coming close with enough wood on its back,
 // giving that wood up. Its direct children "BuiltState..." and "NotBuiltState..." are the looks
 // before and after.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 

@@ -1,4 +1,5 @@
 #include "game/opponents/giant_hats.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/world.h"

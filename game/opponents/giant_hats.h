@@ -6,7 +6,7 @@
 // collisions between layers 0 and 16 off for the whole physics scene; the holder gives the pair its
 // earlier setting back when it goes with the level's scene, so later levels (which may put scenery
 // on layer 16) collide as authored.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/component.h"

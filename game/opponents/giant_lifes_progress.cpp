@@ -1,4 +1,5 @@
 #include "game/opponents/giant_lifes_progress.h"
+#include "engine/content/reflection.h"
 #include "engine/content/instantiate.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/rect_transform.h"

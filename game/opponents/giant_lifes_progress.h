@@ -1,7 +1,7 @@
 #pragma once
 // The giants' lives bar of the heads-up display: as wide as the giant has lives, split by a mark
 // per run into equal stretches, its fill easing towards the lives left.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/image.h"
 #include "game/characters/giant_data.h"

@@ -1,4 +1,5 @@
 #include "game/powerups/addon_config.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 
 namespace tb {

@@ -2,7 +2,7 @@
 // Applies a scene's time settings (physics step, longest frame step, time scale) and its 2D
 // physics settings when the scene starts. A new component starts from the engine's current values
 // (`inited` once taken), so content that names only some of them leaves the rest as they are.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 
 namespace tb {

@@ -1,4 +1,5 @@
 #include "game/powerups/fatality_base.h"
+#include "engine/content/reflection.h"
 #include "engine/content/instantiate.h"
 #include "engine/loop/engine.h"
 #include "engine/render/renderer.h"

@@ -2,7 +2,7 @@
 // The finisher a giant carries on fatality levels. Accepted, it tints the sky, moves the hero and
 // the giant into a backdrop far from the arena and turns them to face each other; what happens
 // there is the derived finisher's. A giant without one dies at once on a fatality level.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
 

@@ -1,4 +1,5 @@
 #include "game/powerups/grow_hero_trigger.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/rigidbody.h"

@@ -6,7 +6,7 @@
 // animator are removed. A trigger volume and a character controller on the root are what the hero
 // touches; the controller moves the figure in a dodge and lets bodies pass through.
 #include "engine/anim/animator.h"
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/physics/character_controller.h"
 #include "engine/scene/component.h"
 #include "engine/tween/tween_service.h"

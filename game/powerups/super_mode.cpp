@@ -1,4 +1,5 @@
 #include "game/powerups/super_mode.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/math/math_util.h"
 #include "game/characters/character_links.h"

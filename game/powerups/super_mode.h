@@ -5,7 +5,7 @@
 // scene; `current()` is the live one. Its view of the level follows the level controller: it
 // charges only while a level is being played and ends when the level finishes or the fatality
 // offer opens.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/image.h"
 #include <vector>

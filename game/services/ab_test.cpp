@@ -1,4 +1,5 @@
 #include "game/services/ab_test.h"
+#include "engine/content/reflection.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"
@@ -6,6 +7,10 @@
 #include "game/services/event_reporting.h"
 
 namespace tb {
+
+void ABTestSetting::reflect(eng::Reflector<ABTestSetting>& r) {
+    r.field("ignoreAimMode", &ABTestSetting::ignoreAimMode);
+}
 
 ENG_COMPONENT(ABTest, ABTest::kExecutionOrder);
 

@@ -10,7 +10,7 @@
 //
 // Saved keys: "LastABTestVer" (string, the test version of the last start), "ABTestIdx" (int, the
 // group index).
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ struct ABTestSetting {
     // Levels of this group are played without aim mode even when their layout asks for it.
     bool ignoreAimMode = false;
 
-    static void reflect(eng::Reflector<ABTestSetting>& r) { r.field("ignoreAimMode", &ABTestSetting::ignoreAimMode); }
+    static void reflect(eng::Reflector<ABTestSetting>& r);
 };
 
 class ABTest : public eng::Component {

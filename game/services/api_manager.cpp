@@ -1,4 +1,5 @@
 #include "game/services/api_manager.h"
+#include "engine/content/reflection.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/scene/world.h"

@@ -15,7 +15,7 @@
 // - ShowRewardedAd returning false means nothing is shown and neither callback will be called.
 //   When it returns true, exactly one of them is called later: onSuccess when the reward is
 //   granted, onFail when the advert fails to display or is closed before the reward.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
 #include "engine/services/ad_mediation.h"

@@ -1,4 +1,5 @@
 #include "game/settings/game_settings.h"
+#include "engine/content/reflection.h"
 #include "engine/content/instantiate.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"

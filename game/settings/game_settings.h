@@ -5,7 +5,7 @@
 // the live settings object (`config`); the copies later loads create hand over their giant hats,
 // trigger the level set-up and remove themselves. It starts up before every reader of `config`
 // or of the layout (execution order).
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "game/core/gs_min_max_float.h"
 #include "game/settings/level_layout.h"

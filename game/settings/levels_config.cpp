@@ -1,4 +1,5 @@
 #include "game/settings/levels_config.h"
+#include "engine/content/reflection.h"
 
 namespace tb {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The table of level data records (content/levels/<name>.json) and its records.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/core/random.h"
 #include "engine/loop/engine.h"
 #include <memory>

@@ -1,5 +1,6 @@
 #include "game/settings/powerups_report.h"
 #include "engine/loop/engine.h"
+#include <nlohmann/json.hpp>
 
 namespace tb {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the power-ups of a run did, as the headless report's "powerups" section shows it: grow
 // figures the hero took and the times super mode came on.
-#include <nlohmann/json.hpp>
+#include "engine/core/json_fwd.h"
 
 namespace eng {
 class Engine;

@@ -2,7 +2,7 @@
 // What the trees, wood, towers and shields of a run did, as the headless report's "woodwork"
 // section shows it: segments cut, wood pieces that reached the hero, towers built, cannonballs
 // fired, shields raised and hits they took.
-#include <nlohmann/json.hpp>
+#include "engine/core/json_fwd.h"
 
 namespace eng {
 class Engine;

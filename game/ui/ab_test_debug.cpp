@@ -1,4 +1,5 @@
 #include "game/ui/ab_test_debug.h"
+#include "engine/content/reflection.h"
 #include "engine/services/services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"

@@ -2,7 +2,7 @@
 // The testers' panel of the A/B tests: it shows the player's group and the analytics build
 // version, and its buttons wipe the saves ("ClearBtn") or move to the next group ("ChangeTestBtn").
 // The text is the last text below the panel whose name begins with "VersionNameTF".
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <string>
 

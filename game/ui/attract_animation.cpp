@@ -1,4 +1,5 @@
 #include "game/ui/attract_animation.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the eye to a button: after a delay it pulses the object's scale a few times, rests, and
 // repeats the cycle. A click on the button (when resetOnClick) stops it at its rest scale.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/tween/tween_service.h"
 

@@ -1,4 +1,5 @@
 #include "game/ui/button_stated.h"
+#include "engine/content/reflection.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 

@@ -3,7 +3,7 @@
 // for the button's state shows. The button's colour transition is switched off, so the looks are
 // the only feedback. The disabled look is optional: without one a disabled button only hides its
 // normal look.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/pointer_events.h"
 #include <functional>

@@ -1,4 +1,5 @@
 #include "game/ui/fatality_ui.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/canvas.h"
 #include "game/services/api_manager.h"

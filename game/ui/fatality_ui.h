@@ -2,7 +2,7 @@
 // The finisher offer: a window with a yes button that plays a rewarded advert and a no-thanks
 // button that shows after a delay. A paid advert closes it into the level controller's accept, a
 // no-thanks into its cancel. The yes button looks disabled while no advert is ready.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/button.h"
 #include "game/ui/button_stated.h"

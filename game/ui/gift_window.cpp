@@ -1,4 +1,5 @@
 #include "game/ui/gift_window.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -15,6 +16,10 @@
 #include <algorithm>
 
 namespace tb {
+
+void GiftWindowIntMinMax::reflect(eng::Reflector<GiftWindowIntMinMax>& r) {
+    r.field("min", &GiftWindowIntMinMax::min).field("max", &GiftWindowIntMinMax::max);
+}
 
 ENG_COMPONENT(GiftWindow, 0);
 

@@ -15,7 +15,7 @@
 // Saved keys: "UsedFreeGift" (1 once the free gift was offered), saved at once; and
 // "GiftCollected_NumDiamonds", the diamonds of an opened gift that have not landed yet: its coins
 // pay out of it, and a window being created pays what a closed game left there.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
@@ -38,9 +38,7 @@ struct GiftWindowIntMinMax {
     // Uniform from min up to but not including max.
     int getRandValue() const;
 
-    static void reflect(eng::Reflector<GiftWindowIntMinMax>& r) {
-        r.field("min", &GiftWindowIntMinMax::min).field("max", &GiftWindowIntMinMax::max);
-    }
+    static void reflect(eng::Reflector<GiftWindowIntMinMax>& r);
 };
 
 class GiftWindow : public eng::Component {

@@ -1,4 +1,5 @@
 #include "game/ui/inform_window.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "game/characters/character.h"
 #include "game/characters/character_links.h"

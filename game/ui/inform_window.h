@@ -3,7 +3,7 @@
 // stretches in, stays a second, squashes out and switches itself off. Windows register under their
 // identifier when created; the first one of an identifier wins, a later one stays as it is and is
 // not reachable by identifier.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <string>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "game/ui/item_progress.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"

@@ -2,7 +2,7 @@
 // The item picture of the reward screens: one WinFSItem per item that can be shown (each a scene
 // object named exactly like the shop item), of which one at a time is shown, filled up to a
 // percentage; at 100 % the finished picture shows behind turning rays, pulsing and rocking.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <functional>
 #include <string>

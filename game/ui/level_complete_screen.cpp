@@ -1,4 +1,5 @@
 #include "game/ui/level_complete_screen.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"

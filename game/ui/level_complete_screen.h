@@ -4,7 +4,7 @@
 // WIN_FS_SCORES. At 100 % the item may be taken (for a rewarded advert when one is ready, free
 // otherwise) or given up; a button then leads to the next level. A win banks its diamonds and score
 // in the store at once, so a win whose screen never showed is paid at the next showing.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <functional>
 #include <string>

@@ -1,4 +1,5 @@
 #include "game/ui/level_complete_screen2.h"
+#include "engine/content/reflection.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"

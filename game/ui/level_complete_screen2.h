@@ -10,8 +10,8 @@
 // A win banks its diamonds in the store at once, so diamonds of a screen that never showed (or whose
 // player closed the app before deciding, or before the coins landed) are paid at the next showing:
 // a taken multiplier banks the multiplied amount, and each coin's share leaves the bank as it lands.
-#include "engine/content/reflection.h"
-#include "engine/scene/component.h"
+#include "engine/core/schema_fwd.h"
+#include "engine/scene/scene_object.h"
 #include <functional>
 #include <string>
 #include <string_view>

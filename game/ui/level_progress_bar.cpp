@@ -1,4 +1,5 @@
 #include "game/ui/level_progress_bar.h"
+#include "engine/content/reflection.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/core/saved_counter.h"

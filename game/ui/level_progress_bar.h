@@ -4,7 +4,7 @@
 // and "Level2TXT" (texts), "ProgressLine" (the bar), "ProgressIcon" (the moving icon), and the
 // optional markers "ProgressIconLeftPos" and "ProgressIconRightPos" of the icon's travel (without
 // them the icon travels over the bar's own width).
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 
 namespace eng {

@@ -1,4 +1,5 @@
 #include "game/ui/levels_change_ui.h"
+#include "engine/content/reflection.h"
 #include "engine/ui/button.h"
 #include "game/core/saved_counter.h"
 #include "game/core/scene_object_helper.h"

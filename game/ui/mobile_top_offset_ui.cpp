@@ -1,4 +1,5 @@
 #include "game/ui/mobile_top_offset_ui.h"
+#include "engine/content/reflection.h"
 #include "engine/ui/canvas.h"
 #include "game/core/scene_object_helper.h"
 #include <sstream>

@@ -2,7 +2,7 @@
 // Moves the top elements of a screen down on tall phones (a notch or rounded corners eat the top):
 // when the canvas is narrower than `minScreenAspectRatio` (width / height), each listed direct
 // child goes down by 3.5 percent of the canvas height. Wider screens are left as they are.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "game/ui/outcome_screens.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"

@@ -3,7 +3,7 @@
 // with the current level (after a win it has already been advanced). The level controller opens
 // the win screen after a win when no reward screen is in the scene, and the fail screen after a
 // loss that is not revived. Neither closes: the reload removes them with the scene.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <functional>
 

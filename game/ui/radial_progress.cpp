@@ -1,4 +1,5 @@
 #include "game/ui/radial_progress.h"
+#include "engine/content/reflection.h"
 #include "engine/ui/image.h"
 
 namespace tb {

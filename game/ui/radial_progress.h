@@ -1,6 +1,6 @@
 #pragma once
 // A radial (or any filled) bar: the fill of its image follows a percentage.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 
 namespace eng {

@@ -1,4 +1,5 @@
 #include "game/ui/rate_us_window.h"
+#include "engine/content/reflection.h"
 #include "engine/core/log.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"

@@ -12,7 +12,7 @@
 //
 // Saved keys, written without an immediate save: "NeverShowRateUs" (1 after the player rated),
 // "TimesShowedRateUs" (how often the window was shown).
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <array>
 #include <functional>

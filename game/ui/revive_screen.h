@@ -7,7 +7,7 @@
 //
 // Tween ids: "EB_C" for the screen's own scale animations, "EB_NC" for the buttons' click
 // animations, the delayed decline button and the countdown end.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 #include <functional>

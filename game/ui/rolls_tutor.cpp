@@ -1,4 +1,5 @@
 #include "game/ui/rolls_tutor.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
 #include "game/settings/game_settings.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The rolling hint: shown once per installation on level `showLevel`, gone at the first touch.
 // Saved key "RollsTutorShowed" (int, present once the hint was shown; written without a save).
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 
 namespace tb {

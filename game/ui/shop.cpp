@@ -1,5 +1,6 @@
 #include "game/ui/shop.h"
 #include "engine/anim/animator.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
 #include "game/characters/hero.h"

@@ -19,7 +19,7 @@
 //
 // The reward screens and the gift window draw from the locked items (getAllLockedItems), show the
 // item's picture (getItemImage) and unlock it by name (unlockItem, setItemInUse).
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 #include <functional>

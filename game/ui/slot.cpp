@@ -1,4 +1,5 @@
 #include "game/ui/slot.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
 #include "engine/ui/button.h"

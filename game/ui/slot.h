@@ -10,7 +10,7 @@
 //
 // A slot may be asked for anything before the engine ever woke it (its sub-page hidden at load), so
 // every operation first sets it up once.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "game/ui/sound_switch.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/button.h"
 #include "game/core/scene_object_helper.h"

@@ -2,7 +2,7 @@
 // The speaker button of the heads-up display: a tap switches every sound of the game on or off.
 // The choice is saved under "SoundOn" (1 on, 0 off; on when never chosen) and applied again at
 // every scene load and launch. A child named "Off" shows while the sound is off.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 
 namespace tb {

@@ -1,4 +1,5 @@
 #include "game/ui/store.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/services/services.h"
 #include "game/core/saved_counter.h"

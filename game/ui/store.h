@@ -4,7 +4,7 @@
 //
 // Stores of the same `storeGroup` (other than -1) share one item in use. Items of an `unsellable`
 // store are not sold in the shop; the reward screens give them away.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 #include <string>

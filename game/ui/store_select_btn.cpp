@@ -1,4 +1,5 @@
 #include "game/ui/store_select_btn.h"
+#include "engine/content/reflection.h"
 #include "engine/ui/button.h"
 #include "game/ui/shop.h"
 #include "game/ui/store.h"

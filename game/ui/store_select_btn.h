@@ -1,7 +1,7 @@
 #pragma once
 // A tab of the shop screen: shows its store's page when touched. Its looks are the direct children
 // whose names begin with "Normal" and "Selected".
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 
 namespace eng {

@@ -1,4 +1,5 @@
 #include "game/ui/tutorial.h"
+#include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include "engine/ui/canvas.h"
 #include "game/settings/game_settings.h"

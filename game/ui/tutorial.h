@@ -2,7 +2,7 @@
 // The overlay that explains how to play: shown on levels 1 and 2 of the first launch and on the
 // first level screen of the second launch. The level controller opens it when it first becomes
 // active and closes it when the level starts.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <functional>
 

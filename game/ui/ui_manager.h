@@ -4,7 +4,7 @@
 // scene's interface canvas; every scene load makes a fresh one, reachable as current().
 // The menu's skip and start-bigger buttons pay out through rewarded adverts; the shop button
 // stays hidden while the scene has no shop.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 #include <utility>

@@ -10,7 +10,7 @@
 // screen's "FlyMoneyCont" when it has one, and are paid at once otherwise. They stay banked in
 // "Collected_NumDiamonds" until they land (a taken multiplier banks the multiplied amount), so a game
 // closed on the screen loses none: the next showing pays what is left.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include <string>
 #include <vector>

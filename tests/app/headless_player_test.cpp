@@ -92,7 +92,7 @@ TEST_F(PlayerTest, BadInputExitsTwoAndWritesNothing) {
         {"--headless --autoplay --levels 2 --level-seconds 0", "--level-seconds takes a number of seconds > 0"},
         {"--headless --script " + (dir / "missing.json").string(), "cannot be read"},
         {"--headless --script " + (dir / "bad_script.json").string(),
-         "action 0: \"tap\" takes [x, y] in pixels or {\"ui\": \"ElementName\"}"},
+         "action 0: tap: expected [x, y] in pixels or {\"ui\": \"ElementName\"}"},
         {"--headless --content " + (dir / "broken").string(),
          "scenes/Level.json: A: components[0]: unknown component type 'Nope'"},
         {"--headless --scene NoSuchScene", "scenes/NoSuchScene.json: no such scene"},

@@ -176,15 +176,15 @@ protected:
             roots.push_back(r);
         for (const SceneObject* r : level.engine->world.activeScene().rootObjects())
             roots.push_back(r);
-        for (const auto& file :
-             std::filesystem::directory_iterator(std::string(TB_CONTENT_DIR) + "/templates")) {
-            auto doc = nlohmann::json::parse(std::ifstream(file.path()));
-            for (const auto& t : doc["templates"]) {
-                const SceneObject* tmpl = level.engine->content.findTemplate(t["name"].get<std::string>());
-                ASSERT_NE(tmpl, nullptr) << t["name"];
-                roots.push_back(tmpl);
+        for (const char* folder : {"/templates", "/generated/templates"})
+            for (const auto& file : std::filesystem::directory_iterator(std::string(TB_CONTENT_DIR) + folder)) {
+                auto doc = nlohmann::json::parse(std::ifstream(file.path()));
+                for (const auto& t : doc["templates"]) {
+                    const SceneObject* tmpl = level.engine->content.findTemplate(t["name"].get<std::string>());
+                    ASSERT_NE(tmpl, nullptr) << t["name"];
+                    roots.push_back(tmpl);
+                }
             }
-        }
     }
 
     // Every object holding the row's component, anywhere in the scene or the templates.

@@ -3,13 +3,13 @@
 // dark box over the reward screen's fill). The king's cape, in those pictures and on the fighter,
 // is narrower than the body at its top and fans out below (a panel wider than the torso read as a
 // box behind it).
+#include "../support/shipped_scene_document.h"
 #include "engine/anim/animator.h"
 #include "engine/loop/engine.h"
 #include "engine/render/renderer.h"
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -112,8 +112,7 @@ int checkFigures(const json& obj, const std::string& scene) {
 
 TEST(ItemPictures, NoPartOfAFigureHangsBelowItsFeet) {
     for (const char* scene : {"Level", "LevelMultiplier", "LevelItemProgress"}) {
-        const json doc =
-            json::parse(std::ifstream(std::string(TB_CONTENT_DIR) + "/scenes/" + scene + ".json"));
+        const json doc = json::parse(shippedSceneDocument(scene).dump());
         int figures = 0;
         for (const json& root : doc["objects"])
             figures += checkFigures(root, scene);

@@ -28,11 +28,8 @@ std::shared_ptr<const A> load(Engine& e, const std::string& name, std::vector<st
 }
 
 std::vector<std::string> assetNames(const char* folder) {
-    std::vector<std::string> names;
-    for (auto& f : std::filesystem::directory_iterator(std::string(TB_CONTENT_DIR) + "/" + folder))
-        names.push_back(f.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    std::vector<std::string> errors;
+    return Content(TB_CONTENT_DIR).assetNames(folder, errors);
 }
 
 // A live fighter: root -> "Avatar" with the animator over the given avatar and controller.

@@ -254,6 +254,33 @@ TEST(ContentLoader, LayersFileBuildsTheCollisionMatrix) {
     EXPECT_EQ(errors.back(), "layers.json: layers: '40' is not a layer index 0..31");
 }
 
+// layers.json is read through a reflection record: each error names the key path and what it takes,
+// and an entry that is no pair is reported once (not again as a layer named '').
+TEST(ContentLoader, LayersFileErrorsNameTheKeyAndWhatItTakes) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"[1]", {"layers.json: expected an object"}},
+        {R"({"layer": {}})", {"layers.json: layer: unknown field"}},
+        {R"({"layers": []})", {"layers.json: layers: expected an object of index: name"}},
+        {R"({"layers": {"8": ""}})", {"layers.json: layers: 8: expected a name"}},
+        {R"({"collisions": 3})", {"layers.json: collisions: expected a list of name pairs"}},
+        {R"({"ignoreCollisions": [3, ["Default"]]})",
+         {"layers.json: ignoreCollisions[0]: expected [\"LayerA\", \"LayerB\"]",
+          "layers.json: ignoreCollisions[1]: expected [\"LayerA\", \"LayerB\"]"}},
+        {R"({"layers": {"8": "A"}, "collisions": [["A", "*"], ["Nope", "A"]]})",
+         {"layers.json: collisions[1]: unknown layer 'Nope'"}},
+    };
+    for (const Case& c : cases) {
+        Layers l;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(l.parse(c.text, "layers.json", errors)) << c.text;
+        EXPECT_EQ(errors, c.errors) << c.text;
+    }
+}
+
 TEST(ContentLoader, SpecialFilesInTheAssetFoldersAreNamedErrors) {
     TempContent tc;
     const fs::path materials = tc.dir / "materials";

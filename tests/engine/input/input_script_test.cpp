@@ -23,24 +23,24 @@ TEST(InputScript, RejectsBadActionsWithTheirIndex) {
         {R"([{"tap": [1, 2]}])", "action 0: give exactly one of \"time\" (seconds) or \"frame\""},
         {R"([{"time": 1, "frame": 2, "tap": [1, 2]}])",
          "action 0: give exactly one of \"time\" (seconds) or \"frame\""},
-        {R"([{"time": -1, "tap": [1, 2]}])", "action 0: \"time\" must be a number of seconds >= 0"},
+        {R"([{"time": -1, "tap": [1, 2]}])", "action 0: time: must be at least 0 (is -1)"},
         {R"([{"time": 0, "tap": [1, 2]}, {"time": 1, "tap": [1]}])",
-         "action 1: \"tap\" takes [x, y] in pixels or {\"ui\": \"ElementName\"}"},
+         "action 1: tap: expected [x, y] in pixels or {\"ui\": \"ElementName\"}"},
         {R"([{"time": 0, "tap": [1, 2], "up": [1, 2]}])",
          "action 0: give exactly one of \"down\", \"move\", \"up\", \"tap\", \"key\", \"set\", \"keyDown\", "
          "\"keyUp\", \"screen\", \"dt\", \"end\""},
-        {R"([{"time": 0, "key": "Hyper"}])", "action 0: unknown key \"Hyper\""},
+        {R"([{"time": 0, "key": "Hyper"}])", "action 0: key: unknown key \"Hyper\""},
         {R"([{"time": 0, "key": "R", "mods": ["meta"]}])",
-         "action 0: unknown modifier \"meta\" (use \"shift\", \"ctrl\", \"alt\")"},
-        {R"([{"time": 0, "set": {"no.such.setting": 1}}])", "action 0: unknown setting \"no.such.setting\""},
-        {R"([{"time": 0, "tap": [1, 2], "speed": 3}])", "action 0: unknown key \"speed\""},
+         "action 0: mods[0]: unknown modifier \"meta\" (use \"shift\", \"ctrl\", \"alt\")"},
+        {R"([{"time": 0, "set": {"no.such.setting": 1}}])", "action 0: set.no.such.setting: unknown setting"},
+        {R"([{"time": 0, "tap": [1, 2], "speed": 3}])", "action 0: speed: unknown field"},
         {R"([{"time": 0, "dt": 0.1}])", "action 0: \"dt\" and \"end\" take a \"frame\", not a \"time\""},
         {R"([{"frame": 1, "dt": 0}])",
-         "action 0: \"dt\" takes the frame's step in seconds, above 0 and up to 3600"},
-        {R"([{"frame": 1, "end": 1}])", "action 0: \"end\" takes true"},
+         "action 0: dt: must be greater than 0 and at most 3600 (is 0)"},
+        {R"([{"frame": 1, "end": 1}])", "action 0: end: expected true"},
         {R"([{"frame": 0, "screen": [540, -1, 96]}])",
-         "action 0: \"screen\" takes [width, height, dpi]: pixels up to 100000, dots per inch 0 to 10000"},
-        {R"([{"frame": 1, "keyUp": "R", "mods": ["shift"]}])", "action 0: unknown key \"mods\""},
+         "action 0: screen: expected [width, height, dpi]: pixels up to 100000, dots per inch 0 to 10000"},
+        {R"([{"frame": 1, "keyUp": "R", "mods": ["shift"]}])", "action 0: mods: goes only with \"key\" or \"keyDown\""},
         {R"([{"time": 0, "tap": [1, 2], "time": 3}])", "key \"[0].time\" is given twice"},
         {"[{\"time\": 0, \"tap\": [1, 2]}]\n\0[{\"time\": 1, \"tap\": [3]}]"s,
          "a NUL byte on line 2 (what follows it would be ignored)"},
@@ -70,7 +70,7 @@ TEST(InputScript, DueActionsReachTheInputPollInOrder) {
     ])", error)) << error;
     std::string bad;
     EXPECT_FALSE(InputScript().parse(R"([{"frame": 1, "set": {"test.flag": 3}}])", bad));
-    EXPECT_EQ(bad, "action 0: setting \"test.flag\": expected true or false");
+    EXPECT_EQ(bad, "action 0: set.test.flag: expected true or false");
 
     Input in;
     auto locate = [](const std::string& name, Vec2& c) {

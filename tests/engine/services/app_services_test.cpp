@@ -65,6 +65,37 @@ TEST(AppServices, DeviceAnswersComeFromTheWindowUnlessSet) {
     EXPECT_FALSE(script.parse(R"([{"frame": 1, "set": {"app.screenWidth": -5}}])", error));
 }
 
+// A setting reaches its own member through the record's dotted name and is checked as content is:
+// a refused value says what the setting takes and changes nothing.
+TEST(ServiceSettings, ASettingIsCheckedAsContentAndChangesOnlyItsOwnMember) {
+    ServiceSettings s;
+    std::string error;
+    ASSERT_TRUE(s.apply("ads.banner.loadLatency", 3, error)) << error;
+    EXPECT_EQ(s.ads.banner.loadLatency, 3);
+    EXPECT_EQ(s.ads.interstitial.loadLatency, 0.5) << "the other kinds keep theirs";
+    ASSERT_TRUE(s.apply("app.dpi", 200, error)) << error;
+    ASSERT_TRUE(s.apply("app.dpi", nullptr, error)) << error;
+    EXPECT_FALSE(s.app.dpi) << "null: the window's";
+
+    const std::pair<std::pair<const char*, Json>, const char*> refused[] = {
+        {{"ads.rewarded.duration", 0.01}, "must be from 0.05 to 86400 (is 0.01)"},
+        {{"ads.interstitial.loadFailureRate", 2}, "must be from 0 to 1 (is 2)"},
+        {{"app.screenWidth", -5}, "must be from 0 to 100000 (is -5)"},
+        {{"ads.consent", "maybe"}, "expected one of: unknown, applies, doesNotApply"},
+        {{"ads.banner.loadFailureCode", 1.5}, "expected an integer"},
+        {{"ads.banner.fill", "yes"}, "expected true or false"},
+        {{"ads.banner.duration", 1}, "unknown setting"},
+    };
+    for (const auto& [setting, why] : refused) {
+        const ServiceSettings before = s;
+        EXPECT_FALSE(s.apply(setting.first, setting.second, error)) << setting.first;
+        EXPECT_EQ(error, why) << setting.first;
+        EXPECT_EQ(s.ads.rewarded.duration, before.ads.rewarded.duration);
+        EXPECT_EQ(s.ads.interstitial.loadFailureRate, before.ads.interstitial.loadFailureRate);
+        EXPECT_EQ(s.app.screenWidth, before.app.screenWidth);
+    }
+}
+
 TEST(ServiceSettings, FilesLayerContentThenDataDirAndReportBadEntries) {
     TempDir content, data;
     writeText(content / "services.json", R"({"ads.rewarded.duration": 3, "ads.interstitial.fill": false})");
@@ -90,8 +121,8 @@ TEST(ServiceSettings, FilesLayerContentThenDataDirAndReportBadEntries) {
     std::vector<std::string> errors;
     EXPECT_FALSE(engine.services.loadSettings(errors));
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("services.json: \"ads.bogus\": unknown setting"), std::string::npos)
+    EXPECT_NE(errors[0].find("services.json: ads.bogus: unknown field"), std::string::npos)
         << errors[0];
-    EXPECT_NE(errors[1].find("\"app.isPhone\": expected true or false"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("services.json: app.isPhone: expected true or false"), std::string::npos) << errors[1];
     EXPECT_EQ(engine.services.settings().ads.rewarded.duration, 10) << "a broken file applies nothing";
 }

@@ -45,7 +45,12 @@ struct FightFixture : ::testing::Test {
         namespace fs = std::filesystem;
         const fs::path shipped = TB_CONTENT_DIR;
         for (const char* dir : {"avatars", "clips", "controllers", "materials"})
-            fs::copy(shipped / dir, content.dir / dir, fs::copy_options::recursive);
+            for (const fs::path& from : {shipped / dir, shipped / "generated" / dir}) // by hand, then generated
+                if (fs::exists(from)) {
+                    const fs::path to = content.dir / from.lexically_relative(shipped);
+                    fs::create_directories(to.parent_path());
+                    fs::copy(from, to, fs::copy_options::recursive);
+                }
         fs::create_directories(content.dir / "templates");
         for (const char* file : {"Fighters.json", "Throwables.json", "Arena.json"})
             fs::copy(shipped / "templates" / file, content.dir / "templates" / file);

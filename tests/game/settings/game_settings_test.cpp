@@ -297,7 +297,7 @@ TEST(SettingsContent, ValuesTheGameCannotTakeAreRefusedAtLoad) {
         SCOPED_TRACE(c.field);
         TempContent tc;
         fs::copy(TB_CONTENT_DIR, tc.dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        std::ifstream in(tc.dir / "scenes/Level.json");
+        std::ifstream in(tc.dir / "scenes/LevelBase.json"); // the hand-written part of the level scene
         auto scene = nlohmann::ordered_json::parse(in);
         bool edited = false;
         for (auto& o : scene["objects"]) {
@@ -309,11 +309,11 @@ TEST(SettingsContent, ValuesTheGameCannotTakeAreRefusedAtLoad) {
                 }
         }
         ASSERT_TRUE(edited);
-        tc.write("scenes/Level.json", scene.dump());
+        tc.write("scenes/LevelBase.json", scene.dump());
         eng::Content content(tc.path());
         std::vector<std::string> errors;
         EXPECT_FALSE(content.validateAll(errors));
         ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-        EXPECT_EQ(errors[0], std::string("scenes/Level.json: GameSettings: GameSettings.") + c.field + ": " + c.expected);
+        EXPECT_EQ(errors[0], std::string("scenes/LevelBase.json: GameSettings: GameSettings.") + c.field + ": " + c.expected);
     }
 }

@@ -1,10 +1,10 @@
+#include "../../support/shipped_scene_document.h"
 #include "../support/game_fixture.h"
 #include "engine/ui/text.h"
 #include "game/core/scene_object_helper.h"
 #include "game/services/ab_test.h"
 #include "game/ui/ab_test_debug.h"
 #include "game/ui/levels_change_ui.h"
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -45,7 +45,7 @@ TEST_F(GameFixture, TheTestersPanelShowsTheGroupAndItsButtonsMoveOnOrWipe) {
 }
 
 nlohmann::json scene(const char* name) {
-    return nlohmann::json::parse(std::ifstream(std::string(TB_CONTENT_DIR) + "/scenes/" + name + ".json"));
+    return nlohmann::json::parse(shippedSceneDocument(name).dump());
 }
 
 // The testers' scene (tools/gen_testers_scene.py) adds the testers' canvas to the level scene;

@@ -1,6 +1,7 @@
 // The level complete screen with multiplier: the factor list and its rounding, the factor stepping
 // with its timer paused while an advert runs, the win's diamonds paid exactly once whichever way the
 // player leaves, and its place in the win flow.
+#include "../../support/shipped_scene_document.h"
 #include "../support/game_fixture.h"
 #include "engine/services/fakes.h"
 #include "engine/ui/button.h"
@@ -12,7 +13,6 @@
 #include "game/ui/level_complete_screen2.h"
 #include "game/ui/shop.h"
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 using namespace tb;
@@ -320,7 +320,7 @@ TEST_F(Multiplier2Test, AWinOpensTheFirstLevelCompleteScreenBeforeThisOne) {
 // it has no picture of.
 TEST(MultiplierScene, IsTheLevelSceneWithThisScreenInPlaceOfTheLevelCompleteScreen) {
     auto scene = [](const char* name) {
-        return nlohmann::json::parse(std::ifstream(std::string(TB_CONTENT_DIR) + "/scenes/" + name + ".json"));
+        return nlohmann::json::parse(shippedSceneDocument(name).dump());
     };
     nlohmann::json level = scene("Level"), multiplier = scene("LevelMultiplier");
     auto takeRewardCanvas = [](nlohmann::json& s) {
@@ -333,7 +333,7 @@ TEST(MultiplierScene, IsTheLevelSceneWithThisScreenInPlaceOfTheLevelCompleteScre
     };
     takeRewardCanvas(level);
     const std::string canvas = takeRewardCanvas(multiplier);
-    EXPECT_TRUE(multiplier == level) << "run tools/gen_reward_screens.py after changing the level scene";
+    EXPECT_TRUE(multiplier == level) << "run tools/gen_content.py";
     EXPECT_NE(canvas.find("\"LevelCompleteScreen2\""), std::string::npos);
     EXPECT_EQ(canvas.find("\"LevelCompleteScreen\""), std::string::npos);
 }
