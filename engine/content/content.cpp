@@ -100,6 +100,10 @@ SceneObject* buildObject(const Json& d, LoadContext& ctx, const std::string& par
             bool a = true;
             FieldCodec<bool>::load(v, a, ctx);
             o->setActive(a);
+        } else if (key == "visualOnly") {
+            bool visual = false;
+            FieldCodec<bool>::load(v, visual, ctx);
+            o->setVisualOnly(visual);
         } else if (key == "layer") {
             int layer = -1;
             if (v.is_number_integer()) jsonInt(v, layer);

@@ -11,6 +11,7 @@ static SceneObject* cloneTree(const SceneObject* src, CloneContext& ctx,
     ctx.map[src] = dst;
     dst->setActive(src->activeSelf());
     dst->setLayer(src->layer());
+    dst->setVisualOnly(src->visualOnly());
     const Transform& st = src->transform();
     dst->transform().setLocalPose(st.localPosition(), st.localRotation());
     dst->transform().setLocalScale(st.localScale());

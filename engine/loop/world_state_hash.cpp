@@ -14,6 +14,7 @@ WorldStateHash hashWorldState(Engine& engine) {
     random.addDouble(engine.time.time);
     random.addFloat(engine.time.timeScale);
     engine.world.forEachLive([&](Component* c) {
+        if (c->object()->visualOnlyInHierarchy()) return;
         if (auto* b = dynamic_cast<Rigidbody*>(c); b && b->inSimulation()) {
             bodies.addVec(b->position());
             bodies.addQuat(b->rotation());

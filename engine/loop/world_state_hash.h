@@ -3,8 +3,9 @@
 // two runs of the same content, seed and input part, and which side parted first: the random
 // generator and the clock; every simulated body (pose, velocities, sleep) and character
 // controller; and the world pose of every live component's object (animated bones, tweened and
-// scripted objects). Everything is walked in execution order, then creation order, never by
-// address. It walks the whole world: for runs that ask for it, never part of a normal frame.
+// scripted objects), visual-only objects left out. Everything is walked in execution order, then
+// creation order, never by address. It walks the whole world: for runs that ask for it, never part
+// of a normal frame.
 #include <cstdint>
 
 namespace eng {

@@ -37,6 +37,12 @@ void SceneObject::setLayer(int layer) {
     m_layer = layer;
 }
 
+bool SceneObject::visualOnlyInHierarchy() const {
+    for (const Transform* t = &m_transform; t; t = t->parent())
+        if (t->object()->m_visualOnly) return true;
+    return false;
+}
+
 void SceneObject::refreshActiveInHierarchy() {
     Transform* p = m_transform.parent();
     bool now = m_activeSelf && m_scene && (p ? p->object()->m_activeInHierarchy : true);

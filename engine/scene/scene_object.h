@@ -34,6 +34,13 @@ public:
     int layer() const { return m_layer; }
     void setLayer(int layer);
 
+    // A visual-only object (with everything below it) only shows what happens: it has no collider or
+    // body that touches play and nothing in play reads it, so a run's state hash leaves it out, and an
+    // effect or a label can be added without the hash of a run changing.
+    bool visualOnly() const { return m_visualOnly; }
+    void setVisualOnly(bool v) { m_visualOnly = v; }
+    bool visualOnlyInHierarchy() const;
+
     template <class T> T* addComponent() {
         auto c = std::make_unique<T>();
         T* raw = c.get();
@@ -92,6 +99,7 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
     Scene* m_scene = nullptr;
     int m_layer = 0;
+    bool m_visualOnly = false;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false; // detached objects are never active in a scene
     bool m_destroyQueued = false;

@@ -15,6 +15,7 @@
 #include "game/characters/part_throw_object.h"
 #include "game/characters/throw_effect.h"
 #include "game/characters/throw_object.h"
+#include "game/core/effects.h"
 #include "game/core/replace_avatar.h"
 #include "game/core/scene_object_helper.h"
 #include "game/core/slow_motion_pulse.h"
@@ -30,6 +31,16 @@ using eng::Vec3;
 ENG_COMPONENT(Character, 0);
 
 std::vector<eng::Ref<Character>> Character::allCharacters;
+
+int Character::opponentsLeft() {
+    int n = 0;
+    for (const eng::Ref<Character>& ref : allCharacters) {
+        const Character* c = ref.get();
+        if (c && !c->isPlayer && !c->isDead && c->object()->activeInHierarchy() && !c->giant.waitesFatalityResponce)
+            ++n;
+    }
+    return n;
+}
 
 void Character::reflect(eng::ComponentReflector& r) {
     r.field("ignoreMultiThrowing", &Character::ignoreMultiThrowing)
@@ -465,6 +476,7 @@ void Character::kill(ThrowObject* killerThrowObject) {
     }
 
     eng::audio().play("kill");
+    Effects::Play(Effects::Kind::Kill, transform().position() + Vec3(0, 1, 0));
     if (!isPlayer && !isGiant) LevelLinks::call(LevelLinks::addEnemyHit);
     onRollAnimEnd();
     if (!isPlayer) onEnemyKill();

@@ -34,6 +34,9 @@ public:
 
     // Every created fighter in creation order; entered on creation, left on destruction.
     static std::vector<eng::Ref<Character>> allCharacters;
+    // Opponents still standing in the level: not down, in the scene and not held dizzy for the
+    // finisher offer. None left (with the hero up) ends a wave.
+    static int opponentsLeft();
 
     // Authored settings.
     bool ignoreMultiThrowing = false;

@@ -3,6 +3,7 @@
 #include "engine/loop/engine.h"
 #include "game/characters/character.h"
 #include "game/characters/throw_object.h"
+#include "game/core/effects.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/level_state.h"
 
@@ -81,6 +82,7 @@ void Character::onCharacterHitColliderHit(eng::Collider& collider) {
     if (b && !b->isKinematic() && b->velocity().length() < kMinHurtSpeed && !isGiant) return;
 
     eng::audio().play("hit");
+    Effects::Play(Effects::Kind::Hit, obj->transform().position());
     if (isGiant)
         onGiantHit(obj);
     else if (obj->canKill(this))

@@ -12,6 +12,7 @@
 #include "game/characters/character_links.h"
 #include "game/characters/hero_links.h"
 #include "game/characters/throw_object.h"
+#include "game/core/effects.h"
 #include "game/core/scene_object_helper.h"
 #include "game/core/slow_motion_pulse.h"
 #include "game/settings/game_settings.h"
@@ -112,6 +113,7 @@ void Hero::setSize(int v) {
 void Hero::growUp() {
     setSize(m_size + 1);
     eng::audio().play("grow_pickup");
+    Effects::Play(Effects::Kind::Grow, transform().position());
     LevelLinks::call(LevelLinks::activateGrowEffect);
 }
 

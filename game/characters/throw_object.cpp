@@ -11,6 +11,7 @@
 #include "game/characters/character_links.h"
 #include "game/characters/part_throw_object.h"
 #include "game/characters/throw_object_hit_collider.h"
+#include "game/core/effects.h"
 #include "game/core/scene_object_helper.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/level_state.h"
@@ -264,6 +265,7 @@ void ThrowObject::onGiantKill() {
 
 void ThrowObject::breakByParts() {
     eng::audio().play("crate_break");
+    Effects::Play(Effects::Kind::CrateBreak, transform().position());
     Vec3 v = body ? body->velocity() : Vec3::zero();
     for (PartThrowObject* part : object()->getComponentsInChildren<PartThrowObject>()) {
         part->activate(v);

@@ -7,6 +7,7 @@
 #include "game/characters/character.h"
 #include "game/characters/hero.h"
 #include "game/characters/throw_object.h"
+#include "game/core/effects.h"
 #include "game/core/fade_effect_scene_load.h"
 #include "game/core/particles.h"
 #include "game/core/platform.h"
@@ -143,6 +144,7 @@ void GameController::awake() {
     levelNumEnemies = int(enemies.size());
 
     // Waves: every wave after the first is switched off until its turn.
+    numWaves = layout ? int(layout->wavesConfig.size()) : 0;
     if (layout && !layout->wavesConfig.empty()) setupWaves();
 
     LevelsReport::levelBegan(GameSettings::curLevel(), GameSettings::CurOriginalLevelIdx());
@@ -211,17 +213,9 @@ void GameController::startGame() {
 void GameController::checkWinLose() {
     if (isFatalityDialog) return;
     bool heroesAlive = true;
-    bool opponentsLeft = false;
-    for (const eng::Ref<Character>& ref : Character::allCharacters) {
-        Character* c = ref.get();
-        if (!c) continue;
-        if (c->isPlayer) {
-            if (c->isDead) heroesAlive = false;
-        } else if (!c->isDead && c->object()->activeInHierarchy() && !c->giant.waitesFatalityResponce) {
-            opponentsLeft = true;
-        }
-    }
-    if (heroesAlive && !opponentsLeft) {
+    for (const eng::Ref<Character>& ref : Character::allCharacters)
+        if (const Character* c = ref.get(); c && c->isPlayer && c->isDead) heroesAlive = false;
+    if (heroesAlive && Character::opponentsLeft() == 0) {
         ++curWave;
         LevelObject* layout = levelObject.get();
         if (layout && !layout->wavesConfig.empty() && curWave < int(layout->wavesConfig.size()))
@@ -238,6 +232,7 @@ void GameController::onWin() {
     isWin = true;
     gameFinished = true;
     eng::audio().play("win_jingle");
+    if (const Character* h = hero()) Effects::Play(Effects::Kind::Win, h->transform().position());
     reportLevelEnd(*this, "win");
     GameSettings::addLevelComplete();
 
@@ -446,13 +441,8 @@ void GameController::endFatalityDialog() {
 
 void GameController::onGiantHit(eng::Vec3 position) {
     eng::audio().play("critical_hit");
-    if (!giantHitEffect) return;
-    eng::SceneObject* fx = eng::instantiate(giantHitEffect.get());
-    fx->setActive(true);
-    fx->transform().setParent(nullptr);
-    fx->transform().setPosition(position);
-    particles::stop(fx, false);
-    particles::play(fx);
+    eng::SceneObject* fx = particles::playCopy(giantHitEffect.get(), position);
+    if (!fx) return;
     eng::Ref<eng::SceneObject> ref(fx);
     platform::delayedCall(particles::duration(fx), [ref] {
         if (ref) eng::destroy(ref.get());

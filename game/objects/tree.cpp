@@ -4,6 +4,7 @@
 #include "engine/input/input.h"
 #include "engine/loop/engine.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/world.h"
 #include "game/characters/hero_links.h"
 #include "game/characters/throw_object.h"
@@ -122,6 +123,18 @@ void Tree::onCut() {
                                   .moveLocal(*ch, Vec3(p.x, p.y + offset, p.z), duration)
                                   .setEase(segmentsLeft ? eng::Ease::InQuad : eng::Ease::Linear));
     }
+    if (!segmentsLeft) leaveStump(duration);
+}
+
+void Tree::leaveStump(float fadeTime) {
+    SceneObject* stump = SceneObjectHelper::getChildByName(object(), "Stump");
+    if (!stump) return;
+    for (eng::Renderer* r : object()->getComponentsInChildren<eng::Renderer>()) {
+        eng::Material& m = r->material();
+        m.transparent = true;
+        eng::tweens().materialColor(*r, "_Color", eng::Color(m.color.r, m.color.g, m.color.b, 0), fadeTime);
+    }
+    stump->setActive(true);
 }
 
 void Tree::throwWood(int num, Vec3 throwPos) {

@@ -3,6 +3,8 @@
 // optional cut trigger, the first direct child named "TriggerHitColliders...". Each cut takes the
 // lowest segment away, throws two wood pieces out of it and lets the rest of the tree drop down by
 // one segment. The hero cuts trees it stands next to; a fast body passing the trigger cuts too.
+// When the last segment goes, what is left (the crown) fades out as it sinks, and the optional
+// visual-only child "Stump" shows where the tree stood.
 #include "engine/physics/collider.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
@@ -46,6 +48,8 @@ public:
     static constexpr int kWoodPerCut = 2;
 
 private:
+    void leaveStump(float fadeTime);
+
     int m_initNumTranks = 0;
 };
 

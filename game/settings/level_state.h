@@ -32,6 +32,7 @@ struct LevelState {
     static inline LevelRunState run;
 
     int curWave = 0;
+    int numWaves = 0; // the layout's waves, 0 when it has none
     bool gameStarted = false;
     bool gameFinished = false;
     bool isFatalityDialog = false;

@@ -1,6 +1,7 @@
 // The shipped top bar laid out on a tall phone (19.5:9, and the default 540 x 1170 window) and on
 // 16:9: no two of its elements overlap. The level played has a giant and super mode, so its life
-// bar and the super-mode meter are there too; on tall screens every element moves down alike.
+// bar (with its name) and the super-mode meter are there too, beside the opponents-left and wave
+// counts; on tall screens every element moves down alike.
 #include "../support/phone_screens.h"
 #include "../support/shipped_level.h"
 #include "engine/scene/world.h"
@@ -52,12 +53,17 @@ TEST_P(TopBarLayout, NoTwoElementsOverlap) {
     std::vector<Element> elements;
     for (const char* path :
          {"Canvas/IngameRestartBtn", "Canvas/SoundBtn", "Canvas/LevelPlate", "Canvas/Diamonds",
-          "Canvas/GiantUI/FillUnder", "Canvas/LevelProgressBar/ProgressLine",
-          "Canvas/LevelProgressBar/Level1Plate", "Canvas/LevelProgressBar/Level2Plate"}) {
+          "Canvas/LevelProgressBar/ProgressLine", "Canvas/LevelProgressBar/Level1Plate",
+          "Canvas/LevelProgressBar/Level2Plate", "Canvas/EnemiesLeft", "Canvas/WaveNumber"}) {
         eng::SceneObject* o = byPath(path);
         ASSERT_NE(o, nullptr) << path;
         elements.push_back({path, {o}});
     }
+    // The giant's bar with its name, drawn on it.
+    eng::SceneObject* giantBar = byPath("Canvas/GiantUI/FillUnder");
+    eng::SceneObject* giantLabel = byPath("Canvas/GiantLabel");
+    ASSERT_TRUE(giantBar && giantLabel);
+    elements.push_back({"Canvas/GiantUI/FillUnder", {giantBar, giantLabel}});
     eng::SceneObject* superMeter = meter(level.engine->world);
     ASSERT_NE(superMeter, nullptr);
     elements.push_back(

@@ -1,5 +1,6 @@
 // Strict content loading: every error names file, object path and field; nothing half-loaded.
 #include "../../support/temp_content.h"
+#include "engine/content/instantiate.h"
 #include "engine/content/reflection.h"
 #include "engine/loop/engine.h"
 #include <fcntl.h>
@@ -51,7 +52,8 @@ const char* kGoodScene = R"({
     { "name": "Other", "components": [ { "type": "Probe" } ] }
   ]
 })";
-const char* kTemplates = R"({"templates": [{"name": "Crate", "components": [{"type": "Probe", "speed": 9}]}]})";
+const char* kTemplates =
+    R"({"templates": [{"name": "Crate", "visualOnly": true, "components": [{"type": "Probe", "speed": 9}]}]})";
 } // namespace
 
 TEST(ContentLoader, BuildsObjectsFieldsAndReferences) {
@@ -80,6 +82,9 @@ TEST(ContentLoader, BuildsObjectsFieldsAndReferences) {
     EXPECT_EQ(p->buddy.get(), roots[1]->getComponent<Probe>());
     ASSERT_TRUE(p->prefab);
     EXPECT_EQ(p->prefab->getComponent<Probe>()->speed, 9);
+    // The visual-only mark is the object's own and copies travel with it.
+    EXPECT_FALSE(root->visualOnly());
+    EXPECT_TRUE(instantiate(p->prefab.get())->visualOnly());
 }
 
 TEST(ContentLoader, ReportsEveryErrorWithFileObjectAndField) {

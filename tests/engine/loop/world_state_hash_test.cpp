@@ -1,5 +1,5 @@
 // The world state hash: each part follows its own side of the state and nothing else, and reading
-// it changes nothing.
+// it changes nothing; visual-only objects stay out of it.
 #include "../physics/physics_fixture.h"
 #include "engine/loop/world_state_hash.h"
 
@@ -10,6 +10,10 @@ TEST_F(PhysicsTest, WorldStateHashPartsFollowTheirOwnStateOnly) {
     Rigidbody* ball = dynamicSphere("Ball", {0, 2, 0});
     SceneObject* marker = SceneObject::create("Marker");
     marker->addComponent<Recorder>();
+    SceneObject* effect = SceneObject::create("Effect");
+    effect->setVisualOnly(true);
+    SceneObject* spark = SceneObject::create("Spark", &effect->transform());
+    spark->addComponent<Recorder>();
     step(5);
     struct Case {
         const char* change;
@@ -22,6 +26,11 @@ TEST_F(PhysicsTest, WorldStateHashPartsFollowTheirOwnStateOnly) {
         {"a body turned", [&] { ball->setRotation(Quat::euler(0, 1, 0)); }, false, true, true},
         {"a body's speed", [&] { ball->setVelocity({0, 0, 1}); }, false, true, false},
         {"a plain object moved", [&] { marker->transform().setPosition({1, 0, 0}); }, false, false, true},
+        {"an object below a visual-only one moved", [&] { spark->transform().setPosition({1, 0, 0}); }, false,
+         false, false},
+        {"a visual-only object added",
+         [&] { SceneObject::create("Label", &effect->transform())->addComponent<Recorder>(); }, false, false, false},
+        {"a visual-only mark taken off", [&] { effect->setVisualOnly(false); }, false, false, true},
     };
     for (const Case& c : cases) {
         const WorldStateHash before = hashWorldState(engine);

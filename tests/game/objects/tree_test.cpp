@@ -108,6 +108,29 @@ TEST_F(TreeTest, EachCutDropsTheTreeBySegmentEaseInAndTheLastDropsTheRestLinearl
     EXPECT_EQ(crown.position().y, y);
 }
 
+// The shipped tree: its stump waits hidden until the last cut, which still drops the rest to a top of
+// 0.4 (the stump does not count) and fades it out, leaving the stump where the tree stood.
+TEST_F(TreeTest, TheLastCutLeavesTheStumpAndFadesTheRest) {
+    bootWoodwork();
+    Tree* t = spawn("Tree", {4, 0, 3})->getComponent<Tree>();
+    eng::SceneObject* stump = child(t, "Stump");
+    ASSERT_NE(stump, nullptr);
+    EXPECT_TRUE(stump->visualOnly());
+    while (t->trunksObjectsByY.size() > 1) {
+        t->onCut();
+        frames(20);
+        EXPECT_FALSE(stump->activeSelf()) << "only the last cut leaves the stump";
+    }
+    auto* crown = child(t, "CrownTop")->getComponent<eng::MeshRenderer>();
+    EXPECT_EQ(crown->material().color.a, 1);
+    t->onCut();
+    frames(20);
+    EXPECT_TRUE(stump->activeInHierarchy());
+    EXPECT_EQ(stump->transform().localPosition(), Vec3::zero()) << "the drop leaves the stump alone";
+    EXPECT_NEAR(crown->worldBounds().max().y, 0.4f, 1e-4f);
+    EXPECT_EQ(crown->material().color.a, 0);
+}
+
 TEST_F(TreeTest, ACutDuringTheDropLandsThatDropFirst) {
     bootWoodwork();
     Tree* t = boxTree();
