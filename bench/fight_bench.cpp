@@ -5,7 +5,6 @@
 #include "game/characters/character.h"
 #include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "support/shipped_engine.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -13,7 +12,6 @@
 namespace {
 
 void BM_FightFrame(benchmark::State& state) {
-    tb::resetRunState();
     ShippedEngine shipped;
     if (!shipped.ready(state)) return;
     eng::Engine& engine = shipped.engine;
@@ -62,7 +60,6 @@ void BM_FightFrame(benchmark::State& state) {
         flying += c->throwedOnce ? 1 : 0;
     state.counters["fighters"] = double(fighters.size());
     state.counters["crates_thrown"] = flying;
-    tb::resetRunState();
 }
 BENCHMARK(BM_FightFrame)->Arg(7)->Unit(benchmark::kMicrosecond);
 

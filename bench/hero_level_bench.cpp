@@ -9,7 +9,6 @@
 #include "game/characters/hero.h"
 #include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/settings/game_settings.h"
 #include "support/shipped_engine.h"
 #include <algorithm>
@@ -24,9 +23,9 @@ constexpr int kHeaviestLevel = 10;
 // Copies of every opponent and throwable of the built layout, shifted a little each time.
 void multiply(int factor) {
     std::vector<eng::SceneObject*> originals;
-    for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters)
+    for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters())
         if (c && !c->isPlayer) originals.push_back(c->object());
-    for (const eng::Ref<tb::ThrowObject>& t : tb::ThrowObject::AllThrowObjects)
+    for (const eng::Ref<tb::ThrowObject>& t : tb::ThrowObject::AllThrowObjects())
         if (t) originals.push_back(t->object());
     for (int k = 1; k < factor; ++k)
         for (eng::SceneObject* o : originals) {
@@ -46,7 +45,6 @@ void setUp(eng::Engine& engine, int factor) {
 }
 
 void BM_HeaviestLayoutFrame(benchmark::State& state) {
-    tb::resetRunState();
     {
         ShippedEngine shipped;
         if (!shipped.ready(state)) return;
@@ -67,8 +65,8 @@ void BM_HeaviestLayoutFrame(benchmark::State& state) {
                 continue;
             }
             if (tb::Hero* hero = tb::Hero::current(); hero && !hero->isSuperMode) hero->activateSuperMode(1);
-            fighters = std::max(fighters, tb::Character::allCharacters.size());
-            throwables = std::max(throwables, tb::ThrowObject::AllThrowObjects.size());
+            fighters = std::max(fighters, tb::Character::allCharacters().size());
+            throwables = std::max(throwables, tb::ThrowObject::AllThrowObjects().size());
             const auto t0 = std::chrono::steady_clock::now();
             player.act(engine);
             engine.frame(1.0 / 60);
@@ -83,7 +81,6 @@ void BM_HeaviestLayoutFrame(benchmark::State& state) {
         state.counters["fighters"] = double(fighters);
         state.counters["throwables"] = double(throwables);
     }
-    tb::resetRunState();
 }
 BENCHMARK(BM_HeaviestLayoutFrame)
     ->Arg(1)

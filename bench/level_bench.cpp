@@ -6,7 +6,6 @@
 #include "game/characters/character.h"
 #include "game/level/game_controller.h"
 #include "game/settings/game_settings.h"
-#include "game/level/run_state.h"
 #include "game/opponents/enemy.h"
 #include "support/shipped_engine.h"
 #include <algorithm>
@@ -17,7 +16,6 @@
 namespace {
 
 void BM_LevelSceneReload(benchmark::State& state) {
-    tb::resetRunState();
     ShippedEngine level("Level");
     if (!level.ready(state)) return;
     level.engine.frame(1.0 / 60);
@@ -26,7 +24,6 @@ void BM_LevelSceneReload(benchmark::State& state) {
         level.engine.frame(1.0 / 60); // the load, at the end of the frame
         level.engine.frame(1.0 / 60); // starts, the first update, the old settings copy goes
     }
-    tb::resetRunState();
 }
 BENCHMARK(BM_LevelSceneReload)->Unit(benchmark::kMicrosecond);
 
@@ -36,7 +33,6 @@ BENCHMARK(BM_LevelSceneReload)->Unit(benchmark::kMicrosecond);
 // all the changes, and the frame that loads, in real time and in main-thread CPU time (which other
 // work on the machine stretches less).
 void BM_LevelChange(benchmark::State& state) {
-    tb::resetRunState();
     {
         ShippedEngine level;
         if (!level.ready(state)) return;
@@ -81,7 +77,6 @@ void BM_LevelChange(benchmark::State& state) {
         state.counters["load_frame_ms"] = loadFrames / n;
         state.counters["load_frame_cpu_ms"] = loadFramesCpu / n;
     }
-    tb::resetRunState();
 }
 // Ten changes, as the window is asked to take without a frame over budget.
 BENCHMARK(BM_LevelChange)
@@ -92,7 +87,6 @@ BENCHMARK(BM_LevelChange)
     ->UseRealTime();
 
 void BM_RunningLevelFrame(benchmark::State& state) {
-    tb::resetRunState();
     ShippedEngine level("Level");
     if (!level.ready(state)) return;
     eng::SceneObject::create("Hero")->addComponent<tb::Character>()->setIsPlayer();
@@ -103,7 +97,6 @@ void BM_RunningLevelFrame(benchmark::State& state) {
         state.SkipWithError("the level should still be running");
     for (auto _ : state)
         level.engine.frame(1.0 / 60);
-    tb::resetRunState();
 }
 BENCHMARK(BM_RunningLevelFrame)->Unit(benchmark::kMicrosecond);
 

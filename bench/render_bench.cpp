@@ -18,7 +18,6 @@
 #include "game/autoplay/autoplayer.h"
 #include "game/characters/hero.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/settings/game_settings.h"
 #include "support/heaviest_layout.h"
 #include "support/shipped_engine.h"
@@ -238,7 +237,6 @@ void startHeaviestLayout(Engine& engine) {
 // cannot lose, and a won level starts over outside the timing. Counter "layout": its level.
 void BM_RenderHeaviestLayout(benchmark::State& state) {
     heaviestShippedLayout(); // surveyed before this case's engine exists
-    tb::resetRunState();
     {
         ShippedEngine shipped;
         if (!shipped.ready(state)) return;
@@ -267,7 +265,6 @@ void BM_RenderHeaviestLayout(benchmark::State& state) {
         report(engine, state, "heaviest");
         state.counters["layout"] = heaviestShippedLayout();
     }
-    tb::resetRunState();
 }
 BENCHMARK(BM_RenderHeaviestLayout)
     ->Apply(renderCases)

@@ -2,7 +2,6 @@
 #include "game/autoplay/autoplayer.h"
 #include "game/characters/hero.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/settings/game_settings.h"
 #include "shipped_engine.h"
 #include <cstdio>
@@ -33,7 +32,6 @@ double meshesPerFrame(eng::Engine& engine, int level) {
 }
 
 int survey() {
-    tb::resetRunState();
     int best = 1;
     {
         ShippedEngine shipped("Level");
@@ -48,7 +46,6 @@ int survey() {
         std::fprintf(stderr, "heaviest shipped layout: level %d of %d, %.0f meshes per frame\n", best,
                      layouts, most);
     }
-    tb::resetRunState();
     return best;
 }
 

@@ -70,6 +70,9 @@ public:
     bool quitRequested() const { return m_quit; }
 
     const EngineConfig config;
+    // The game's state of this run (its run object), made by the game on first use. Declared first,
+    // so it goes last: after the objects, whose onDestroy() may still read it.
+    std::shared_ptr<void> gameRun;
     Time time;
     Random random;
     Input input;

@@ -87,7 +87,7 @@ bool catchesNothingSoon(const Character& foe, const Hero& hero) {
         return true;
     if (!dynamic_cast<const Enemy*>(&foe)) return true; // bots never catch
     const Vec3 fp = flat(foe.transform().position());
-    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
+    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects()) {
         const ThrowObject* t = ref.get();
         if (!t || !t->isInFly() || !t->body || t->lastThrower.get() == &foe) continue;
         const Vec3 v = flat(t->body->velocity());
@@ -111,7 +111,7 @@ Vec3 pickupPoint(const ThrowObject& t) {
 // A duel ball keeps its speed off the walls for ever: one bouncing along a line nobody stands on
 // (up and down beside a fence, say) never comes to anyone by itself.
 const ThrowObject* flyingDuelBall() {
-    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
+    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects()) {
         const ThrowObject* t = ref.get();
         if (!t || !t->reflectFromWalls || !t->body || t->body->isKinematic() ||
             !t->object()->activeInHierarchy())
@@ -327,7 +327,7 @@ bool Autoplayer::dodge(eng::Engine& e, Hero& hero) {
     const ThrowObject* danger = nullptr;
     float dangerTime = kThreatHorizon;
     Vec3 away;
-    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
+    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects()) {
         const ThrowObject* t = ref.get();
         if (!t || !t->isInFly() || !t->body || t->lastThrower.get() == &hero) continue;
         const Vec3 v = flat(t->body->velocity());
@@ -346,7 +346,7 @@ bool Autoplayer::dodge(eng::Engine& e, Hero& hero) {
     const bool fromBehind =
         danger && Vec3::dot(flat(danger->body->velocity()), flat(hero.transform().forward())) > 0;
     if (!danger || !(busy || fromBehind) || SuperMode::IsSuperMode()) return false;
-    if (GameController::run.useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
+    if (GameController::run().useRolls && !hero.isRolling && !hero.isThrowing && now >= m_nextSwipe &&
         startSwipe(e, hero, away))
         return true;
     walk(e, hero, away);
@@ -378,11 +378,11 @@ void Autoplayer::chooseGoal(eng::Engine& e, Hero& hero) {
         for (const GrowHeroTrigger* g : eng::findObjectsOfType<GrowHeroTrigger>())
             if (!g->activated() && g->transform().position().y > kOutOfArenaY)
                 consider(g, g->transform().position(), 0.6f, true);
-        for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects)
+        for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects())
             if (const ThrowObject* t = ref.get(); t && m_skip != t && isFreeThrowable(*t, hero))
                 consider(t, pickupPoint(*t));
-        if (!GameController::run.isDuelMode)
-            for (const eng::Ref<Character>& ref : Character::allCharacters) {
+        if (!GameController::run().isDuelMode)
+            for (const eng::Ref<Character>& ref : Character::allCharacters()) {
                 const Character* c = ref.get();
                 if (!c || c == &hero || !c->isDead || c->isGiant || !c->canBeThrown) continue;
                 if (c->getComponent<ThrowObject>() || c->allBodies.empty() || !c->allBodies.front()) continue;

@@ -51,7 +51,7 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
                      site->heroBuildRadius * site->transform().lossyScale().x * kTowerReachShare);
         } else {
             // The tower comes first: shields only once no site waits for the wood.
-            for (const eng::Ref<ShieldObject>& ref : ShieldObject::allShieldObjects) {
+            for (const eng::Ref<ShieldObject>& ref : ShieldObject::allShieldObjects()) {
                 const ShieldObject* s = ref.get();
                 if (!s || s->isActive) continue;
                 wantsWood = true;
@@ -60,12 +60,12 @@ bool Autoplayer::woodwork(eng::Engine& e, Hero& hero) {
             }
         }
         if (!goal && wantsWood) {
-            for (const eng::Ref<FreeWood>& ref : FreeWood::allFreeWood)
+            for (const eng::Ref<FreeWood>& ref : FreeWood::allFreeWood())
                 if (const FreeWood* w = ref.get();
                     w && !w->collected && w->transform().position().y > kOutOfArenaY)
                     consider(w, w->transform().position(), kWoodReach);
             if (!goal)
-                for (const eng::Ref<Tree>& ref : Tree::allTrees)
+                for (const eng::Ref<Tree>& ref : Tree::allTrees())
                     if (const Tree* t = ref.get(); t && t->hasTrunks())
                         consider(t, t->transform().position(), kTreeReach);
         }

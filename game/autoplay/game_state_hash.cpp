@@ -16,7 +16,7 @@ uint64_t hashGameState() {
         h.addInt(gc->numEnemyHits);
         h.addBool(gc->isSceneChanging);
     }
-    for (const eng::Ref<Character>& ref : Character::allCharacters) {
+    for (const eng::Ref<Character>& ref : Character::allCharacters()) {
         const Character* c = ref.get();
         if (!c) continue;
         h.addBool(c->isDead);
@@ -29,7 +29,7 @@ uint64_t hashGameState() {
         h.addVec(c->moveDirection);
         h.addFloat(c->giant.giantLifes);
     }
-    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
+    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects()) {
         const ThrowObject* t = ref.get();
         if (!t) continue;
         h.addBool(t->isInFly());

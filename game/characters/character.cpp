@@ -30,11 +30,9 @@ using eng::Vec3;
 
 ENG_COMPONENT(Character, 0);
 
-std::vector<eng::Ref<Character>> Character::allCharacters;
-
 int Character::opponentsLeft() {
     int n = 0;
-    for (const eng::Ref<Character>& ref : allCharacters) {
+    for (const eng::Ref<Character>& ref : allCharacters()) {
         const Character* c = ref.get();
         if (c && !c->isPlayer && !c->isDead && c->object()->activeInHierarchy() && !c->giant.waitesFatalityResponce)
             ++n;
@@ -81,7 +79,7 @@ void Character::awake() {
     initScale = root.localScale();
     lastCharScale = initScale;
 
-    allCharacters.emplace_back(this);
+    allCharacters().emplace_back(this);
 
     if (const GameSettings* cfg = GameSettings::config(); cfg && !cfg->useMultiThrowObjects)
         ignoreMultiThrowing = true;
@@ -177,7 +175,7 @@ void Character::registerAnimationCallbacks() {
 
 void Character::initThrowEffect() {
     throwEffectInited = true;
-    eng::SceneObject* fx = LevelLinks::newThrowEffect ? LevelLinks::newThrowEffect() : nullptr;
+    eng::SceneObject* fx = LevelLinks::get().newThrowEffect ? LevelLinks::get().newThrowEffect() : nullptr;
     if (!fx) return;
     auto* effect = fx->getComponent<ThrowEffect>();
     if (!effect) return;
@@ -188,7 +186,7 @@ void Character::initThrowEffect() {
 }
 
 void Character::onDestroy() {
-    std::erase_if(allCharacters, [this](const eng::Ref<Character>& c) { return !c || c.get() == this; });
+    std::erase_if(allCharacters(), [this](const eng::Ref<Character>& c) { return !c || c.get() == this; });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -273,7 +271,7 @@ Character* Character::getClosestCharacter(const Character* from, bool ignorePlay
     Character* best = nullptr;
     float bestDist = 0;
     const Vec3 p = from->transform().position();
-    for (const auto& ref : allCharacters) {
+    for (const auto& ref : allCharacters()) {
         Character* c = ref.get();
         // A fighter switched off (a wave that has not come in) is no target.
         if (!c || c->isDead || c == from || !c->object()->activeInHierarchy()) continue;
@@ -301,7 +299,7 @@ void Character::updateEnemy() {
 
     ThrowObject* best = nullptr;
     float bestDist = 0;
-    for (const auto& ref : ThrowObject::AllThrowObjects) {
+    for (const auto& ref : ThrowObject::AllThrowObjects()) {
         ThrowObject* t = ref.get();
         if (!t || !t->canBeFocusThreat(this)) continue;
         if (t != threat.get() && t->isInCharacterLookAng(this)) continue;
@@ -317,7 +315,7 @@ void Character::updateEnemy() {
 
 void Character::OnThrow(ThrowObject* throwObject, Character* initiator, Character* target) {
     // A copy: a notice may create or destroy fighters.
-    std::vector<eng::Ref<Character>> list = allCharacters;
+    std::vector<eng::Ref<Character>> list = allCharacters();
     for (const auto& ref : list)
         if (Character* c = ref.get(); c && c->object()->activeInHierarchy())
             c->onOtherThrow(throwObject, initiator, target);
@@ -366,8 +364,8 @@ void Character::onControllerColliderHit(const eng::ControllerColliderHit& hit) {
         if (other && other != this && other->canBeThrown && !other->allBodies.empty() &&
             other->allBodies.front())
             onCatchColliderHit(other->allBodies.front().get());
-        if (CharacterLinks::onControllerHitGrowTrigger)
-            CharacterLinks::onControllerHitGrowTrigger(*cc, *this);
+        if (CharacterLinks::get().onControllerHitGrowTrigger)
+            CharacterLinks::get().onControllerHitGrowTrigger(*cc, *this);
     }
 
     eng::Rigidbody* body = hit.rigidbody;
@@ -465,10 +463,10 @@ void Character::kill(ThrowObject* killerThrowObject) {
     if (isGiant && !giant.fatalityChecked && GameSettings::IsFatalityLevel()) {
         giant.isFatalityVictim = true;
         giant.fatalityChecked = true;
-        if (CharacterLinks::hasFatalityFinisher && CharacterLinks::hasFatalityFinisher(*this)) {
+        if (CharacterLinks::get().hasFatalityFinisher && CharacterLinks::get().hasFatalityFinisher(*this)) {
             // The giant stays standing, dizzy, until the player answers the finisher offer.
             giant.waitesFatalityResponce = true;
-            LevelLinks::call(LevelLinks::startFatalityDialog);
+            LevelLinks::call(LevelLinks::get().startFatalityDialog);
             if (animator) animator->crossFadeInFixedTime("DizzyAnim", 0.2f);
             releaseHeldObject();
             return;
@@ -477,14 +475,14 @@ void Character::kill(ThrowObject* killerThrowObject) {
 
     eng::audio().play("kill");
     Effects::Play(Effects::Kind::Kill, transform().position() + Vec3(0, 1, 0));
-    if (!isPlayer && !isGiant) LevelLinks::call(LevelLinks::addEnemyHit);
+    if (!isPlayer && !isGiant) LevelLinks::call(LevelLinks::get().addEnemyHit);
     onRollAnimEnd();
     if (!isPlayer) onEnemyKill();
     setUsesRagdoll(true);
 
     if (isGiant) {
         if (killerThrowObject) killerThrowObject->onGiantKill();
-        if (CharacterLinks::onGiantKill) CharacterLinks::onGiantKill();
+        if (CharacterLinks::get().onGiantKill) CharacterLinks::get().onGiantKill();
     }
 
     if (ThrowObject* held = throwObject.get(); held && isPlayer && held->getComponent<eng::Rigidbody>())
@@ -506,7 +504,7 @@ void Character::kill(ThrowObject* killerThrowObject) {
 }
 
 void Character::onEnemyKill() {
-    if (!isPlayer && LevelState::run.isGiantMode) return;
+    if (!isPlayer && LevelState::run().isGiantMode) return;
     eng::TweenService& tw = eng::TweenService::current();
     if (tw.isTweening("EnemyKillAnimation")) return;
     SlowMotionPulse::start(0.35f).setId("EnemyKillAnimation");
@@ -553,7 +551,7 @@ void Character::revive() {
         if (t->isBreakable) t->onOwnerKill();
     for (PartThrowObject* p : eng::findObjectsOfType<PartThrowObject>(true))
         p->onRevive();
-    if (CharacterLinks::onHeroRevive) CharacterLinks::onHeroRevive();
+    if (CharacterLinks::get().onHeroRevive) CharacterLinks::get().onHeroRevive();
 }
 
 // ---------------------------------------------------------------------------------------------

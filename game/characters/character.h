@@ -19,6 +19,7 @@
 #include "game/characters/giant_data.h"
 #include "game/characters/giant_state.h"
 #include "game/characters/grow_activate_obj_mat_data.h"
+#include "game/core/game_run.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ public:
     using GrowActivateObjMatData = tb::GrowActivateObjMatData;
 
     // Every created fighter in creation order; entered on creation, left on destruction.
-    static std::vector<eng::Ref<Character>> allCharacters;
+    static std::vector<eng::Ref<Character>>& allCharacters() { return *s_allCharacters; }
     // Opponents still standing in the level: not down, in the scene and not held dizzy for the
     // finisher offer. None left (with the hero up) ends a wave.
     static int opponentsLeft();
@@ -185,6 +186,7 @@ protected:
 private:
     bool m_usesRagdoll = false;
     float m_rollValue = 0;
+    static inline PerRun<std::vector<eng::Ref<Character>>> s_allCharacters;
 };
 
 } // namespace tb

@@ -42,7 +42,7 @@ void Character::onGiantHit(ThrowObject* killerThrowObject) {
         cfg && cfg->giantCriticalHitProbabilityPerc > 0 &&
         eng::random().value() < cfg->giantCriticalHitProbabilityPerc / 100.0f) {
         damage *= cfg->giantCriticalHitDamageMultiplier;
-        if (CharacterLinks::showInform) CharacterLinks::showInform("CriticalHitWindow");
+        if (CharacterLinks::get().showInform) CharacterLinks::get().showInform("CriticalHitWindow");
     }
 
     float hitsToRun = std::fmod(giant.giantLifes, giantConfig.numHitsToMove);
@@ -56,15 +56,15 @@ void Character::onGiantHit(ThrowObject* killerThrowObject) {
         });
     }
 
-    if (CharacterLinks::setGiantLifesPerc)
-        CharacterLinks::setGiantLifesPerc(
+    if (CharacterLinks::get().setGiantLifesPerc)
+        CharacterLinks::get().setGiantLifesPerc(
             giant.initGiantLifes > 0 ? giant.giantLifes / giant.initGiantLifes * 100 : 0);
-    LevelLinks::call(LevelLinks::addEnemyHit);
+    LevelLinks::call(LevelLinks::get().addEnemyHit);
     if (obj) {
         Character* thrownFighter = obj->thisCharacter.get();
         eng::SceneObject* hips = thrownFighter ? thrownFighter->getHipsBone() : nullptr;
-        if (LevelLinks::onGiantHit)
-            LevelLinks::onGiantHit(hips ? hips->transform().position() : obj->transform().position());
+        if (LevelLinks::get().onGiantHit)
+            LevelLinks::get().onGiantHit(hips ? hips->transform().position() : obj->transform().position());
     }
 
     if (giant.giantLifes <= 0) {
@@ -206,7 +206,7 @@ void Character::recheckHitAnimEnd() {
 
 void Character::activateFatality() {
     giant.waitesFatalityResponce = false;
-    if (CharacterLinks::activateFatalityFinisher) CharacterLinks::activateFatalityFinisher(*this);
+    if (CharacterLinks::get().activateFatalityFinisher) CharacterLinks::get().activateFatalityFinisher(*this);
 }
 
 void Character::cancelFatality() {

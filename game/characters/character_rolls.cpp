@@ -12,7 +12,7 @@ namespace tb {
 using eng::Vec3;
 
 void Character::doRoll(Vec3 dir) {
-    if (!LevelState::run.useRolls || isRolling || isDead || isThrowing) return;
+    if (!LevelState::run().useRolls || isRolling || isDead || isThrowing) return;
 
     rollTweener.kill();
     isRolling = true;

@@ -30,7 +30,7 @@ void Character::onCatchColliderHit(eng::Rigidbody* body) {
 
     Character* other = body->getComponentInParent<Character>();
     if (other == this) return;
-    if (other && (!isPlayer || other->isGiant || LevelState::run.isDuelMode)) return;
+    if (other && (!isPlayer || other->isGiant || LevelState::run().isDuelMode)) return;
 
     if (other && !other->getComponent<ThrowObject>() && other->canBeThrown &&
         (!other->canBeThrownOnlyDead || other->isDead) && other->heroGrowActivated) {
@@ -161,10 +161,10 @@ void Character::doThrowObject(std::optional<Vec3> throwDest) {
 
     if (isPlayer) {
         LevelsReport::heroThrew();
-        if (CharacterLinks::onHeroThrow) CharacterLinks::onHeroThrow();
+        if (CharacterLinks::get().onHeroThrow) CharacterLinks::get().onHeroThrow();
         if (!enemy) {
             enemy.reset();
-            for (const auto& c : allCharacters)
+            for (const auto& c : allCharacters())
                 if (c && c->giant.isFatalityVictim) {
                     enemy = c;
                     break;
@@ -190,7 +190,7 @@ void Character::doThrowObject(std::optional<Vec3> throwDest) {
         giantInvolved = true;
     }
 
-    const bool isGiantThrow = giantInvolved || (isPlayer && LevelState::run.isAimMode);
+    const bool isGiantThrow = giantInvolved || (isPlayer && LevelState::run().isAimMode);
 
     ThrowObject* thrown = throwObject.get();
     if (ThrowObject* l = lThrowObject.get()) l->throwAtTheEnemy(target, throwDest, isGiantThrow);

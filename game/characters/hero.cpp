@@ -43,9 +43,9 @@ void Hero::reflect(eng::ComponentReflector& r) {
 
 void Hero::awake() {
     Character::awake();
-    s_current = this;
-    CharacterLinks::hero = this;
-    CharacterLinks::heroSize = [](const Character& h) { return static_cast<const Hero&>(h).size(); };
+    *s_current = this;
+    CharacterLinks::get().hero = this;
+    CharacterLinks::get().heroSize = [](const Character& h) { return static_cast<const Hero&>(h).size(); };
     setIsPlayer();
 }
 
@@ -83,10 +83,10 @@ void Hero::start() {
 }
 
 void Hero::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
-    if (CharacterLinks::hero.get() == this) {
-        CharacterLinks::hero.reset();
-        CharacterLinks::heroSize = nullptr;
+    if (s_current->get() == this) s_current->reset();
+    if (CharacterLinks::get().hero.get() == this) {
+        CharacterLinks::get().hero.reset();
+        CharacterLinks::get().heroSize = nullptr;
     }
     Character::onDestroy();
 }
@@ -114,7 +114,7 @@ void Hero::growUp() {
     setSize(m_size + 1);
     eng::audio().play("grow_pickup");
     Effects::Play(Effects::Kind::Grow, transform().position());
-    LevelLinks::call(LevelLinks::activateGrowEffect);
+    LevelLinks::call(LevelLinks::get().activateGrowEffect);
 }
 
 void Hero::startBigger() {
@@ -158,7 +158,7 @@ void Hero::lateUpdate() {
                 putThrowObjectInClosestHand(held, held->body.get(), true);
 
         if (levelFinished()) return;
-        if (LevelState::run.useRolls && !isCutingTree) updateRollControls();
+        if (LevelState::run().useRolls && !isCutingTree) updateRollControls();
         updateLook(false);
         updateCutTrees();
         updateFreeWoodCollect();
@@ -245,11 +245,11 @@ void Hero::updateThreatFocus() {
 void Hero::startThrowing(int dir) {
     if (isCutingTree) return;
     Character::startThrowing(dir);
-    if (!LevelState::run.isAimMode || !isThrowing) return;
+    if (!LevelState::run().isAimMode || !isThrowing) return;
 
     SlowMotionPulse::start(0.5f);
     if (eng::SceneObject* fx =
-            HeroLinks::throwFadeEffectObject ? HeroLinks::throwFadeEffectObject() : nullptr) {
+            HeroLinks::get().throwFadeEffectObject ? HeroLinks::get().throwFadeEffectObject() : nullptr) {
         eng::TweenService& tw = eng::tweens();
         tw.complete(eng::TweenId("ThrowFadeEffectTween"));
         fx->setActive(true);
@@ -290,10 +290,10 @@ void Hero::startThrowing(int dir) {
 
 void Hero::doThrowObject() {
     if (Aim* line = aim.get()) line->onAimingEnd();
-    if (ThrowObject* held = throwObject.get(); held && isSuperMode && HeroLinks::superModeDamageMultiplier)
-        held->throwDamageMul = HeroLinks::superModeDamageMultiplier();
+    if (ThrowObject* held = throwObject.get(); held && isSuperMode && HeroLinks::get().superModeDamageMultiplier)
+        held->throwDamageMul = HeroLinks::get().superModeDamageMultiplier();
     std::optional<Vec3> dest;
-    if (LevelState::run.isAimMode && aim) dest = aim->getThrowPos();
+    if (LevelState::run().isAimMode && aim) dest = aim->getThrowPos();
     Character::doThrowObject(dest);
 }
 
@@ -320,7 +320,7 @@ void Hero::putThrowObjectInClosestHand(ThrowObject* obj, eng::Rigidbody* body, b
 void Hero::updateCutTrees() {
     const Vec3 pos = transform().position();
     if (!isCutingTree) {
-        if (!HeroLinks::hasTreeToCut || !HeroLinks::hasTreeToCut(pos, kTreeCutDistance)) return;
+        if (!HeroLinks::get().hasTreeToCut || !HeroLinks::get().hasTreeToCut(pos, kTreeCutDistance)) return;
         if (isThrowing || isRolling) return;
         isCutingTree = true;
         if (eng::Animator* a = animator.get()) a->crossFadeInFixedTime("CutTreeAnim", 0.1f);
@@ -338,17 +338,17 @@ void Hero::updateCutTrees() {
 }
 
 void Hero::doCutTrees() {
-    if (HeroLinks::cutTree) HeroLinks::cutTree(transform().position(), kTreeCutDistance);
+    if (HeroLinks::get().cutTree) HeroLinks::get().cutTree(transform().position(), kTreeCutDistance);
 }
 
 void Hero::onCutTreeAnimEnd() { isCutingTree = false; }
 
 void Hero::updateFreeWoodCollect() {
-    if (HeroLinks::updateFreeWoodCollect) HeroLinks::updateFreeWoodCollect(*this);
+    if (HeroLinks::get().updateFreeWoodCollect) HeroLinks::get().updateFreeWoodCollect(*this);
 }
 
 void Hero::updateShieldObjects() {
-    if (HeroLinks::updateShieldObjects) HeroLinks::updateShieldObjects(*this);
+    if (HeroLinks::get().updateShieldObjects) HeroLinks::get().updateShieldObjects(*this);
 }
 
 // ---------------------------------------------------------------------------------------------

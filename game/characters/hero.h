@@ -8,6 +8,7 @@
 #include "engine/render/renderer.h"
 #include "game/characters/character.h"
 #include "game/characters/joystick.h"
+#include "game/core/game_run.h"
 #include <array>
 #include <memory>
 
@@ -18,7 +19,7 @@ class FreeWood;
 
 class Hero : public Character {
 public:
-    static Hero* current() { return s_current.get(); }
+    static Hero* current() { return s_current->get(); }
 
     // Authored.
     bool hideCameraHeroOverlapObjects = true;
@@ -127,8 +128,6 @@ public:
     static constexpr float kTreeCutDelay = 0.28f;
     static constexpr float kMinCameraHeight = 0.5f;
 
-    static void resetClassState() { s_current.reset(); }
-
 protected:
     bool levelStarted() const;
     bool levelFinished() const;
@@ -140,7 +139,7 @@ protected:
 private:
     int m_size = 1;
     eng::Tween m_sizeTween;
-    static inline eng::Ref<Hero> s_current;
+    static inline PerRun<eng::Ref<Hero>> s_current;
 
 public:
     // The running size animation (tests read its length).

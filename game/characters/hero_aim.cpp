@@ -28,7 +28,7 @@ void Hero::updateAim() {
     if (in.pointerHeld()) {
         const eng::Vec2 d = (in.pointerPosition() - lastMPos) * kDegreesPerPixel;
         if (line) {
-            if (LevelState::run.isAimAllAxis)
+            if (LevelState::run().isAimAllAxis)
                 line->addRot(d.x, d.y);
             else
                 line->addRot(d.x);

@@ -5,6 +5,7 @@
 // hero behaves as it would without it. Links and seams: docs/seams.md.
 #include "engine/math/vec.h"
 #include "engine/scene/object.h"
+#include "game/core/game_run.h"
 #include <functional>
 
 namespace eng {
@@ -17,30 +18,28 @@ class Character;
 class Hero;
 
 struct HeroLinks {
+    // This run's links (a member of GameRun: a new run starts with every entry empty).
+    static HeroLinks& get() { return *s_links; }
+
     // Trees (Tree.allTrees): whether a tree with trunks left stands within `maxDist` (horizontal) of
     // `pos`, and cutting the first such tree once.
-    static inline std::function<bool(eng::Vec3 pos, float maxDist)> hasTreeToCut;
-    static inline std::function<void(eng::Vec3 pos, float maxDist)> cutTree;
+    std::function<bool(eng::Vec3 pos, float maxDist)> hasTreeToCut;
+    std::function<void(eng::Vec3 pos, float maxDist)> cutTree;
 
     // Free wood lying about (FreeWood.allFreeWood): the per-frame collection onto the hero's back.
-    static inline std::function<void(Hero& hero)> updateFreeWoodCollect;
+    std::function<void(Hero& hero)> updateFreeWoodCollect;
     // Shields waiting for wood (ShieldObject.allShieldObjects): the per-frame build.
-    static inline std::function<void(Hero& hero)> updateShieldObjects;
+    std::function<void(Hero& hero)> updateShieldObjects;
 
     // Super mode: the damage factor of the hero's throws while it is on (SuperMode.current).
-    static inline std::function<float()> superModeDamageMultiplier;
+    std::function<float()> superModeDamageMultiplier;
 
     // The heads-up display's throw fade effect object (GameHUD), or null.
-    static inline std::function<eng::SceneObject*()> throwFadeEffectObject;
+    std::function<eng::SceneObject*()> throwFadeEffectObject;
 
-    static void reset() {
-        hasTreeToCut = nullptr;
-        cutTree = nullptr;
-        updateFreeWoodCollect = nullptr;
-        updateShieldObjects = nullptr;
-        superModeDamageMultiplier = nullptr;
-        throwFadeEffectObject = nullptr;
-    }
+private:
+    static PerRun<HeroLinks> s_links;
 };
+inline PerRun<HeroLinks> HeroLinks::s_links;
 
 } // namespace tb

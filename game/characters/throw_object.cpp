@@ -26,7 +26,6 @@ using eng::Vec3;
 // After the pieces of breakable objects, which strip their bodies before the whole collects its own.
 ENG_COMPONENT(ThrowObject, 20);
 
-std::vector<eng::Ref<ThrowObject>> ThrowObject::AllThrowObjects;
 
 void ThrowObject::reflect(eng::ComponentReflector& r) { ThrowObjectSettings::reflectOn<ThrowObject>(r); }
 
@@ -52,7 +51,7 @@ eng::Renderer* firstRenderer(eng::SceneObject* obj) {
 } // namespace
 
 void ThrowObject::awake() {
-    AllThrowObjects.emplace_back(this);
+    AllThrowObjects().emplace_back(this);
     init();
     if (kinematicUntillGiantThrowHit || (inactiveBySizePushCoef == 0 && activateHeroSize > 0)) {
         if (body) body->setIsKinematic(true);
@@ -191,11 +190,11 @@ void ThrowObject::throwAtTheEnemy(Character* enemy, std::optional<Vec3> throwDes
     isSuperModeThrow = false;
 
     Character* own = owner.get();
-    float power = LevelState::run.throwPowerMultiplier;
-    if (own && !own->isPlayer && !own->isGiant) power = LevelState::run.throwPowerMultiplierEnemies;
+    float power = LevelState::run().throwPowerMultiplier;
+    if (own && !own->isPlayer && !own->isGiant) power = LevelState::run().throwPowerMultiplierEnemies;
     if (own && own->isPlayer && CharacterLinks::superModeOn()) {
         isSuperModeThrow = true;
-        if (CharacterLinks::superModeThrowPowerCoef) power *= CharacterLinks::superModeThrowPowerCoef();
+        if (CharacterLinks::get().superModeThrowPowerCoef) power *= CharacterLinks::get().superModeThrowPowerCoef();
     }
     const float base = thisCharacter ? 500.0f * (cfg ? cfg->ragdollThrowPowerMul : 2.0f) : 500.0f;
 
@@ -429,7 +428,7 @@ void ThrowObject::fixedUpdate() {
 }
 
 void ThrowObject::onDestroy() {
-    std::erase_if(AllThrowObjects, [this](const eng::Ref<ThrowObject>& t) { return !t || t.get() == this; });
+    std::erase_if(AllThrowObjects(), [this](const eng::Ref<ThrowObject>& t) { return !t || t.get() == this; });
 }
 
 } // namespace tb

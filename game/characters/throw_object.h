@@ -7,6 +7,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/component.h"
 #include "game/characters/throw_object_settings.h"
+#include "game/core/game_run.h"
 #include <optional>
 #include <vector>
 
@@ -17,7 +18,7 @@ class Character;
 class ThrowObject : public eng::Component, public ThrowObjectSettings {
 public:
     // Every live throwable in creation order (pieces of breakable objects stay out).
-    static std::vector<eng::Ref<ThrowObject>> AllThrowObjects;
+    static std::vector<eng::Ref<ThrowObject>>& AllThrowObjects() { return *s_AllThrowObjects; }
 
     // Run-time state; the authored settings come from ThrowObjectSettings.
     bool heroGrowActivated = true; // false while a size-gated object (activateHeroSize) waits for the hero
@@ -99,6 +100,9 @@ public:
 protected:
     void setMassesScaled(float factorOfInitial);
     void detachToSceneRoot();
+
+private:
+    static inline PerRun<std::vector<eng::Ref<ThrowObject>>> s_AllThrowObjects;
 };
 
 } // namespace tb

@@ -1,4 +1,5 @@
 #include "game/core/effects.h"
+#include "engine/content/reflection.h"
 #include "engine/scene/world.h"
 #include "game/core/particles.h"
 
@@ -14,10 +15,10 @@ void Effects::reflect(eng::ComponentReflector& r) {
         .field("win", &Effects::win);
 }
 
-void Effects::awake() { s_current.reset(this); }
+void Effects::awake() { s_current->reset(this); }
 
 void Effects::Play(Kind kind, eng::Vec3 position) {
-    if (Effects* fx = s_current.get()) fx->m_asked.emplace_back(kind, position);
+    if (Effects* fx = s_current->get()) fx->m_asked.emplace_back(kind, position);
 }
 
 void Effects::lateUpdate() {

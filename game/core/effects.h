@@ -6,10 +6,11 @@
 // visual-only, so nothing here touches play or the game's random stream; asks are played in the
 // late update, out of physics callbacks and other components' updates. A scene without the
 // component, or a kind without its template, shows nothing for it.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/game_run.h"
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,7 @@ public:
 private:
     std::vector<std::pair<Kind, eng::Vec3>> m_asked;
     std::vector<eng::Ref<eng::SceneObject>> m_playing;
-    static inline eng::Ref<Effects> s_current;
+    static inline PerRun<eng::Ref<Effects>> s_current;
 };
 
 } // namespace tb

@@ -14,7 +14,7 @@ ENG_COMPONENT(Fader, 0);
 
 void FadeEffectSceneLoad::Fade(const std::string& scene, eng::Color col, float multiplier,
                                std::function<void()> fadeInCallback, std::function<void()> endCallback) {
-    if (areWeFading) return;
+    if (areWeFading()) return;
     eng::SceneObject* obj = eng::SceneObject::createDetached("Fader");
     auto* canvas = obj->addComponent<eng::Canvas>();
     canvas->sortingOrder = Fader::kSortingOrder;
@@ -36,7 +36,7 @@ void FadeEffectSceneLoad::Fade(const std::string& scene, eng::Color col, float m
     fader->fadeInCallback = std::move(fadeInCallback);
     fader->endCallback = std::move(endCallback);
     fader->start = true;
-    areWeFading = true;
+    areWeFading() = true;
 
     eng::World::current().attach(obj);
     eng::dontDestroyOnLoad(obj);

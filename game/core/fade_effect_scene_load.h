@@ -5,6 +5,7 @@
 #include "engine/core/schema_fwd.h"
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <functional>
 #include <string>
 
@@ -17,13 +18,16 @@ namespace tb {
 
 class FadeEffectSceneLoad {
 public:
-    static inline bool areWeFading = false;
+    static bool& areWeFading() { return *s_areWeFading; }
 
     // Fades to `col` at `multiplier` opacity per second, calls fadeInCallback once the screen is
     // covered, loads `scene`, fades back and calls endCallback when the screen is clear.
     static void Fade(const std::string& scene, eng::Color col, float multiplier,
                      std::function<void()> fadeInCallback = {}, std::function<void()> endCallback = {});
-    static void DoneFading() { areWeFading = false; }
+    static void DoneFading() { areWeFading() = false; }
+
+private:
+    static inline PerRun<bool> s_areWeFading{false};
 };
 
 // The overlay of a running fade, on its own object that survives scene loads.

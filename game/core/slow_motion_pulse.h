@@ -10,6 +10,7 @@
 // and the camera is back at its own field of view.
 #include "engine/render/renderer.h"
 #include "engine/tween/tween_service.h"
+#include "game/core/game_run.h"
 #include <vector>
 
 namespace eng {
@@ -32,7 +33,6 @@ public:
     // The report's "slowMotion" section: pulses started, and frames that ended with no pulse under
     // way but the time scale or the field of view off its resting value (0 in a sound run).
     static void attach(eng::Engine& engine);
-    static void resetClassState();
 
 private:
     struct Pulse {
@@ -45,12 +45,12 @@ private:
     static void apply();
     static void checkFrame();
 
-    static inline std::vector<Pulse> s_pulses;
-    static inline int s_lastSerial = 0;
-    static inline eng::Ref<eng::Camera> s_camera;
-    static inline float s_restingFieldOfView = 0;
-    static inline int s_started = 0;
-    static inline int s_framesOffRest = 0;
+    static inline PerRun<std::vector<Pulse>> s_pulses;
+    static inline PerRun<int> s_lastSerial{0};
+    static inline PerRun<eng::Ref<eng::Camera>> s_camera;
+    static inline PerRun<float> s_restingFieldOfView{0};
+    static inline PerRun<int> s_started{0};
+    static inline PerRun<int> s_framesOffRest{0};
 };
 
 } // namespace tb

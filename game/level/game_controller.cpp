@@ -45,7 +45,7 @@ constexpr const char* kReplayPlacement = "ad_on_replay";
 // The live hero; in a level without a Hero, the first player fighter.
 Character* hero() {
     if (Hero* h = Hero::current()) return h;
-    for (const eng::Ref<Character>& c : Character::allCharacters)
+    for (const eng::Ref<Character>& c : Character::allCharacters())
         if (c && c->isPlayer) return c.get();
     return nullptr;
 }
@@ -87,7 +87,7 @@ void later(GameController* self, float seconds, std::function<void(GameControlle
 } // namespace
 
 void GameController::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     fillLevelLinks();
 
     // The layout the settings object built.
@@ -97,17 +97,17 @@ void GameController::awake() {
     // The play modes the layout asks for.
     // The player's test group may play every level without aim mode.
     const ABTestSetting* group = ABTest::curABTestSetting();
-    run.isAimMode = layout && layout->useAimMode && !(group && group->ignoreAimMode);
-    run.isAimAllAxis = run.isAimMode && layout->aimAllAxis;
-    run.throwPowerMultiplier = layout ? layout->throwPowerMultiplier : 1;
-    run.throwPowerMultiplierEnemies = layout ? layout->throwPowerMultiplierEnemies : 1;
-    run.useRolls =
+    run().isAimMode = layout && layout->useAimMode && !(group && group->ignoreAimMode);
+    run().isAimAllAxis = run().isAimMode && layout->aimAllAxis;
+    run().throwPowerMultiplier = layout ? layout->throwPowerMultiplier : 1;
+    run().throwPowerMultiplierEnemies = layout ? layout->throwPowerMultiplierEnemies : 1;
+    run().useRolls =
         layout && (layout->useRolls || (layout->useRollsOnCycleLevel && GameSettings::LevelsLoops() > 1));
 
     // Giant mode: any giant in the level.
-    run.isGiantMode = false;
+    run().isGiantMode = false;
     for (Character* c : eng::findObjectsOfType<Character>())
-        if (c->isGiant) run.isGiantMode = true;
+        if (c->isGiant) run().isGiantMode = true;
 
     // Effect templates, kept switched off until copied.
     if (eng::SceneObject* e = SceneObjectHelper::getSceneObjectByName("ThrowEffect"); e && e->activeSelf()) {
@@ -132,9 +132,9 @@ void GameController::awake() {
             if (!ch->object()->getComponent<ThrowObject>()) ch->object()->addComponent<ThrowObject>();
 
     // Duel mode: a duel ball anywhere in the level.
-    run.isDuelMode = false;
+    run().isDuelMode = false;
     for (ThrowObject* t : eng::findObjectsOfType<ThrowObject>())
-        if (t->reflectFromWalls) run.isDuelMode = true;
+        if (t->reflectFromWalls) run().isDuelMode = true;
 
     // Enemies, in the layout's skin when it replaces theirs.
     std::vector<Enemy*> enemies = eng::findObjectsOfType<Enemy>();
@@ -213,7 +213,7 @@ void GameController::startGame() {
 void GameController::checkWinLose() {
     if (isFatalityDialog) return;
     bool heroesAlive = true;
-    for (const eng::Ref<Character>& ref : Character::allCharacters)
+    for (const eng::Ref<Character>& ref : Character::allCharacters())
         if (const Character* c = ref.get(); c && c->isPlayer && c->isDead) heroesAlive = false;
     if (heroesAlive && Character::opponentsLeft() == 0) {
         ++curWave;
@@ -266,7 +266,7 @@ void GameController::onWin() {
     const Hero* h = Hero::current();
     const ThrowObject* held = h ? h->throwObject.get() : nullptr;
     const float extra = held && held->thisCharacter ? 2.0f : 0.0f;
-    ++RateUsWindow::numCompletesFromStart;
+    ++RateUsWindow::numCompletesFromStart();
 
     if (rateUsDue) {
         later(this, extra + 2, [](GameController& gc) {
@@ -314,17 +314,17 @@ void GameController::continueOnWin(float delay) {
 bool GameController::showInterstitial(std::function<void()> endCallback) {
     if (!APIManager::active()) {
         // Nothing would call the end callback; the flow must not wait for it.
-        run.wasInterstitial = false;
+        run().wasInterstitial = false;
         if (endCallback) endCallback();
         return false;
     }
-    run.wasInterstitial = APIManager::ShowInterstitial(kReplayPlacement, std::move(endCallback));
-    return run.wasInterstitial;
+    run().wasInterstitial = APIManager::ShowInterstitial(kReplayPlacement, std::move(endCallback));
+    return run().wasInterstitial;
 }
 
 void GameController::onGiftWindowClosed() {
-    run.wasInterstitial = APIManager::ShowInterstitial(kReplayPlacement, {});
-    continueOnWin(run.wasInterstitial ? 0.5f : 0.3f);
+    run().wasInterstitial = APIManager::ShowInterstitial(kReplayPlacement, {});
+    continueOnWin(run().wasInterstitial ? 0.5f : 0.3f);
 }
 
 void GameController::onFail() {
@@ -422,13 +422,13 @@ void GameController::startFatalityDialog() {
 }
 
 void GameController::onFatalityAccept() {
-    for (const eng::Ref<Character>& c : Character::allCharacters)
+    for (const eng::Ref<Character>& c : Character::allCharacters())
         if (c && c->giant.waitesFatalityResponce) c->activateFatality();
     later(this, 2, [](GameController& gc) { gc.endFatalityDialog(); });
 }
 
 void GameController::onFatalityCancel() {
-    for (const eng::Ref<Character>& c : Character::allCharacters)
+    for (const eng::Ref<Character>& c : Character::allCharacters())
         if (c && c->giant.waitesFatalityResponce) c->cancelFatality();
     endFatalityDialog();
 }
@@ -512,7 +512,7 @@ void GameController::applySelectedItems(const std::vector<std::string>& names) {
 void GameController::onDestroy() {
     // No delayed step of this level may reach the next scene.
     platform::killAllTweens();
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 // Every entry goes to the live controller, as the class-wide wrappers below do.
@@ -522,30 +522,30 @@ void GameController::fillLevelLinks() {
             if (GameController* gc = current()) (gc->*step)();
         };
     };
-    LevelLinks::level = []() -> LevelState* { return current(); };
-    LevelLinks::addEnemyHit = &AddEnemyHit;
-    LevelLinks::onGiantHit = &OnGiantHit;
-    LevelLinks::activateGrowEffect = &ActivateGrowEffect;
-    LevelLinks::newThrowEffect = [] {
+    LevelLinks::get().level = []() -> LevelState* { return current(); };
+    LevelLinks::get().addEnemyHit = &AddEnemyHit;
+    LevelLinks::get().onGiantHit = &OnGiantHit;
+    LevelLinks::get().activateGrowEffect = &ActivateGrowEffect;
+    LevelLinks::get().newThrowEffect = [] {
         GameController* gc = current();
         return gc ? gc->getNewThrowEffect() : nullptr;
     };
-    LevelLinks::startFatalityDialog = live(&GameController::startFatalityDialog);
-    LevelLinks::onFSClose = live(&GameController::onFSClose);
-    LevelLinks::onGiftWindowClosed = live(&GameController::onGiftWindowClosed);
-    LevelLinks::restart = [](bool isIngameRestart) {
+    LevelLinks::get().startFatalityDialog = live(&GameController::startFatalityDialog);
+    LevelLinks::get().onFSClose = live(&GameController::onFSClose);
+    LevelLinks::get().onGiftWindowClosed = live(&GameController::onGiftWindowClosed);
+    LevelLinks::get().restart = [](bool isIngameRestart) {
         if (GameController* gc = current()) gc->restart(isIngameRestart);
     };
-    LevelLinks::revive = &Revive;
-    LevelLinks::cancelRevive = &OnCancelRevive;
-    LevelLinks::updateShopItems = live(&GameController::updateShopItems);
-    LevelLinks::onTutorEnd = live(&GameController::onTutorEnd);
-    LevelLinks::onPlayClick = live(&GameController::onPlayClick);
-    LevelLinks::skipLevel = live(&GameController::skipLevel);
-    LevelLinks::startBigger = &StartBigger;
-    LevelLinks::onFatalityAccept = live(&GameController::onFatalityAccept);
-    LevelLinks::onFatalityCancel = live(&GameController::onFatalityCancel);
-    LevelLinks::levelCompleteCoef = [] {
+    LevelLinks::get().revive = &Revive;
+    LevelLinks::get().cancelRevive = &OnCancelRevive;
+    LevelLinks::get().updateShopItems = live(&GameController::updateShopItems);
+    LevelLinks::get().onTutorEnd = live(&GameController::onTutorEnd);
+    LevelLinks::get().onPlayClick = live(&GameController::onPlayClick);
+    LevelLinks::get().skipLevel = live(&GameController::skipLevel);
+    LevelLinks::get().startBigger = &StartBigger;
+    LevelLinks::get().onFatalityAccept = live(&GameController::onFatalityAccept);
+    LevelLinks::get().onFatalityCancel = live(&GameController::onFatalityCancel);
+    LevelLinks::get().levelCompleteCoef = [] {
         const GameController* gc = current();
         return gc ? gc->getLevelCompleteCoef() : 0.0f;
     };
@@ -571,11 +571,6 @@ void GameController::ActivateGrowEffect() {
 }
 void GameController::AddEnemyHit() {
     if (GameController* gc = current()) ++gc->numEnemyHits;
-}
-
-void GameController::resetClassState() {
-    s_current.reset();
-    run = {};
 }
 
 } // namespace tb

@@ -6,6 +6,7 @@
 #include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include "game/level/level_object.h"
 #include "game/settings/level_state.h"
 #include <functional>
@@ -18,7 +19,7 @@ class GameController : public eng::Component, public LevelState {
 public:
     static constexpr int kExecutionOrder = -500;
 
-    static GameController* current() { return s_current.get(); }
+    static GameController* current() { return s_current->get(); }
 
     bool isWin = false;
     int numEnemyHits = 0;
@@ -86,8 +87,6 @@ public:
     void lateUpdate() override;
     void onDestroy() override;
 
-    static void resetClassState();
-
 private:
     void setupWaves();
     void spawnWave(int wave);
@@ -95,7 +94,7 @@ private:
     void endFatalityDialog();
     static void fillLevelLinks();
 
-    static inline eng::Ref<GameController> s_current;
+    static inline PerRun<eng::Ref<GameController>> s_current;
 };
 
 } // namespace tb

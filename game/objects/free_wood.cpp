@@ -17,7 +17,6 @@ using eng::Vec3;
 
 ENG_COMPONENT(FreeWood, 0);
 
-std::vector<eng::Ref<FreeWood>> FreeWood::allFreeWood;
 
 namespace {
 
@@ -44,12 +43,12 @@ void flyIntoSlot(eng::SceneObject& slot, eng::SceneObject& piece) {
 } // namespace
 
 void FreeWood::awake() {
-    allFreeWood.emplace_back(this);
-    HeroLinks::updateFreeWoodCollect = &FreeWood::updateHeroCollect;
+    allFreeWood().emplace_back(this);
+    HeroLinks::get().updateFreeWoodCollect = &FreeWood::updateHeroCollect;
 }
 
 void FreeWood::onDestroy() {
-    std::erase_if(allFreeWood, [this](const eng::Ref<FreeWood>& w) { return !w || w.get() == this; });
+    std::erase_if(allFreeWood(), [this](const eng::Ref<FreeWood>& w) { return !w || w.get() == this; });
 }
 
 void FreeWood::onCollected() {
@@ -62,8 +61,8 @@ void FreeWood::onCollected() {
 
 void FreeWood::updateHeroCollect(Hero& hero) {
     const Vec3 heroPos = hero.transform().position();
-    for (size_t i = allFreeWood.size(); i-- > 0;) {
-        FreeWood* w = allFreeWood[i].get();
+    for (size_t i = allFreeWood().size(); i-- > 0;) {
+        FreeWood* w = allFreeWood()[i].get();
         if (!w || w->collected || w->object()->isDestroying()) continue;
         if (horizontalDistance(w->transform().position(), heroPos) >= kCollectDistance) continue;
         const size_t k = size_t(std::max(hero.numWoodsOnBack, 0));

@@ -3,6 +3,7 @@
 // hero's side of collecting lives here too: pieces near the hero fly into the free back slots, and
 // once those are full they slide to the hero's feet and only count.
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <vector>
 
 namespace tb {
@@ -12,7 +13,7 @@ class Hero;
 class FreeWood : public eng::Component {
 public:
     // Every live piece in creation order.
-    static std::vector<eng::Ref<FreeWood>> allFreeWood;
+    static std::vector<eng::Ref<FreeWood>>& allFreeWood() { return *s_allFreeWood; }
 
     bool collected = false;
 
@@ -29,6 +30,9 @@ public:
     static constexpr float kSlotFlySpeed = 7;    // units per second of the fly into a back slot
     static constexpr float kSlideSpeed = 10;     // units per second of a piece sliding to the hero
     static constexpr float kSlideArrival = 0.2f; // a sliding piece this close has arrived
+
+private:
+    static inline PerRun<std::vector<eng::Ref<FreeWood>>> s_allFreeWood;
 };
 
 } // namespace tb

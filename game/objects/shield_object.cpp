@@ -17,7 +17,6 @@ using eng::Vec3;
 
 ENG_COMPONENT(ShieldObject, 0);
 
-std::vector<eng::Ref<ShieldObject>> ShieldObject::allShieldObjects;
 
 void ShieldObject::reflect(eng::ComponentReflector& r) {
     r.field("numWoodsToActivate", &ShieldObject::numWoodsToActivate)
@@ -28,8 +27,8 @@ void ShieldObject::reflect(eng::ComponentReflector& r) {
 }
 
 void ShieldObject::awake() {
-    allShieldObjects.emplace_back(this);
-    HeroLinks::updateShieldObjects = &ShieldObject::updateHeroShields;
+    allShieldObjects().emplace_back(this);
+    HeroLinks::get().updateShieldObjects = &ShieldObject::updateHeroShields;
     m_initLifes = lifes;
     if (!isActive) object()->setActive(false);
     if (randomRotYOnInit) transform().rotate(Vec3(0, eng::random().range(0.0f, 360.0f), 0), eng::Space::Self);
@@ -42,7 +41,7 @@ void ShieldObject::awake() {
 }
 
 void ShieldObject::onDestroy() {
-    std::erase_if(allShieldObjects,
+    std::erase_if(allShieldObjects(),
                   [this](const eng::Ref<ShieldObject>& s) { return !s || s.get() == this; });
 }
 
@@ -112,8 +111,8 @@ void ShieldObject::kill() { eng::destroy(object()); }
 void ShieldObject::updateHeroShields(Hero& hero) {
     int wood = hero.numWoodsOnBack;
     const Vec3 heroPos = hero.transform().position();
-    for (size_t i = allShieldObjects.size(); i-- > 0;) {
-        ShieldObject* s = allShieldObjects[i].get();
+    for (size_t i = allShieldObjects().size(); i-- > 0;) {
+        ShieldObject* s = allShieldObjects()[i].get();
         if (!s || s->isActive || s->numWoodsToActivate > wood) continue;
         if (horizontalDistance(s->transform().position(), heroPos) >= kBuildDistance) continue;
         s->activate(hero.getTopBackWoodObject());

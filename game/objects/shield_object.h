@@ -7,6 +7,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/game_run.h"
 #include <vector>
 
 namespace tb {
@@ -16,7 +17,7 @@ class Hero;
 class ShieldObject : public eng::Component {
 public:
     // Every live shield in creation order.
-    static std::vector<eng::Ref<ShieldObject>> allShieldObjects;
+    static std::vector<eng::Ref<ShieldObject>>& allShieldObjects() { return *s_allShieldObjects; }
 
     // Authored.
     int numWoodsToActivate = 1;
@@ -52,6 +53,7 @@ public:
 
 private:
     float m_initLifes = 1;
+    static inline PerRun<std::vector<eng::Ref<ShieldObject>>> s_allShieldObjects;
 };
 
 } // namespace tb

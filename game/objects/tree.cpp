@@ -24,7 +24,6 @@ using eng::Vec3;
 
 ENG_COMPONENT(Tree, 0);
 
-std::vector<eng::Ref<Tree>> Tree::allTrees;
 
 namespace {
 
@@ -36,7 +35,7 @@ int layerIndex(const char* name) {
 } // namespace
 
 void Tree::awake() {
-    allTrees.emplace_back(this);
+    allTrees().emplace_back(this);
     SceneObjectHelper::SetLayerRecursively(object(), layerIndex("Trees"));
 
     trunksObjectsByY.clear();
@@ -54,8 +53,8 @@ void Tree::awake() {
     }
     m_initNumTranks = int(trunksObjectsByY.size());
 
-    HeroLinks::hasTreeToCut = [](Vec3 pos, float maxDist) { return firstToCut(pos, maxDist) != nullptr; };
-    HeroLinks::cutTree = [](Vec3 pos, float maxDist) {
+    HeroLinks::get().hasTreeToCut = [](Vec3 pos, float maxDist) { return firstToCut(pos, maxDist) != nullptr; };
+    HeroLinks::get().cutTree = [](Vec3 pos, float maxDist) {
         if (Tree* t = firstToCut(pos, maxDist)) t->onCut();
     };
 }
@@ -66,7 +65,7 @@ void Tree::update() {
 
 void Tree::onDestroy() {
     cutSequence.kill();
-    std::erase_if(allTrees, [this](const eng::Ref<Tree>& t) { return !t || t.get() == this; });
+    std::erase_if(allTrees(), [this](const eng::Ref<Tree>& t) { return !t || t.get() == this; });
 }
 
 int Tree::sortTrunksByY(const SceneObject* o1, const SceneObject* o2) {
@@ -75,7 +74,7 @@ int Tree::sortTrunksByY(const SceneObject* o1, const SceneObject* o2) {
 }
 
 Tree* Tree::firstToCut(Vec3 pos, float maxDist) {
-    for (const eng::Ref<Tree>& ref : allTrees)
+    for (const eng::Ref<Tree>& ref : allTrees())
         if (Tree* t = ref.get();
             t && t->hasTrunks() && horizontalDistance(t->transform().position(), pos) < maxDist)
             return t;

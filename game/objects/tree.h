@@ -9,6 +9,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween_service.h"
+#include "game/core/game_run.h"
 #include <vector>
 
 namespace tb {
@@ -16,7 +17,7 @@ namespace tb {
 class Tree : public eng::Component {
 public:
     // Every live tree in creation order.
-    static std::vector<eng::Ref<Tree>> allTrees;
+    static std::vector<eng::Ref<Tree>>& allTrees() { return *s_allTrees; }
 
     std::vector<eng::Ref<eng::SceneObject>> trunksObjectsByY; // remaining segments, lowest first
     eng::Sequence cutSequence;                                // the drop of the last cut
@@ -39,7 +40,7 @@ public:
     // Ascending world heights: negative when o1 is lower, 0 when level.
     static int sortTrunksByY(const eng::SceneObject* o1, const eng::SceneObject* o2);
 
-    // The first tree of allTrees with trunks left whose horizontal distance from `pos` is below
+    // The first tree of allTrees() with trunks left whose horizontal distance from `pos` is below
     // `maxDist`, or null.
     static Tree* firstToCut(eng::Vec3 pos, float maxDist);
 
@@ -51,6 +52,7 @@ private:
     void leaveStump(float fadeTime);
 
     int m_initNumTranks = 0;
+    static inline PerRun<std::vector<eng::Ref<Tree>>> s_allTrees;
 };
 
 } // namespace tb

@@ -94,7 +94,7 @@ void Bot::update() {
     Hero* hero = Hero::current();
     Vec3 lookPoint = hero ? hero->lookAtPos() : Vec3::zero();
     if (!isGiant) {
-        for (const eng::Ref<Character>& c : allCharacters)
+        for (const eng::Ref<Character>& c : allCharacters())
             if (c && c->isGiant) {
                 lookPoint = c->transform().position();
                 break;

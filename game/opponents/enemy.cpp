@@ -30,7 +30,7 @@ bool levelStarted() { return LevelLinks::started(); }
 void Enemy::awake() {
     Character::awake();
     // The hero's revival resets every enemy in the scene.
-    CharacterLinks::onHeroRevive = [] {
+    CharacterLinks::get().onHeroRevive = [] {
         for (Enemy* e : eng::findObjectsOfType<Enemy>())
             e->onHeroRevive();
     };

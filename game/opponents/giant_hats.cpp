@@ -24,8 +24,8 @@ void GiantHats::OnGiantKill() {
 }
 
 void GiantHats::awake() {
-    s_current.reset(this);
-    CharacterLinks::onGiantKill = [] { OnGiantKill(); };
+    s_current->reset(this);
+    CharacterLinks::get().onGiantKill = [] { OnGiantKill(); };
     // A copy: destroying the editing aid changes the child list.
     std::vector<eng::Transform*> children = transform().children();
     for (eng::Transform* ch : children) {
@@ -38,7 +38,7 @@ void GiantHats::awake() {
 
 void GiantHats::start() {
     Character* giant = nullptr;
-    for (const eng::Ref<Character>& c : Character::allCharacters)
+    for (const eng::Ref<Character>& c : Character::allCharacters())
         if (c && c->isGiant) {
             giant = c.get();
             break;
@@ -103,7 +103,7 @@ void GiantHats::onGiantKill() {
 
 void GiantHats::onDestroy() {
     if (m_layerPairIgnoredBefore) eng::Physics::ignoreLayerCollision(0, kFlyingLayer, *m_layerPairIgnoredBefore);
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 } // namespace tb

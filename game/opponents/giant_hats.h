@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <optional>
 #include <vector>
 
@@ -20,7 +21,7 @@ public:
     static constexpr int kFlyingLayer = 16;
     static constexpr float kFlyThroughSec = 3;
 
-    static GiantHats* current() { return s_current.get(); }
+    static GiantHats* current() { return s_current->get(); }
 
     eng::Ref<eng::Rigidbody> body;
     std::vector<eng::Ref<eng::Collider>> disabledColliders;
@@ -38,13 +39,12 @@ public:
     void start() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector&) {}
-    static void resetClassState() { s_current.reset(); }
 
 private:
     void restoreColliders();
     // The pair's setting before this holder's first flight; unset until then.
     std::optional<bool> m_layerPairIgnoredBefore;
-    static inline eng::Ref<GiantHats> s_current;
+    static inline PerRun<eng::Ref<GiantHats>> s_current;
 };
 
 } // namespace tb

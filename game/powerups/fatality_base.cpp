@@ -19,10 +19,10 @@ void FatalityBase::reflect(eng::ComponentReflector& r) {
 
 void FatalityBase::awake() {
     // The fighter core asks through its links whether a giant carries a finisher.
-    CharacterLinks::hasFatalityFinisher = [](const Character& giant) {
+    CharacterLinks::get().hasFatalityFinisher = [](const Character& giant) {
         return giant.getComponentInChildren<FatalityBase>(true) != nullptr;
     };
-    CharacterLinks::activateFatalityFinisher = [](Character& giant) {
+    CharacterLinks::get().activateFatalityFinisher = [](Character& giant) {
         if (FatalityBase* f = giant.getComponentInChildren<FatalityBase>(true)) f->activate();
     };
 }
@@ -44,7 +44,7 @@ void FatalityBase::activate() {
 void FatalityBase::initFatalityScene() {
     if (!fatalitySceneTemplate) return;
     Character* giant = nullptr;
-    for (const eng::Ref<Character>& c : Character::allCharacters)
+    for (const eng::Ref<Character>& c : Character::allCharacters())
         if (c && c->giant.isFatalityVictim) {
             giant = c.get();
             break;

@@ -42,12 +42,12 @@ void GrowHeroTrigger::awake() {
     floorLayer = eng::Engine::current().content.layers().nameToLayer("Floor");
     controller = getComponent<eng::CharacterController>();
     if (eng::CharacterController* cc = controller.get()) cc->setDetectCollisions(false);
-    timeToCheckAvoid = timeCheckAvoidInterval * float(1 + curTimerOffsetIdx);
-    curTimerOffsetIdx = (curTimerOffsetIdx + 1) % 10;
+    timeToCheckAvoid = timeCheckAvoidInterval * float(1 + curTimerOffsetIdx());
+    curTimerOffsetIdx() = (curTimerOffsetIdx() + 1) % 10;
     setLook();
 
     // The hero's own capsule touching the figure's capsule reaches it through the fighter core.
-    CharacterLinks::onControllerHitGrowTrigger = [](eng::Collider& touched, Character& walker) {
+    CharacterLinks::get().onControllerHitGrowTrigger = [](eng::Collider& touched, Character& walker) {
         if (auto* g = touched.getComponent<GrowHeroTrigger>()) g->checkHitHero(walker.object());
     };
 }
@@ -98,7 +98,7 @@ void GrowHeroTrigger::update() {
 }
 
 void GrowHeroTrigger::setLook() {
-    for (const eng::Ref<Character>& ref : Character::allCharacters) {
+    for (const eng::Ref<Character>& ref : Character::allCharacters()) {
         const Character* c = ref.get();
         if (!c || !c->isGiant || c->isDead) continue;
         eng::Transform& t = transform();
@@ -114,7 +114,7 @@ void GrowHeroTrigger::checkAvoid() {
     if (isAvoiding) return;
     const float r = avoidCheckRadius;
     const Vec3 centre = transform().position() + Vec3(0, r / 2, 0);
-    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects) {
+    for (const eng::Ref<ThrowObject>& ref : ThrowObject::AllThrowObjects()) {
         const ThrowObject* t = ref.get();
         const eng::Rigidbody* body = t ? t->body.get() : nullptr;
         if (!body || body->isKinematic()) continue;

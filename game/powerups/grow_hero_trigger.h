@@ -10,13 +10,14 @@
 #include "engine/physics/character_controller.h"
 #include "engine/scene/component.h"
 #include "engine/tween/tween_service.h"
+#include "game/core/game_run.h"
 
 namespace tb {
 
 class GrowHeroTrigger : public eng::Component {
 public:
     // Staggers the dodge checks of up to ten figures over different frames; cycles 0..9.
-    static inline int curTimerOffsetIdx = 0;
+    static int& curTimerOffsetIdx() { return *s_curTimerOffsetIdx; }
 
     // Authored.
     float gravity = 9.8f;
@@ -62,14 +63,13 @@ public:
     void onCollisionEnter(const eng::Collision& c) override;
     void onControllerColliderHit(const eng::ControllerColliderHit& hit) override;
 
-    static void resetClassState() { curTimerOffsetIdx = 0; }
-
 private:
     void pickRollDir();
 
     eng::Ref<eng::Animator> m_animator;
     bool m_activated = false;
     float m_rollT = 0; // the dodge tween's value
+    static inline PerRun<int> s_curTimerOffsetIdx{0};
 };
 
 } // namespace tb

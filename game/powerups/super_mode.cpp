@@ -47,12 +47,12 @@ void SuperMode::onHeroThrow() {
 }
 
 void SuperMode::awake() {
-    s_current = this;
+    *s_current = this;
     // The fighters and throwables ask through their links; each entry reads the live instance.
-    CharacterLinks::isSuperMode = [] { return IsSuperMode(); };
-    CharacterLinks::superModeThrowPowerCoef = [] { return current() ? current()->throwPowerCoef : 1.0f; };
-    CharacterLinks::onHeroThrow = [] { OnHeroThrow(); };
-    HeroLinks::superModeDamageMultiplier = [] { return current() ? current()->damageMultiplier : 1.0f; };
+    CharacterLinks::get().isSuperMode = [] { return IsSuperMode(); };
+    CharacterLinks::get().superModeThrowPowerCoef = [] { return current() ? current()->throwPowerCoef : 1.0f; };
+    CharacterLinks::get().onHeroThrow = [] { OnHeroThrow(); };
+    HeroLinks::get().superModeDamageMultiplier = [] { return current() ? current()->damageMultiplier : 1.0f; };
 
     showPlayObjects(false);
     setShown(progressBarTimeOutImage.get(), false);
@@ -61,7 +61,7 @@ void SuperMode::awake() {
 }
 
 void SuperMode::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 void SuperMode::showPlayObjects(bool on) {

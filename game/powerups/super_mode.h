@@ -8,13 +8,14 @@
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/image.h"
+#include "game/core/game_run.h"
 #include <vector>
 
 namespace tb {
 
 class SuperMode : public eng::Component {
 public:
-    static SuperMode* current() { return s_current.get(); }
+    static SuperMode* current() { return s_current->get(); }
     // Super mode exists and is on.
     static bool IsSuperMode() { return current() && current()->isSuperMode(); }
     // A hero throw (forwards to the live instance).
@@ -48,8 +49,6 @@ public:
     void update() override;
     void onDestroy() override;
 
-    static void resetClassState() { s_current.reset(); }
-
 private:
     void resetBars();
     void endSuperMode();
@@ -57,7 +56,7 @@ private:
     void showPlayObjects(bool on);
 
     bool m_isSuperMode = false;
-    static inline eng::Ref<SuperMode> s_current;
+    static inline PerRun<eng::Ref<SuperMode>> s_current;
 };
 
 } // namespace tb

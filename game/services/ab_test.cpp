@@ -29,15 +29,15 @@ void ABTest::awake() {
         eng::destroy(object());
         return;
     }
-    s_instance.reset(this);
+    s_instance->reset(this);
     eng::KeyValueStore& store = eng::store();
     if (store.hasKey(kLastVersionKey) && store.getString(kLastVersionKey) != ABTestVersion) store.deleteAll();
     store.setString(kLastVersionKey, ABTestVersion);
     store.save();
     eng::dontDestroyOnLoad(object());
 
-    if (isFirstRun) {
-        isFirstRun = false;
+    if (isFirstRun()) {
+        isFirstRun() = false;
         assignGroup();
         events::configureBuild(baseAnalyticsVersion, curABTestID);
     }
@@ -67,12 +67,7 @@ void ABTest::nextABTest() {
 }
 
 void ABTest::onDestroy() {
-    if (s_instance.get() == this) s_instance.reset();
-}
-
-void ABTest::resetClassState() {
-    s_instance.reset();
-    isFirstRun = true;
+    if (s_instance->get() == this) s_instance->reset();
 }
 
 void ABTest::reflect(eng::ComponentReflector& r) {

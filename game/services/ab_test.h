@@ -12,6 +12,7 @@
 // group index).
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <string>
 #include <vector>
 
@@ -39,9 +40,9 @@ public:
     int curABTestID = 0; // the player's group, zero-based
 
     // True until the first manager of the run starts.
-    static inline bool isFirstRun = true;
+    static bool& isFirstRun() { return *s_isFirstRun; }
 
-    static ABTest* instance() { return s_instance.get(); }
+    static ABTest* instance() { return s_instance->get(); }
     static bool active() { return instance() != nullptr; }
     // The live manager's group; null without one.
     static const ABTestSetting* curABTestSetting();
@@ -56,12 +57,12 @@ public:
     void awake() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
-    static void resetClassState();
 
 private:
     void assignGroup();
 
-    static inline eng::Ref<ABTest> s_instance;
+    static inline PerRun<eng::Ref<ABTest>> s_instance;
+    static inline PerRun<bool> s_isFirstRun{true};
 };
 
 } // namespace tb

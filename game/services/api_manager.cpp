@@ -47,7 +47,7 @@ bool APIManager::IsAdORRewardedActive() { return active() && instance()->isAdORR
 float APIManager::getLastAdElapsedSec() { return active() ? instance()->lastAddElapsedSec : 0; }
 
 void APIManager::setBannerShowLevel(int level) {
-    s_bannerShowLevel = level;
+    *s_bannerShowLevel = level;
     if (active()) instance()->updateBannerState();
 }
 
@@ -58,7 +58,7 @@ void APIManager::awake() {
         eng::destroy(object());
         return;
     }
-    s_instance.reset(this);
+    s_instance->reset(this);
     eng::dontDestroyOnLoad(object());
 
     interstitialAdUnitId = interstitialAdUnitIdAndroid;
@@ -306,7 +306,7 @@ void APIManager::hideBanner() {
 }
 
 void APIManager::updateBannerState() {
-    if (GameSettings::curLevel() >= s_bannerShowLevel) {
+    if (GameSettings::curLevel() >= *s_bannerShowLevel) {
         if (!isBanerActive) showBanner();
     } else if (isBanerActive) {
         hideBanner();
@@ -316,8 +316,8 @@ void APIManager::updateBannerState() {
 // --- lifetime ---
 
 void APIManager::onDestroy() {
-    if (s_instance.get() != this) return;
-    s_instance.reset();
+    if (s_instance->get() != this) return;
+    s_instance->reset();
     // The service may have been replaced (tests install fakes); only the one subscribed to is told.
     if (eng::Services* services = eng::Services::live(); services && &services->ads() == m_ads)
         for (auto& undo : m_unsubscribe)
@@ -325,11 +325,6 @@ void APIManager::onDestroy() {
     m_unsubscribe.clear();
     if (m_sceneListener && eng::Engine::exists())
         eng::Engine::current().scenes.removeSceneLoadedListener(m_sceneListener);
-}
-
-void APIManager::resetClassState() {
-    s_instance.reset();
-    s_bannerShowLevel = 2;
 }
 
 void APIManager::reflect(eng::ComponentReflector& r) {

@@ -19,6 +19,7 @@
 #include "engine/math/color.h"
 #include "engine/scene/component.h"
 #include "engine/services/ad_mediation.h"
+#include "game/core/game_run.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ public:
     bool isAdORRewardedActive = false;
 
     // Class-wide operations on the live manager; without one they do nothing and answer false / 0.
-    static APIManager* instance() { return s_instance.get(); }
+    static APIManager* instance() { return s_instance->get(); }
     static bool active() { return instance() != nullptr; }
     static bool IsInterstitialReady();
     static bool IsRewardedAdReady();
@@ -79,7 +80,7 @@ public:
     static bool IsAdORRewardedActive();
     static float getLastAdElapsedSec();
     // From which level on the banner shows; assigning re-evaluates the banner.
-    static int bannerShowLevel() { return s_bannerShowLevel; }
+    static int bannerShowLevel() { return *s_bannerShowLevel; }
     static void setBannerShowLevel(int level);
 
     bool isInterstitialReady() const;
@@ -97,8 +98,6 @@ public:
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
 
-    // Forgets every class-wide value (a new run of the app in the same process: tests).
-    static void resetClassState();
 
 private:
     void onInitialized(bool consentApplies);
@@ -126,8 +125,8 @@ private:
         m_unsubscribe.push_back([&signal, id] { signal.unsubscribe(id); });
     }
 
-    static inline eng::Ref<APIManager> s_instance;
-    static inline int s_bannerShowLevel = 2;
+    static inline PerRun<eng::Ref<APIManager>> s_instance;
+    static inline PerRun<int> s_bannerShowLevel{2};
 
     // Seconds until the next load retry; negative: none due.
     float m_interstitialRetryIn = -1;

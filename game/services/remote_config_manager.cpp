@@ -5,8 +5,8 @@
 namespace tb {
 
 void RemoteConfigManager::init() {
-    if (inited) return;
-    inited = true;
+    if (inited()) return;
+    inited() = true;
     eng::RemoteConfigService& service = eng::remoteConfig();
     service.fetchCompleted().subscribe(&RemoteConfigManager::applyRemoteSettings);
     service.fetchConfigs(eng::RemoteConfigService::Json::object(), eng::RemoteConfigService::Json::object());
@@ -24,11 +24,6 @@ void RemoteConfigManager::applyRemoteSettings(const eng::ConfigResponse& respons
         eng::log::info("New settings loaded this session; update values accordingly.");
         break;
     }
-}
-
-void RemoteConfigManager::resetClassState() {
-    inited = false;
-    rateUsWindowFirstLevel = -1;
 }
 
 } // namespace tb

@@ -18,33 +18,30 @@ namespace tb {
 
 ENG_COMPONENT(GameSettings, GameSettings::kExecutionOrder);
 
-bool GameSettings::isFirstRun = true;
-bool GameSettings::wasLevelChange = false;
-eng::Ref<GameSettings> GameSettings::s_instance;
 
 namespace {
-SavedCounter s_curLevel{"Level", 1, 1};
-SavedCounter s_numDiamonds{"NumDiamonds", 0};
-SavedCounter s_elapsedSublevelLastGiftWindow{"ElapsedSublevelLastGiftWindow", 0};
-SavedCounter s_curSessionIdx{"SessionIdx", 0};
-SavedCounter s_numLevelsStart{"NumLevelsStart", 0};
-SavedCounter s_curNumRevives{"CurNumRevives", 0};
+PerRun<SavedCounter> s_curLevel{SavedCounter{"Level", 1, 1}};
+PerRun<SavedCounter> s_numDiamonds{SavedCounter{"NumDiamonds", 0}};
+PerRun<SavedCounter> s_elapsedSublevelLastGiftWindow{SavedCounter{"ElapsedSublevelLastGiftWindow", 0}};
+PerRun<SavedCounter> s_curSessionIdx{SavedCounter{"SessionIdx", 0}};
+PerRun<SavedCounter> s_numLevelsStart{SavedCounter{"NumLevelsStart", 0}};
+PerRun<SavedCounter> s_curNumRevives{SavedCounter{"CurNumRevives", 0}};
 
 constexpr const char* kLastUsedLevelsDatasKey = "LastUsedLevelsDatas";
 } // namespace
 
-int GameSettings::curLevel() { return s_curLevel.get(); }
-void GameSettings::setCurLevel(int v) { s_curLevel.set(v); }
-int GameSettings::numDiamonds() { return s_numDiamonds.get(); }
-void GameSettings::setNumDiamonds(int v) { s_numDiamonds.set(v); }
-int GameSettings::elapsedSublevelLastGiftWindow() { return s_elapsedSublevelLastGiftWindow.get(); }
-void GameSettings::setElapsedSublevelLastGiftWindow(int v) { s_elapsedSublevelLastGiftWindow.set(v); }
-int GameSettings::curSessionIdx() { return s_curSessionIdx.get(); }
-void GameSettings::setCurSessionIdx(int v) { s_curSessionIdx.set(v); }
-int GameSettings::numLevelsStart() { return s_numLevelsStart.get(); }
-void GameSettings::setNumLevelsStart(int v) { s_numLevelsStart.set(v); }
-int GameSettings::curNumRevives() { return s_curNumRevives.get(); }
-void GameSettings::setCurNumRevives(int v) { s_curNumRevives.set(v); }
+int GameSettings::curLevel() { return s_curLevel->get(); }
+void GameSettings::setCurLevel(int v) { s_curLevel->set(v); }
+int GameSettings::numDiamonds() { return s_numDiamonds->get(); }
+void GameSettings::setNumDiamonds(int v) { s_numDiamonds->set(v); }
+int GameSettings::elapsedSublevelLastGiftWindow() { return s_elapsedSublevelLastGiftWindow->get(); }
+void GameSettings::setElapsedSublevelLastGiftWindow(int v) { s_elapsedSublevelLastGiftWindow->set(v); }
+int GameSettings::curSessionIdx() { return s_curSessionIdx->get(); }
+void GameSettings::setCurSessionIdx(int v) { s_curSessionIdx->set(v); }
+int GameSettings::numLevelsStart() { return s_numLevelsStart->get(); }
+void GameSettings::setNumLevelsStart(int v) { s_numLevelsStart->set(v); }
+int GameSettings::curNumRevives() { return s_curNumRevives->get(); }
+void GameSettings::setCurNumRevives(int v) { s_curNumRevives->set(v); }
 
 const std::vector<int>& GameSettings::lastUsedLevelsDatas() {
     if (!m_lastUsedLevelsDatas)
@@ -59,20 +56,20 @@ void GameSettings::setLastUsedLevelsDatas(std::vector<int> list) {
 }
 
 void GameSettings::addDiamonds(int num) {
-    s_numDiamonds.add(num);
-    LevelLinks::call(LevelLinks::diamondsChanged);
+    s_numDiamonds->add(num);
+    LevelLinks::call(LevelLinks::get().diamondsChanged);
 }
 
 void GameSettings::removeDiamonds(int num) {
-    s_numDiamonds.add(-num);
-    LevelLinks::call(LevelLinks::diamondsChanged);
+    s_numDiamonds->add(-num);
+    LevelLinks::call(LevelLinks::get().diamondsChanged);
 }
 
 void GameSettings::addLevelComplete() {
     if (active() && config()->dontChangeLevelOnWin) return;
-    s_curLevel.add(1);
-    wasLevelChange = true;
-    s_elapsedSublevelLastGiftWindow.add(1);
+    s_curLevel->add(1);
+    wasLevelChange() = true;
+    s_elapsedSublevelLastGiftWindow->add(1);
     setCurNumRevives(0);
 }
 
@@ -82,8 +79,8 @@ void GameSettings::GotoLevel(int level) {
 
 void GameSettings::gotoLevel(int level) {
     setCurLevel(level);
-    wasLevelChange = true;
-    if (LevelLinks::restart) LevelLinks::restart(true);
+    wasLevelChange() = true;
+    if (LevelLinks::get().restart) LevelLinks::get().restart(true);
 }
 
 int GameSettings::CurOriginalLevelIdx() { return active() ? config()->curOriginalLevelIdx : 0; }
@@ -108,25 +105,25 @@ float GameSettings::screenPixelsPerCm() {
 }
 
 void GameSettings::awake() {
-    if (!s_instance) {
+    if (!*s_instance) {
         eng::time().targetFrameRate = 60;
         if (CLEAR_SAVES) {
             eng::store().deleteAll();
             eng::store().save();
         }
-        s_instance.reset(this);
+        s_instance->reset(this);
         eng::dontDestroyOnLoad(object());
     } else {
         // A later load's copy: it hands over below and goes at the end of the frame.
         eng::destroy(object());
     }
 
-    if (isFirstRun) {
-        isFirstRun = false;
+    if (isFirstRun()) {
+        isFirstRun() = false;
         platform::reserveTweens(200, 150);
         platform::soundButtonTaps();
         eng::progressionAnalytics().initialize();
-        s_curSessionIdx.add(1);
+        s_curSessionIdx->add(1);
         LevelsReport::attach(eng::Engine::current());
     }
 
@@ -137,7 +134,7 @@ void GameSettings::awake() {
 }
 
 void GameSettings::onDestroy() {
-    if (s_instance.get() == this) s_instance.reset();
+    if (s_instance->get() == this) s_instance->reset();
 }
 
 void GameSettings::initLevel() {
@@ -179,8 +176,8 @@ void GameSettings::initLevel() {
     std::vector<int> used = lastUsedLevelsDatas();
     auto randomRecord = [m] { return eng::random().range(0, m); };
     if (a < m) {
-        if (wasLevelChange) used.push_back(a);
-    } else if (wasLevelChange) {
+        if (wasLevelChange()) used.push_back(a);
+    } else if (wasLevelChange()) {
         std::vector<int> fresh;
         for (int k = 0; k < m; ++k)
             if (std::find(used.begin(), used.end(), k) == used.end()) fresh.push_back(k);
@@ -200,15 +197,6 @@ void GameSettings::initLevel() {
     if (used.size() > 3) used.erase(used.begin(), used.end() - 3);
     setLastUsedLevelsDatas(std::move(used));
     curLevelData = levelsConfig->levelsData[size_t(a)];
-}
-
-void GameSettings::resetClassState() {
-    s_instance.reset();
-    isFirstRun = true;
-    wasLevelChange = false;
-    for (SavedCounter* c : {&s_curLevel, &s_numDiamonds, &s_elapsedSublevelLastGiftWindow, &s_curSessionIdx,
-                            &s_numLevelsStart, &s_curNumRevives})
-        c->cache = -1;
 }
 
 void GameSettings::reflect(eng::ComponentReflector& r) {

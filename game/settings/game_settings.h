@@ -7,6 +7,7 @@
 // or of the layout (execution order).
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include "game/core/gs_min_max_float.h"
 #include "game/settings/level_layout.h"
 #include "game/settings/levels_config.h"
@@ -71,13 +72,13 @@ public:
     LevelData curLevelData;
 
     // Class-wide state, one per run of the app.
-    static bool isFirstRun;
-    static bool wasLevelChange;
+    static bool& isFirstRun() { return *s_isFirstRun; }
+    static bool& wasLevelChange() { return *s_wasLevelChange; }
     static constexpr float inchesToCentimeters = 2.54f;
 
     static bool active() { return instance() != nullptr; }
-    static GameSettings* instance() { return s_instance.get(); }
-    static GameSettings* config() { return s_instance.get(); }
+    static GameSettings* instance() { return s_instance->get(); }
+    static GameSettings* config() { return s_instance->get(); }
 
     // Saved progress: loaded from the store on first read, written through (and saved) on change.
     static int curLevel();
@@ -116,12 +117,12 @@ public:
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
 
-    // Forgets every class-wide value (a new run of the app in the same process: tests).
-    static void resetClassState();
 
 private:
-    static eng::Ref<GameSettings> s_instance;
+    static inline PerRun<eng::Ref<GameSettings>> s_instance;
     std::optional<std::vector<int>> m_lastUsedLevelsDatas;
+    static inline PerRun<bool> s_isFirstRun{true};
+    static inline PerRun<bool> s_wasLevelChange{false};
 };
 
 } // namespace tb

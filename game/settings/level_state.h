@@ -5,6 +5,7 @@
 // includes the controller. An empty entry, or no live record, means there is no level running, and
 // the caller behaves as it would without one. Links and seams: docs/seams.md.
 #include "engine/math/vec.h"
+#include "game/core/game_run.h"
 #include <functional>
 
 namespace eng {
@@ -13,7 +14,7 @@ class SceneObject;
 
 namespace tb {
 
-// What the controllers of one run of the app share, reset as a whole with the run.
+// What the controllers of one run of the app share; a member of the run (GameRun).
 struct LevelRunState {
     // The level's play modes, recomputed by every controller at creation; read-only for the
     // rest of the game.
@@ -29,51 +30,60 @@ struct LevelRunState {
 };
 
 struct LevelState {
-    static inline LevelRunState run;
+    static LevelRunState& run() { return *s_run; }
 
     int curWave = 0;
     int numWaves = 0; // the layout's waves, 0 when it has none
     bool gameStarted = false;
     bool gameFinished = false;
     bool isFatalityDialog = false;
+
+private:
+    static inline PerRun<LevelRunState> s_run;
 };
 
 struct LevelLinks {
+    // This run's links (a member of GameRun: a new run starts with every entry empty).
+    static LevelLinks& get() { return *s_links; }
+
     // The live controller's record, or null between levels.
-    static inline std::function<LevelState*()> level;
+    std::function<LevelState*()> level;
 
     // From the fighters: an opponent was hit, a giant was hit at `position`, the hero grew.
-    static inline std::function<void()> addEnemyHit;
-    static inline std::function<void(eng::Vec3 position)> onGiantHit;
-    static inline std::function<void()> activateGrowEffect;
+    std::function<void()> addEnemyHit;
+    std::function<void(eng::Vec3 position)> onGiantHit;
+    std::function<void()> activateGrowEffect;
     // A fresh copy of the level's throw effect (inactive, like its template), or null.
-    static inline std::function<eng::SceneObject*()> newThrowEffect;
+    std::function<eng::SceneObject*()> newThrowEffect;
     // A giant with a finisher is down: the fatality offer opens.
-    static inline std::function<void()> startFatalityDialog;
+    std::function<void()> startFatalityDialog;
 
     // From the screens: an outcome screen closed, the gift window closed, a restart (in the level
     // or from its end), the revive offer taken or refused, the shop's selection changed, the
     // tutorial ended, the play button, a skipped level, the bigger-start offer, the fatality offer
     // taken or refused.
-    static inline std::function<void()> onFSClose;
-    static inline std::function<void()> onGiftWindowClosed;
-    static inline std::function<void(bool isIngameRestart)> restart;
-    static inline std::function<void()> revive;
-    static inline std::function<void()> cancelRevive;
-    static inline std::function<void()> updateShopItems;
-    static inline std::function<void()> onTutorEnd;
-    static inline std::function<void()> onPlayClick;
-    static inline std::function<void()> skipLevel;
-    static inline std::function<void()> startBigger;
-    static inline std::function<void()> onFatalityAccept;
-    static inline std::function<void()> onFatalityCancel;
+    std::function<void()> onFSClose;
+    std::function<void()> onGiftWindowClosed;
+    std::function<void(bool isIngameRestart)> restart;
+    std::function<void()> revive;
+    std::function<void()> cancelRevive;
+    std::function<void()> updateShopItems;
+    std::function<void()> onTutorEnd;
+    std::function<void()> onPlayClick;
+    std::function<void()> skipLevel;
+    std::function<void()> startBigger;
+    std::function<void()> onFatalityAccept;
+    std::function<void()> onFatalityCancel;
     // The share of the level done, 0..1 (the progress bar).
-    static inline std::function<float()> levelCompleteCoef;
+    std::function<float()> levelCompleteCoef;
 
     // From the settings: the diamond count changed (the heads-up display shows it).
-    static inline std::function<void()> diamondsChanged;
+    std::function<void()> diamondsChanged;
 
-    static LevelState* current() { return level ? level() : nullptr; }
+    static LevelState* current() {
+        const auto& level = get().level;
+        return level ? level() : nullptr;
+    }
     static bool started() {
         const LevelState* l = current();
         return l && l->gameStarted;
@@ -86,29 +96,9 @@ struct LevelLinks {
         if (link) link();
     }
 
-    // Forgets every entry (tests, engine restarts).
-    static void reset() {
-        level = nullptr;
-        addEnemyHit = nullptr;
-        onGiantHit = nullptr;
-        activateGrowEffect = nullptr;
-        newThrowEffect = nullptr;
-        startFatalityDialog = nullptr;
-        onFSClose = nullptr;
-        onGiftWindowClosed = nullptr;
-        restart = nullptr;
-        revive = nullptr;
-        cancelRevive = nullptr;
-        updateShopItems = nullptr;
-        onTutorEnd = nullptr;
-        onPlayClick = nullptr;
-        skipLevel = nullptr;
-        startBigger = nullptr;
-        onFatalityAccept = nullptr;
-        onFatalityCancel = nullptr;
-        levelCompleteCoef = nullptr;
-        diamondsChanged = nullptr;
-    }
+private:
+    static PerRun<LevelLinks> s_links;
 };
+inline PerRun<LevelLinks> LevelLinks::s_links;
 
 } // namespace tb

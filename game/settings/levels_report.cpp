@@ -1,5 +1,6 @@
 #include "game/settings/levels_report.h"
 #include "engine/loop/engine.h"
+#include "game/core/game_run.h"
 #include "game/core/slow_motion_pulse.h"
 #include "game/settings/game_settings.h"
 #include "game/settings/powerups_report.h"
@@ -8,14 +9,14 @@
 namespace tb {
 
 namespace {
-std::vector<LevelsReport::Entry> s_entries;
+PerRun<std::vector<LevelsReport::Entry>> s_entries;
 double now() { return eng::time().realtimeSinceStartup; }
 } // namespace
 
 void LevelsReport::attach(eng::Engine& engine) {
     engine.addReportSection("levels", [](nlohmann::ordered_json& out) {
         out = nlohmann::ordered_json::array();
-        for (const Entry& e : s_entries) {
+        for (const Entry& e : *s_entries) {
             nlohmann::ordered_json j;
             j["level"] = e.level;
             j["layout"] = e.layout;
@@ -37,29 +38,23 @@ void LevelsReport::attach(eng::Engine& engine) {
 
 void LevelsReport::levelBegan(int level, int layout) {
     levelEnded("restart");
-    s_entries.push_back({level, layout, "", now(), std::nullopt, 0, 0});
+    s_entries->push_back({level, layout, "", now(), std::nullopt, 0, 0});
 }
 
 void LevelsReport::levelEnded(const char* result) {
-    if (s_entries.empty() || s_entries.back().end) return;
-    s_entries.back().result = result;
-    s_entries.back().end = now();
+    if (s_entries->empty() || s_entries->back().end) return;
+    s_entries->back().result = result;
+    s_entries->back().end = now();
 }
 
 void LevelsReport::heroThrew() {
-    if (!s_entries.empty() && !s_entries.back().end) ++s_entries.back().throws;
+    if (!s_entries->empty() && !s_entries->back().end) ++s_entries->back().throws;
 }
 
 void LevelsReport::heroCaught() {
-    if (!s_entries.empty() && !s_entries.back().end) ++s_entries.back().catches;
+    if (!s_entries->empty() && !s_entries->back().end) ++s_entries->back().catches;
 }
 
-const std::vector<LevelsReport::Entry>& LevelsReport::entries() { return s_entries; }
-
-void LevelsReport::reset() {
-    s_entries.clear();
-    WoodworkReport::reset();
-    PowerupsReport::reset();
-}
+const std::vector<LevelsReport::Entry>& LevelsReport::entries() { return *s_entries; }
 
 } // namespace tb

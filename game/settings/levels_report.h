@@ -32,7 +32,6 @@ struct LevelsReport {
     static void heroThrew();
     static void heroCaught();
     static const std::vector<Entry>& entries();
-    static void reset();
 };
 
 } // namespace tb

@@ -1,13 +1,15 @@
 #include "game/settings/powerups_report.h"
 #include "engine/loop/engine.h"
+#include "game/core/game_run.h"
 #include <nlohmann/json.hpp>
 
 namespace tb {
 
-PowerupsReport& PowerupsReport::counts() {
-    static PowerupsReport s_counts;
-    return s_counts;
+namespace {
+PerRun<PowerupsReport> s_counts;
 }
+
+PowerupsReport& PowerupsReport::counts() { return *s_counts; }
 
 void PowerupsReport::attach(eng::Engine& engine) {
     engine.addReportSection("powerups", [](nlohmann::ordered_json& out) { counts().write(out); });

@@ -16,7 +16,6 @@ struct PowerupsReport {
     static PowerupsReport& counts();
     // Adds the "powerups" section to this engine's report.
     static void attach(eng::Engine& engine);
-    static void reset() { counts() = {}; }
     void write(nlohmann::ordered_json& out) const;
 };
 

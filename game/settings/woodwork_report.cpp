@@ -1,13 +1,15 @@
 #include "game/settings/woodwork_report.h"
 #include "engine/loop/engine.h"
+#include "game/core/game_run.h"
 #include <nlohmann/json.hpp>
 
 namespace tb {
 
-WoodworkReport& WoodworkReport::counts() {
-    static WoodworkReport s_counts;
-    return s_counts;
+namespace {
+PerRun<WoodworkReport> s_counts;
 }
+
+WoodworkReport& WoodworkReport::counts() { return *s_counts; }
 
 void WoodworkReport::attach(eng::Engine& engine) {
     engine.addReportSection("woodwork", [](nlohmann::ordered_json& out) { counts().write(out); });

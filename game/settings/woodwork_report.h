@@ -21,7 +21,6 @@ struct WoodworkReport {
     static WoodworkReport& counts();
     // Adds the "woodwork" section to this engine's report.
     static void attach(eng::Engine& engine);
-    static void reset() { counts() = {}; }
     void write(nlohmann::ordered_json& out) const;
 };
 

@@ -1,4 +1,5 @@
 #include "game/ui/build_site_labels.h"
+#include "engine/content/reflection.h"
 #include "engine/content/instantiate.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/world.h"

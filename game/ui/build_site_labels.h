@@ -2,7 +2,7 @@
 // Over every building site not built yet, the wood it needs against the wood on the hero's back
 // ("WOOD 4/10"), following the site on screen; a site's label goes once it is built. The labels are
 // copies of `labelTemplate` (a visual-only text under the canvas), made at the first frame.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include <vector>

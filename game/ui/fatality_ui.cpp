@@ -18,7 +18,7 @@ void FatalityUI::Activate(bool animateFade, std::function<void()> closeCallback)
 }
 
 void FatalityUI::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     object()->setActive(false);
     // The last child of each name prefix wins.
     for (eng::Transform* ch : transform().children()) {
@@ -41,7 +41,7 @@ void FatalityUI::awake() {
 }
 
 void FatalityUI::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 eng::CanvasGroup& FatalityUI::group() {
@@ -113,7 +113,7 @@ void FatalityUI::onRewardedAdReward() {
     if (yesBtn) yesBtn->object()->setActive(false);
     if (noThanksBtn) noThanksBtn->object()->setActive(false);
     eng::tweens().kill(kNoThanksTweenId);
-    closeCallback = [] { LevelLinks::call(LevelLinks::onFatalityAccept); };
+    closeCallback = [] { LevelLinks::call(LevelLinks::get().onFatalityAccept); };
     closeWindow();
 }
 
@@ -121,7 +121,7 @@ void FatalityUI::onRewardFailed() { setButtonsInteractable(true); }
 
 void FatalityUI::onNoThanksBtnClick() {
     if (isClosing) return;
-    closeCallback = [] { LevelLinks::call(LevelLinks::onFatalityCancel); };
+    closeCallback = [] { LevelLinks::call(LevelLinks::get().onFatalityCancel); };
     closeWindow();
     setButtonsInteractable(false);
 }

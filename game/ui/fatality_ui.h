@@ -5,6 +5,7 @@
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/ui/button.h"
+#include "game/core/game_run.h"
 #include "game/ui/button_stated.h"
 #include <functional>
 
@@ -16,7 +17,7 @@ namespace tb {
 
 class FatalityUI : public eng::Component {
 public:
-    static FatalityUI* current() { return s_current.get(); }
+    static FatalityUI* current() { return s_current->get(); }
     static bool IsActive() { return current() && current()->isActive; }
     static void Activate(bool animateFade, std::function<void()> closeCallback);
 
@@ -42,13 +43,12 @@ public:
     void update() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
-    static void resetClassState() { s_current.reset(); }
 
 private:
     void setButtonsInteractable(bool on);
     void showNoThanks();
     eng::CanvasGroup& group();
-    static inline eng::Ref<FatalityUI> s_current;
+    static inline PerRun<eng::Ref<FatalityUI>> s_current;
 };
 
 } // namespace tb

@@ -33,7 +33,7 @@ constexpr float kRevealDelay = 1.56f;
 constexpr float kCloseDelay = 0.3f;
 // An opened gift's diamonds not landed yet: its coins pay out of it, and what a closed game left
 // there is paid when the next window is made.
-SavedCounter s_giftBank{"GiftCollected_NumDiamonds"};
+PerRun<SavedCounter> s_giftBank{SavedCounter{"GiftCollected_NumDiamonds"}};
 
 eng::Button* buttonOf(const eng::Ref<eng::SceneObject>& o) {
     return o ? o->getComponent<eng::Button>() : nullptr;
@@ -84,27 +84,21 @@ void GiftWindow::Close() {
 }
 
 bool GiftWindow::usedFreeGift() {
-    if (s_usedFreeGift < 0) s_usedFreeGift = eng::store().getInt(kUsedFreeGiftKey, 0) == 1 ? 1 : 0;
-    return s_usedFreeGift == 1;
+    if (*s_usedFreeGift < 0) *s_usedFreeGift = eng::store().getInt(kUsedFreeGiftKey, 0) == 1 ? 1 : 0;
+    return *s_usedFreeGift == 1;
 }
 
 void GiftWindow::setUsedFreeGift(bool used) {
-    s_usedFreeGift = used ? 1 : 0;
-    eng::store().setInt(kUsedFreeGiftKey, s_usedFreeGift);
+    *s_usedFreeGift = used ? 1 : 0;
+    eng::store().setInt(kUsedFreeGiftKey, *s_usedFreeGift);
     eng::store().save();
-}
-
-void GiftWindow::resetClassState() {
-    s_current.reset();
-    s_usedFreeGift = -1;
-    s_giftBank.cache = -1;
 }
 
 // --- Creation -------------------------------------------------------------------------------------
 
 void GiftWindow::awake() {
-    s_current.reset(this);
-    if (s_giftBank.get() > 0) payFromBank(s_giftBank, s_giftBank.get());
+    s_current->reset(this);
+    if (s_giftBank->get() > 0) payFromBank(*s_giftBank, s_giftBank->get());
     const eng::SceneObject* self = object();
     auto child = [](const eng::SceneObject* parent, const char* name) {
         return eng::Ref<eng::SceneObject>(parent ? SceneObjectHelper::getChildByName(parent, name) : nullptr);
@@ -147,7 +141,7 @@ void GiftWindow::awake() {
 }
 
 void GiftWindow::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 void GiftWindow::later(float seconds, void (GiftWindow::*fn)()) {
@@ -354,7 +348,7 @@ void GiftWindow::openGift() {
     setShown(giftOpenBtn, false);
     setShown(giftOpenFreeBtn, false);
     // Opened, the diamonds are the player's, even if the game closes before they land.
-    if (!giftItem) s_giftBank.set(s_giftBank.get() + curGiftNumMoney);
+    if (!giftItem) s_giftBank->set(s_giftBank->get() + curGiftNumMoney);
 
     eng::tweens().kill(kClosedGiftId);
     restoreClosedGift();
@@ -424,7 +418,7 @@ void GiftWindow::pickMoney() {
     const eng::Vec3 from =
         giftRewardDiamondsCont ? giftRewardDiamondsCont->transform().position() : eng::Vec3();
     eng::Ref<GiftWindow> ref(this);
-    flyMoney(flyMoneyCont.get(), from, curGiftNumMoney, s_giftBank, [ref] {
+    flyMoney(flyMoneyCont.get(), from, curGiftNumMoney, *s_giftBank, [ref] {
         if (GiftWindow* w = ref.get()) w->closeWindow();
     });
 }
@@ -434,7 +428,7 @@ void GiftWindow::pickMoney() {
 void GiftWindow::closeWindow() {
     if (!isActive || isClosing) return;
     isClosing = true;
-    LevelLinks::call(LevelLinks::onGiftWindowClosed);
+    LevelLinks::call(LevelLinks::get().onGiftWindowClosed);
     object()->setActive(false);
 }
 

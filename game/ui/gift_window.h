@@ -19,6 +19,7 @@
 #include "engine/math/quat.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ public:
     eng::Quat closedGiftRotation;
     eng::Vec3 closedGiftPosition, closedGiftScale;
 
-    static GiftWindow* current() { return s_current.get(); }
+    static GiftWindow* current() { return s_current->get(); }
     static void Activate(std::function<void()> closeCallback);
     static bool IsActive();
     static void Close();
@@ -91,7 +92,6 @@ public:
     void update() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
-    static void resetClassState();
 
 private:
     void chooseGift();
@@ -101,8 +101,8 @@ private:
     // Real-time delayed call that reaches this window only while it lives.
     void later(float seconds, void (GiftWindow::*fn)());
 
-    static inline eng::Ref<GiftWindow> s_current;
-    static inline int s_usedFreeGift = -1; // -1: not read yet
+    static inline PerRun<eng::Ref<GiftWindow>> s_current;
+    static inline PerRun<int> s_usedFreeGift{-1}; // -1: not read yet
 };
 
 } // namespace tb

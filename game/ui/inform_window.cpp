@@ -14,28 +14,28 @@ void InformWindow::reflect(eng::ComponentReflector& r) {
 }
 
 void InformWindow::awake() {
-    CharacterLinks::showInform = &ShowInformByID;
+    CharacterLinks::get().showInform = &ShowInformByID;
     if (activationID.empty()) return;
-    if (std::find(currentInformIDs.begin(), currentInformIDs.end(), activationID) != currentInformIDs.end())
+    if (std::find(currentInformIDs().begin(), currentInformIDs().end(), activationID) != currentInformIDs().end())
         return;
-    currentInformWindows.emplace_back(this);
-    currentInformIDs.push_back(activationID);
+    currentInformWindows().emplace_back(this);
+    currentInformIDs().push_back(activationID);
     object()->setActive(false);
 }
 
 void InformWindow::onDestroy() {
-    for (size_t i = 0; i < currentInformWindows.size(); ++i)
-        if (currentInformWindows[i].get() == this) {
-            currentInformWindows.erase(currentInformWindows.begin() + std::ptrdiff_t(i));
-            currentInformIDs.erase(currentInformIDs.begin() + std::ptrdiff_t(i));
+    for (size_t i = 0; i < currentInformWindows().size(); ++i)
+        if (currentInformWindows()[i].get() == this) {
+            currentInformWindows().erase(currentInformWindows().begin() + std::ptrdiff_t(i));
+            currentInformIDs().erase(currentInformIDs().begin() + std::ptrdiff_t(i));
             return;
         }
 }
 
 void InformWindow::ShowInformByID(const std::string& activationID) {
-    for (size_t i = 0; i < currentInformIDs.size(); ++i)
-        if (currentInformIDs[i] == activationID) {
-            if (InformWindow* w = currentInformWindows[i].get()) w->show();
+    for (size_t i = 0; i < currentInformIDs().size(); ++i)
+        if (currentInformIDs()[i] == activationID) {
+            if (InformWindow* w = currentInformWindows()[i].get()) w->show();
             return;
         }
 }
@@ -62,11 +62,6 @@ void InformWindow::show() {
                 w->object()->setActive(false);
             }
         });
-}
-
-void InformWindow::resetClassState() {
-    currentInformWindows.clear();
-    currentInformIDs.clear();
 }
 
 } // namespace tb

@@ -5,6 +5,7 @@
 // not reachable by identifier.
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@ namespace tb {
 class InformWindow : public eng::Component {
 public:
     // The registry, two parallel lists in registration order.
-    static inline std::vector<eng::Ref<InformWindow>> currentInformWindows;
-    static inline std::vector<std::string> currentInformIDs;
+    static std::vector<eng::Ref<InformWindow>>& currentInformWindows() { return *s_currentInformWindows; }
+    static std::vector<std::string>& currentInformIDs() { return *s_currentInformIDs; }
 
     std::string activationID;
     bool isShowing = false; // shown once while it exists
@@ -27,7 +28,10 @@ public:
     void awake() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
-    static void resetClassState();
+
+private:
+    static inline PerRun<std::vector<eng::Ref<InformWindow>>> s_currentInformWindows;
+    static inline PerRun<std::vector<std::string>> s_currentInformIDs;
 };
 
 } // namespace tb

@@ -17,23 +17,23 @@ namespace tb {
 ENG_COMPONENT(LevelCompleteScreen, 0);
 
 namespace {
-RewardProgress s_progress({"CurLCSItem", "CurLCSScore", "LCSCollectedScore", "LCSCollected_NumDiamonds",
-                           "TragetLCSScoreIDx"});
+PerRun<RewardProgress> s_progress{RewardProgress{{"CurLCSItem", "CurLCSScore", "LCSCollectedScore", "LCSCollected_NumDiamonds",
+                           "TragetLCSScoreIDx"}}};
 } // namespace
 
 // --- Class-wide ---------------------------------------------------------------------------------
 
 void LevelCompleteScreen::addColectedDiamonds(int num) {
-    s_progress.setCollectedDiamonds(collectedDiamonds() + num);
+    s_progress->setCollectedDiamonds(collectedDiamonds() + num);
 }
-void LevelCompleteScreen::addLevelScore(int score) { s_progress.addLevelScore(score); }
-std::string LevelCompleteScreen::curItem() { return s_progress.curItem(); }
-int LevelCompleteScreen::curScore() { return s_progress.curScore(); }
-int LevelCompleteScreen::collectedScore() { return s_progress.collectedScore(); }
-int LevelCompleteScreen::collectedDiamonds() { return s_progress.collectedDiamonds(); }
-int LevelCompleteScreen::curScoreIndex() { return s_progress.curScoreIndex(); }
-int LevelCompleteScreen::targetScore() { return s_progress.targetScore(); }
-void LevelCompleteScreen::changeItem() { s_progress.changeItem(); }
+void LevelCompleteScreen::addLevelScore(int score) { s_progress->addLevelScore(score); }
+std::string LevelCompleteScreen::curItem() { return s_progress->curItem(); }
+int LevelCompleteScreen::curScore() { return s_progress->curScore(); }
+int LevelCompleteScreen::collectedScore() { return s_progress->collectedScore(); }
+int LevelCompleteScreen::collectedDiamonds() { return s_progress->collectedDiamonds(); }
+int LevelCompleteScreen::curScoreIndex() { return s_progress->curScoreIndex(); }
+int LevelCompleteScreen::targetScore() { return s_progress->targetScore(); }
+void LevelCompleteScreen::changeItem() { s_progress->changeItem(); }
 std::vector<std::string> LevelCompleteScreen::getAllLockedItems() { return lockedRewardItems(); }
 
 bool LevelCompleteScreen::isRewardedAdReady() { return rewardedAdReady(); }
@@ -58,15 +58,10 @@ void LevelCompleteScreen::Activate(bool animateFade, std::function<void()> close
     if (LevelCompleteScreen* s = current()) s->activate(animateFade, std::move(closeCallback));
 }
 
-void LevelCompleteScreen::resetClassState() {
-    s_current.reset();
-    s_progress.resetCache();
-}
-
 // --- The screen -----------------------------------------------------------------------------------
 
 void LevelCompleteScreen::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     object()->setActive(false);
     const eng::SceneObject* self = object();
     eng::SceneObject* progress = SceneObjectHelper::getChildByNamePrefix(self, "ItemProgress");
@@ -97,7 +92,7 @@ void LevelCompleteScreen::awake() {
 }
 
 void LevelCompleteScreen::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 void LevelCompleteScreen::activate(bool animateFade, std::function<void()> callback) {
@@ -111,8 +106,8 @@ void LevelCompleteScreen::activate(bool animateFade, std::function<void()> callb
     const float target = float(targetScore());
     initPerc = int(std::floor(float(curScore()) / target * 100.0f));
     collectedPerc = int(std::floor(float(collectedScore()) / target * 100.0f));
-    s_progress.setCurScore(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * target)));
-    s_progress.setCollectedScore(0);
+    s_progress->setCurScore(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * target)));
+    s_progress->setCollectedScore(0);
 
     const std::string item = curItem();
     if (!item.empty() && itemProgress) itemProgress->preInit(item, float(initPerc));
@@ -130,7 +125,7 @@ void LevelCompleteScreen::activate(bool animateFade, std::function<void()> callb
     const int diamonds = collectedDiamonds();
     if (diamondsTF) diamondsTF->text = "+" + std::to_string(diamonds);
     GameSettings::addDiamonds(diamonds);
-    s_progress.setCollectedDiamonds(0);
+    s_progress->setCollectedDiamonds(0);
 }
 
 void LevelCompleteScreen::initProgressItem(float was, float cur) {
@@ -190,7 +185,7 @@ void LevelCompleteScreen::useItem() {
 
 void LevelCompleteScreen::onNextClick() {
     switchOffButtons();
-    LevelLinks::call(LevelLinks::onFSClose);
+    LevelLinks::call(LevelLinks::get().onFSClose);
     animateHideBtn(nextBtn.get(), 0);
 }
 

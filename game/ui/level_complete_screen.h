@@ -6,6 +6,7 @@
 // in the store at once, so a win whose screen never showed is paid at the next showing.
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ public:
     int initPerc = 0, collectedPerc = 0; // before this win and won by it, whole percent
     bool curItemUnlocked = false;
 
-    static LevelCompleteScreen* current() { return s_current.get(); }
+    static LevelCompleteScreen* current() { return s_current->get(); }
 
     // Bank a win's diamonds and score (saved at once).
     static void addColectedDiamonds(int num);
@@ -59,7 +60,6 @@ public:
 
     void awake() override;
     void onDestroy() override;
-    static void resetClassState();
 
 private:
     void onFillEnd();
@@ -68,7 +68,7 @@ private:
     void useItem();
     void switchOffButtons();
 
-    static inline eng::Ref<LevelCompleteScreen> s_current;
+    static inline PerRun<eng::Ref<LevelCompleteScreen>> s_current;
 };
 
 } // namespace tb

@@ -32,9 +32,9 @@ void LevelCompleteScreen2::reflect(eng::ComponentReflector& r) {
 }
 
 namespace {
-SavedCounter s_collectedDiamonds{"LCSCollected_NumDiamonds2"};
+PerRun<SavedCounter> s_collectedDiamonds{SavedCounter{"LCSCollected_NumDiamonds2"}};
 
-void closeScreen() { LevelLinks::call(LevelLinks::onFSClose); }
+void closeScreen() { LevelLinks::call(LevelLinks::get().onFSClose); }
 
 // The level item the win brought closer, unless the player owns it already (the win reached its
 // level, or it was won elsewhere): an owned item is not offered again, and the screen goes on as
@@ -48,9 +48,9 @@ std::optional<Shop::CurrentLockedLevelData> levelItem() {
 
 // --- Class-wide ---------------------------------------------------------------------------------
 
-void LevelCompleteScreen2::addColectedDiamonds(int num) { s_collectedDiamonds.add(num); }
+void LevelCompleteScreen2::addColectedDiamonds(int num) { s_collectedDiamonds->add(num); }
 
-int LevelCompleteScreen2::collectedDiamonds() { return s_collectedDiamonds.get(); }
+int LevelCompleteScreen2::collectedDiamonds() { return s_collectedDiamonds->get(); }
 
 void LevelCompleteScreen2::Activate(bool animateFade, std::function<void()> closeCallback) {
     if (LevelCompleteScreen2* s = current()) s->activate(animateFade, std::move(closeCallback));
@@ -116,15 +116,10 @@ int LevelCompleteScreen2::multipliedDiamonds(float factor, int diamonds) {
     return int(std::clamp(double(amount), double(INT_MIN), double(INT_MAX)));
 }
 
-void LevelCompleteScreen2::resetClassState() {
-    s_current.reset();
-    s_collectedDiamonds.cache = -1;
-}
-
 // --- The screen -----------------------------------------------------------------------------------
 
 void LevelCompleteScreen2::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     object()->setActive(false);
     const eng::SceneObject* self = object();
     eng::SceneObject* progress = SceneObjectHelper::getChildByNamePrefix(self, "ItemProgress");
@@ -180,7 +175,7 @@ void LevelCompleteScreen2::update() {
 }
 
 void LevelCompleteScreen2::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 void LevelCompleteScreen2::activate(bool animateFade, std::function<void()> callback) {
@@ -213,7 +208,7 @@ void LevelCompleteScreen2::activate(bool animateFade, std::function<void()> call
     // With the multiplier on offer the diamonds wait for the player's choice.
     if (!useMoneyMultiplierBtn() || isCompleteItem) {
         GameSettings::addDiamonds(collectedDiamonds());
-        s_collectedDiamonds.set(0);
+        s_collectedDiamonds->set(0);
     }
 }
 
@@ -295,7 +290,7 @@ void LevelCompleteScreen2::onMultiplierReward() {
     const int amount = multipliedDiamonds(curMoneyMultiplier, collectedDiamonds());
     if (diamondsTF) diamondsTF->setText("+" + std::to_string(amount));
     // The multiplied diamonds are the player's from now on, even if the game closes before they land.
-    s_collectedDiamonds.set(amount);
+    s_collectedDiamonds->set(amount);
     pickMoney(amount, closeScreen);
 }
 
@@ -319,7 +314,7 @@ void LevelCompleteScreen2::onNextClick() {
 
 void LevelCompleteScreen2::pickMoney(int moneyValue, std::function<void()> endCallback) {
     const eng::Vec3 from = diamondsObj ? diamondsObj->transform().position() : eng::Vec3();
-    flyMoney(flyMoneyCont.get(), from, moneyValue, s_collectedDiamonds, std::move(endCallback));
+    flyMoney(flyMoneyCont.get(), from, moneyValue, *s_collectedDiamonds, std::move(endCallback));
 }
 
 void LevelCompleteScreen2::onUseClick() {

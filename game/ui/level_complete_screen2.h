@@ -12,6 +12,7 @@
 // a taken multiplier banks the multiplied amount, and each coin's share leaves the bank as it lands.
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/scene_object.h"
+#include "game/core/game_run.h"
 #include <functional>
 #include <string>
 #include <string_view>
@@ -57,7 +58,7 @@ public:
 
     static constexpr const char* kTimerId = "FS_MULTPLIER_CHANGE_TIMER";
 
-    static LevelCompleteScreen2* current() { return s_current.get(); }
+    static LevelCompleteScreen2* current() { return s_current->get(); }
 
     // Banks a win's diamonds (saved at once).
     static void addColectedDiamonds(int num);
@@ -89,7 +90,6 @@ public:
     void update() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
-    static void resetClassState();
 
 private:
     void onFillEnd();
@@ -104,7 +104,7 @@ private:
 
     bool m_buttonsOff = false; // once off they stay off, whatever the advert does afterwards
 
-    static inline eng::Ref<LevelCompleteScreen2> s_current;
+    static inline PerRun<eng::Ref<LevelCompleteScreen2>> s_current;
 };
 
 } // namespace tb

@@ -50,7 +50,7 @@ void LevelProgressBar::start() {
 void LevelProgressBar::update() {
     if (!progressIcon) return;
     const float c =
-        std::clamp(LevelLinks::levelCompleteCoef ? LevelLinks::levelCompleteCoef() : 0.0f, 0.0f, 1.0f);
+        std::clamp(LevelLinks::get().levelCompleteCoef ? LevelLinks::get().levelCompleteCoef() : 0.0f, 0.0f, 1.0f);
     eng::Transform& icon = progressIcon->transform();
     eng::Vec3 p = icon.localPosition();
     p.x = progressIconMinX + c * (progressIconMaxX - progressIconMinX);

@@ -28,7 +28,7 @@ void OutcomeScreen::onRestartClick() {
     // One restart per screen: the button stops taking clicks while it pulses.
     if (auto* button = restart->getComponent<eng::Button>()) button->interactable = false;
     playClickAnimation(restart->transform(), [] {
-        if (LevelLinks::restart) LevelLinks::restart(false);
+        if (LevelLinks::get().restart) LevelLinks::get().restart(false);
     });
 }
 
@@ -57,22 +57,22 @@ void OutcomeScreen::activate(bool animateFade, std::function<void()> callback) {
 }
 
 void WinScreen::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     OutcomeScreen::awake();
 }
 void WinScreen::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 void WinScreen::Activate(bool animateFade, std::function<void()> closeCallback) {
     if (WinScreen* s = current()) s->activate(animateFade, std::move(closeCallback));
 }
 
 void FailScreen::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     OutcomeScreen::awake();
 }
 void FailScreen::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 void FailScreen::Activate(bool animateFade, std::function<void()> closeCallback) {
     if (FailScreen* s = current()) s->activate(animateFade, std::move(closeCallback));

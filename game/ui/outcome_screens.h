@@ -5,6 +5,7 @@
 // loss that is not revived. Neither closes: the reload removes them with the scene.
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <functional>
 
 namespace tb {
@@ -30,30 +31,28 @@ private:
 
 class WinScreen : public OutcomeScreen {
 public:
-    static WinScreen* current() { return s_current.get(); }
+    static WinScreen* current() { return s_current->get(); }
     static void Activate(bool animateFade, std::function<void()> closeCallback);
     static bool IsActive() { return current() && current()->isActive; }
 
     void awake() override;
     void onDestroy() override;
-    static void resetClassState() { s_current.reset(); }
 
 private:
-    static inline eng::Ref<WinScreen> s_current;
+    static inline PerRun<eng::Ref<WinScreen>> s_current;
 };
 
 class FailScreen : public OutcomeScreen {
 public:
-    static FailScreen* current() { return s_current.get(); }
+    static FailScreen* current() { return s_current->get(); }
     static void Activate(bool animateFade, std::function<void()> closeCallback);
     static bool IsActive() { return current() && current()->isActive; }
 
     void awake() override;
     void onDestroy() override;
-    static void resetClassState() { s_current.reset(); }
 
 private:
-    static inline eng::Ref<FailScreen> s_current;
+    static inline PerRun<eng::Ref<FailScreen>> s_current;
 };
 
 } // namespace tb

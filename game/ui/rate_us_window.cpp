@@ -44,20 +44,20 @@ eng::Button* plainButton(eng::SceneObject* obj) {
 // --- class-wide ---
 
 bool RateUsWindow::NeverShow() {
-    return cached(s_neverShow, kNeverShowKey) == 1 || TimesShowed() >= kMaxShows;
+    return cached(*s_neverShow, kNeverShowKey) == 1 || TimesShowed() >= kMaxShows;
 }
 
-int RateUsWindow::TimesShowed() { return cached(s_timesShowed, kTimesShowedKey); }
+int RateUsWindow::TimesShowed() { return cached(*s_timesShowed, kTimesShowedKey); }
 
 bool RateUsWindow::needToShow() {
     const RateUsWindow* w = current();
     if (!w || NeverShow()) return false;
-    const int remote = RemoteConfigManager::rateUsWindowFirstLevel;
+    const int remote = RemoteConfigManager::rateUsWindowFirstLevel();
     const int firstLevel = remote > 0 ? remote : w->firstRunLevel;
     // The win has already advanced the level: the level just won is curLevel - 1.
     if (TimesShowed() == 0 && GameSettings::curLevel() - 1 >= firstLevel) return true;
-    if (!canShowByReturn) return false;
-    return numCompletesFromStart >= w->returnRunAtCompletes - 1;
+    if (!canShowByReturn()) return false;
+    return numCompletesFromStart() >= w->returnRunAtCompletes - 1;
 }
 
 void RateUsWindow::Show(std::function<void()> callback) {
@@ -80,11 +80,11 @@ void RateUsWindow::setVisible(const char* name, bool visible) {
 }
 
 void RateUsWindow::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     object()->setActive(false);
-    if (!wasFirstInit) {
-        wasFirstInit = true;
-        canShowByReturn = TimesShowed() > 0;
+    if (!wasFirstInit()) {
+        wasFirstInit() = true;
+        canShowByReturn() = TimesShowed() > 0;
     }
 
     eng::Ref<RateUsWindow> self(this);
@@ -118,7 +118,7 @@ void RateUsWindow::awake() {
 }
 
 void RateUsWindow::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 // --- stars and buttons ---
@@ -157,7 +157,7 @@ void RateUsWindow::rateClick() {
         else
             eng::appServices().openUrl(url);
     }
-    writeThrough(s_neverShow, kNeverShowKey, 1);
+    writeThrough(*s_neverShow, kNeverShowKey, 1);
     closeWindow();
 }
 
@@ -168,8 +168,8 @@ void RateUsWindow::closeClick() { closeWindow(); }
 void RateUsWindow::show(std::function<void()> callback) {
     if (isActive) return;
     isActive = true;
-    writeThrough(s_timesShowed, kTimesShowedKey, saturatingAdd(TimesShowed(), 1));
-    canShowByReturn = false;
+    writeThrough(*s_timesShowed, kTimesShowedKey, saturatingAdd(TimesShowed(), 1));
+    canShowByReturn() = false;
     closeCallback = std::move(callback);
     for (eng::Button* b : object()->getComponentsInChildren<eng::Button>(true))
         b->interactable = true;
@@ -197,15 +197,6 @@ void RateUsWindow::closeWindow() {
         if (cb) cb();
     });
     events::rateUs(curNumStars);
-}
-
-void RateUsWindow::resetClassState() {
-    s_current.reset();
-    wasFirstInit = false;
-    canShowByReturn = false;
-    numCompletesFromStart = 0;
-    s_neverShow = -1;
-    s_timesShowed = -1;
 }
 
 void RateUsWindow::reflect(eng::ComponentReflector& r) {

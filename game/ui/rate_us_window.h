@@ -14,6 +14,7 @@
 // "TimesShowedRateUs" (how often the window was shown).
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <array>
 #include <functional>
 #include <string>
@@ -50,11 +51,11 @@ public:
     std::function<void()> closeCallback;
 
     // Class-wide state of one run of the app.
-    static inline bool wasFirstInit = false;
-    static inline bool canShowByReturn = false;
-    static inline int numCompletesFromStart = 0; // wins of this launch, counted after needToShow
+    static bool& wasFirstInit() { return *s_wasFirstInit; }
+    static bool& canShowByReturn() { return *s_canShowByReturn; }
+    static int& numCompletesFromStart() { return *s_numCompletesFromStart; } // wins of this launch, counted after needToShow
 
-    static RateUsWindow* current() { return s_current.get(); }
+    static RateUsWindow* current() { return s_current->get(); }
     // Whether the window is due after the win just counted; false without a window.
     static bool needToShow();
     // Rated, or shown more than twice.
@@ -77,15 +78,17 @@ public:
     void awake() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
-    static void resetClassState();
 
 private:
     eng::SceneObject* popUpChild(const char* name) const;
     void setVisible(const char* name, bool visible);
 
-    static inline eng::Ref<RateUsWindow> s_current;
-    static inline int s_neverShow = -1;
-    static inline int s_timesShowed = -1;
+    static inline PerRun<eng::Ref<RateUsWindow>> s_current;
+    static inline PerRun<int> s_neverShow{-1};
+    static inline PerRun<int> s_timesShowed{-1};
+    static inline PerRun<bool> s_wasFirstInit{false};
+    static inline PerRun<bool> s_canShowByReturn{false};
+    static inline PerRun<int> s_numCompletesFromStart{0};
 };
 
 } // namespace tb

@@ -36,7 +36,7 @@ eng::Button* lastButtonWithPrefix(const eng::SceneObject* obj, const std::string
 } // namespace
 
 void ReviveScreen::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     if (GameSettings* settings = GameSettings::config()) timeSecShowBar = settings->SEC_REVIVE_TIMEOUT;
     m_scale = transform().localScale();
     button.reset(lastButtonWithPrefix(object(), "ExtraBlocksBtn"));
@@ -205,9 +205,9 @@ void ReviveScreen::answer(bool revive) {
     m_answered = true;
     onTimerEndHandler = nullptr;
     if (revive)
-        LevelLinks::call(LevelLinks::revive);
+        LevelLinks::call(LevelLinks::get().revive);
     else
-        LevelLinks::call(LevelLinks::cancelRevive);
+        LevelLinks::call(LevelLinks::get().cancelRevive);
 }
 
 void ReviveScreen::animateHide() {
@@ -240,7 +240,7 @@ void ReviveScreen::Deactivate() {
 }
 
 void ReviveScreen::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 } // namespace tb

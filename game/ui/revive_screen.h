@@ -10,6 +10,7 @@
 #include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <functional>
 
 namespace eng {
@@ -25,7 +26,7 @@ public:
     static constexpr const char* kScaleTweenId = "EB_C";
     static constexpr const char* kButtonTweenId = "EB_NC";
 
-    static ReviveScreen* current() { return s_current.get(); }
+    static ReviveScreen* current() { return s_current->get(); }
 
     eng::Ref<eng::Image> progressBarObject; // the countdown bar
     // The dim layer over the game, outside the screen's object so that it covers the whole screen
@@ -52,7 +53,6 @@ public:
     void update() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
-    static void resetClassState() { s_current.reset(); }
 
 private:
     // Off at once: countdown stopped, revive button disabled, screen hidden.
@@ -64,7 +64,7 @@ private:
     // The one call to the level controller of this opening; later ones are dropped.
     void answer(bool revive);
 
-    static inline eng::Ref<ReviveScreen> s_current;
+    static inline PerRun<eng::Ref<ReviveScreen>> s_current;
     eng::Vec3 m_scale = eng::Vec3::one();         // the screen's own scale
     eng::Vec3 m_noThanksScale = eng::Vec3::one(); // the decline button's own
     bool m_answered = true;                       // until the first opening

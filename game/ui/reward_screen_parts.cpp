@@ -81,11 +81,6 @@ void RewardProgress::changeItem() {
     setCurItem(pickItem(items));
 }
 
-void RewardProgress::resetCache() {
-    m_score.cache = m_collectedScore.cache = m_collectedDiamonds.cache = m_scoreIndex.cache = -1;
-    m_item.clear();
-}
-
 std::vector<std::string> lockedRewardItems() {
     const Shop* shop = Shop::current();
     return shop ? shop->getAllLockedItems(true) : std::vector<std::string>{};
@@ -170,7 +165,7 @@ void takeRewardItem(const std::string& name, bool& unlocked, bool addRewardWatch
 
 void closeRewardScreenLater(float seconds) {
     eng::tweens()
-        .delayedCall(seconds, [] { LevelLinks::call(LevelLinks::onFSClose); })
+        .delayedCall(seconds, [] { LevelLinks::call(LevelLinks::get().onFSClose); })
         .setUpdate(eng::TweenUpdate::Real);
 }
 

@@ -48,7 +48,6 @@ public:
     // The item is complete: the score returns to 0, the target moves one step, and another locked
     // item is drawn; the completed one (still locked) comes back only as the last one left.
     void changeItem();
-    void resetCache();
 
 private:
     Keys m_keys;

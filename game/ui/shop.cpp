@@ -80,33 +80,27 @@ void Shop::reflect(eng::ComponentReflector& r) {
 // Class-wide state
 
 int Shop::randomUnlockIdx() {
-    if (s_randomUnlockIdx == -1) s_randomUnlockIdx = eng::store().getInt(kRandomUnlocksKey, 0);
-    return s_randomUnlockIdx;
+    if (*s_randomUnlockIdx == -1) *s_randomUnlockIdx = eng::store().getInt(kRandomUnlocksKey, 0);
+    return *s_randomUnlockIdx;
 }
 
 void Shop::addRandomUnlock() {
-    s_randomUnlockIdx = saturatingAdd(randomUnlockIdx(), 1);
-    eng::store().setInt(kRandomUnlocksKey, s_randomUnlockIdx);
+    *s_randomUnlockIdx = saturatingAdd(randomUnlockIdx(), 1);
+    eng::store().setInt(kRandomUnlocksKey, *s_randomUnlockIdx);
     eng::store().save();
 }
 
 const std::string* Shop::lastUsedStore() {
-    if (!s_lastUsedStore && eng::store().hasKey(kLastUsedStoreKey))
-        s_lastUsedStore = eng::store().getString(kLastUsedStoreKey);
-    return s_lastUsedStore ? &*s_lastUsedStore : nullptr;
+    if (!*s_lastUsedStore && eng::store().hasKey(kLastUsedStoreKey))
+        *s_lastUsedStore = eng::store().getString(kLastUsedStoreKey);
+    const std::optional<std::string>& last = *s_lastUsedStore;
+    return last ? &*last : nullptr;
 }
 
 void Shop::setLastUsedStore(const std::string& value) {
-    s_lastUsedStore = value;
+    *s_lastUsedStore = value;
     eng::store().setString(kLastUsedStoreKey, value);
     eng::store().save();
-}
-
-void Shop::resetClassState() {
-    s_current.reset();
-    s_isFirstRun = true;
-    s_randomUnlockIdx = -1;
-    s_lastUsedStore.reset();
 }
 
 bool Shop::IsActive() { return current() && current()->isActive; }
@@ -201,15 +195,15 @@ const char* Shop::getSkinTypeByItemName(const std::string& itemName) { return ev
 // Creation and start
 
 void Shop::awake() {
-    if (s_isFirstRun) {
-        s_isFirstRun = false;
+    if (*s_isFirstRun) {
+        *s_isFirstRun = false;
         if (const GameSettings* cfg = GameSettings::config(); cfg && cfg->CLEAR_SAVES) {
             eng::store().deleteKey(kUnlockedKey);
             eng::store().deleteKey(kSelectedKey);
             eng::store().deleteKey(kRandomUnlocksKey);
         }
     }
-    s_current.reset(this);
+    s_current->reset(this);
 
     for (Store* s : object()->getComponentsInChildren<Store>())
         stores.emplace_back(s);
@@ -257,7 +251,7 @@ void Shop::start() {
 }
 
 void Shop::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -393,7 +387,7 @@ void Shop::takeItem(ItemData& record, bool select) {
     }
 }
 
-void Shop::updateShopItems() { LevelLinks::call(LevelLinks::updateShopItems); }
+void Shop::updateShopItems() { LevelLinks::call(LevelLinks::get().updateShopItems); }
 
 void Shop::unlockItem(const std::string& itemName, bool setInUse, const std::string& trackUnlockType,
                       bool addRewardWatched) {

@@ -22,6 +22,7 @@
 #include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -109,7 +110,7 @@ public:
     std::vector<eng::Ref<StoreSelectBtn>> storeSelectBtns;
 
     // Class-wide operations on the live shop; without one they do nothing and answer false / none.
-    static Shop* current() { return s_current.get(); }
+    static Shop* current() { return s_current->get(); }
     static bool IsActive();
     static void Open(bool animate);
     static void Close(bool animate);
@@ -174,8 +175,6 @@ public:
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
 
-    static void resetClassState();
-
 private:
     static int randomUnlockIdx();
     static void addRandomUnlock();
@@ -214,10 +213,10 @@ private:
     // after start.
     std::vector<ItemData*> m_reveal;
 
-    static inline eng::Ref<Shop> s_current;
-    static inline bool s_isFirstRun = true;
-    static inline int s_randomUnlockIdx = -1;
-    static inline std::optional<std::string> s_lastUsedStore;
+    static inline PerRun<eng::Ref<Shop>> s_current;
+    static inline PerRun<bool> s_isFirstRun{true};
+    static inline PerRun<int> s_randomUnlockIdx{-1};
+    static inline PerRun<std::optional<std::string>> s_lastUsedStore;
 };
 
 } // namespace tb

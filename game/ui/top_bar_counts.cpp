@@ -1,4 +1,5 @@
 #include "game/ui/top_bar_counts.h"
+#include "engine/content/reflection.h"
 #include "game/characters/character.h"
 #include "game/settings/level_state.h"
 #include <algorithm>

@@ -3,7 +3,7 @@
 // the wave under way ("WAVE 2/3", its plate hidden in a level without waves); and the giant's
 // lives bar's name, shown on the bar while the bar shows (drawn over the bar and its marks). Shown only; the
 // texts change when their numbers do.
-#include "engine/content/reflection.h"
+#include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/text.h"

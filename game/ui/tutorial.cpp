@@ -14,7 +14,7 @@ bool Tutorial::needShow() {
     if (!current()) return false;
     const int session = GameSettings::curSessionIdx();
     if (session == 1) return GameSettings::curLevel() <= 2;
-    return session == 2 && isFirtsRun;
+    return session == 2 && isFirtsRun();
 }
 
 void Tutorial::Activate(bool animateFade, std::function<void()> callback) {
@@ -23,7 +23,7 @@ void Tutorial::Activate(bool animateFade, std::function<void()> callback) {
 
 void Tutorial::OnGameStarted() {
     Close(true);
-    LevelLinks::call(LevelLinks::onTutorEnd);
+    LevelLinks::call(LevelLinks::get().onTutorEnd);
 }
 
 void Tutorial::Close(bool animateFade) {
@@ -33,7 +33,7 @@ void Tutorial::Close(bool animateFade) {
 bool Tutorial::IsActive() { return current() && current()->isActive; }
 
 void Tutorial::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     object()->setActive(false);
 }
 
@@ -72,13 +72,8 @@ void Tutorial::finishClose() {
 }
 
 void Tutorial::onDestroy() {
-    isFirtsRun = false;
-    if (s_current.get() == this) s_current.reset();
-}
-
-void Tutorial::resetClassState() {
-    s_current.reset();
-    isFirtsRun = true;
+    isFirtsRun() = false;
+    if (s_current->get() == this) s_current->reset();
 }
 
 } // namespace tb

@@ -4,6 +4,7 @@
 // active and closes it when the level starts.
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <functional>
 
 namespace tb {
@@ -17,9 +18,9 @@ public:
     std::function<void()> closeCallback;
 
     // True at launch; cleared when the first overlay of the launch goes (the first scene change).
-    static inline bool isFirtsRun = true;
+    static bool& isFirtsRun() { return *s_isFirtsRun; }
 
-    static Tutorial* current() { return s_current.get(); }
+    static Tutorial* current() { return s_current->get(); }
     // False without an overlay; on the first launch up to level 2; on the second launch only on its
     // first level screen.
     static bool needShow();
@@ -34,12 +35,12 @@ public:
 
     void awake() override;
     void onDestroy() override;
-    static void resetClassState();
 
 private:
     void finishClose();
 
-    static inline eng::Ref<Tutorial> s_current;
+    static inline PerRun<eng::Ref<Tutorial>> s_current;
+    static inline PerRun<bool> s_isFirtsRun{true};
 };
 
 } // namespace tb

@@ -42,12 +42,12 @@ bool isAnimating(const eng::SceneObject* o) { return eng::tweens().isTweening(o)
 } // namespace
 
 void UIManager::awake() {
-    s_current.reset(this);
+    s_current->reset(this);
     // What the settings and the fighters show on the heads-up display.
-    LevelLinks::diamondsChanged = [] {
+    LevelLinks::get().diamondsChanged = [] {
         if (UIManager* ui = current()) ui->updateDiamonds();
     };
-    CharacterLinks::setGiantLifesPerc = [](float perc) {
+    CharacterLinks::get().setGiantLifesPerc = [](float perc) {
         if (UIManager* ui = current()) ui->setGiantLifesPerc(perc);
     };
     eng::SceneObject* self = object();
@@ -56,7 +56,7 @@ void UIManager::awake() {
     if (eng::SceneObject* play = SceneObjectHelper::getChildByName(self, "PlayBtn");
         play && play->activeSelf()) {
         playBtn.reset(play);
-        play->setActive(isFirstRun);
+        play->setActive(isFirstRun());
     }
 
     afterRestartMenu.reset(SceneObjectHelper::findInChildren(self, "AfterRestartMenu"));
@@ -104,7 +104,7 @@ void UIManager::start() {
         onClick(ingameRestartBtn.get(), this, &UIManager::onIngameRestartClick);
     else
         eng::log::error("heads-up display '%s': no \"IngameRestartBtn\" button child", self->name.c_str());
-    if (ingameRestartBtn && FadeEffectSceneLoad::areWeFading) {
+    if (ingameRestartBtn && FadeEffectSceneLoad::areWeFading()) {
         ingameRestartBtn->object()->setActive(false);
         needShowIngameRestartBtn = true;
     }
@@ -114,7 +114,7 @@ void UIManager::start() {
 
     throwFadeEffectObj.reset(SceneObjectHelper::getChildByName(self, "ThrowFadeEffect"));
     if (throwFadeEffectObj) throwFadeEffectObj->setActive(false);
-    HeroLinks::throwFadeEffectObject = [] {
+    HeroLinks::get().throwFadeEffectObject = [] {
         UIManager* ui = current();
         return ui ? ui->throwFadeEffectObj.get() : nullptr;
     };
@@ -130,7 +130,7 @@ void UIManager::update() {
     // A play click marked on an earlier frame reaches the controller now.
     if (nextFramePlayClick && !m_playClickMarkedThisFrame) {
         nextFramePlayClick = false;
-        LevelLinks::call(LevelLinks::onPlayClick);
+        LevelLinks::call(LevelLinks::get().onPlayClick);
     }
     m_playClickMarkedThisFrame = false;
     if (playBtn && playBtn->activeInHierarchy() && in.pointerDown()) {
@@ -139,7 +139,7 @@ void UIManager::update() {
         m_playClickMarkedThisFrame = true;
     }
 
-    if (needShowIngameRestartBtn && !FadeEffectSceneLoad::areWeFading && ingameRestartBtn) {
+    if (needShowIngameRestartBtn && !FadeEffectSceneLoad::areWeFading() && ingameRestartBtn) {
         needShowIngameRestartBtn = false;
         ingameRestartBtn->object()->setActive(true);
     }
@@ -156,10 +156,10 @@ void UIManager::initGiantLifesProgress() {
     giantLifesProgress.reset(display ? display->getComponentInChildren<GiantLifesProgress>(true) : nullptr);
     if (GiantLifesProgress* bar = giantLifesProgress.get()) bar->setPerc(100, true);
     if (!display) return;
-    display->setActive(LevelState::run.isGiantMode);
-    if (!LevelState::run.isGiantMode || !giantLifesProgress) return;
+    display->setActive(LevelState::run().isGiantMode);
+    if (!LevelState::run().isGiantMode || !giantLifesProgress) return;
     // The last giant found sets the bar's layout.
-    for (const eng::Ref<Character>& c : Character::allCharacters)
+    for (const eng::Ref<Character>& c : Character::allCharacters())
         if (c && c->isGiant && c->object()->activeInHierarchy()) giantLifesProgress->init(c->giantConfig);
 }
 
@@ -218,7 +218,7 @@ void UIManager::startBiggerClick() {
         button->interactable = false;
         const bool shown = APIManager::ShowRewardedAd(
             [button] {
-                LevelLinks::call(LevelLinks::startBigger);
+                LevelLinks::call(LevelLinks::get().startBigger);
                 if (button) button->object()->setActive(false);
             },
             [button] {
@@ -241,7 +241,7 @@ void UIManager::skipLevelClick() {
         if (!button) return;
         button->object()->setActive(false);
         // A failed advert leaves the menu as it is: disabled, without the skip button.
-        APIManager::ShowRewardedAd([] { LevelLinks::call(LevelLinks::skipLevel); }, {}, "skip_level");
+        APIManager::ShowRewardedAd([] { LevelLinks::call(LevelLinks::get().skipLevel); }, {}, "skip_level");
     });
 }
 
@@ -265,7 +265,7 @@ void UIManager::onGameFinished(bool) {
 }
 
 void UIManager::onRevive() {
-    if (giantUI) giantUI->setActive(LevelState::run.isGiantMode);
+    if (giantUI) giantUI->setActive(LevelState::run().isGiantMode);
     if (ingameRestartBtn) ingameRestartBtn->object()->setActive(true);
     if (Joystick* j = joystick.get()) j->object()->setActive(true);
 }
@@ -350,7 +350,7 @@ bool UIManager::hitsStartBlockUI() const {
 
 void UIManager::onIngameRestartClick() {
     if (ingameRestartBtn) ingameRestartBtn->object()->setActive(false);
-    if (LevelLinks::restart) LevelLinks::restart(true);
+    if (LevelLinks::get().restart) LevelLinks::get().restart(true);
 }
 
 bool UIManager::HasPlayBtn() {
@@ -359,13 +359,8 @@ bool UIManager::HasPlayBtn() {
 }
 
 void UIManager::onDestroy() {
-    isFirstRun = false;
-    if (s_current.get() == this) s_current.reset();
-}
-
-void UIManager::resetClassState() {
-    s_current.reset();
-    isFirstRun = true;
+    isFirstRun() = false;
+    if (s_current->get() == this) s_current->reset();
 }
 
 } // namespace tb

@@ -7,6 +7,7 @@
 #include "engine/core/schema_fwd.h"
 #include "engine/math/vec.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <utility>
 #include <vector>
 
@@ -23,9 +24,9 @@ class Joystick;
 
 class UIManager : public eng::Component {
 public:
-    static UIManager* current() { return s_current.get(); }
+    static UIManager* current() { return s_current->get(); }
     // True until the first display of the launch is destroyed.
-    static inline bool isFirstRun = true;
+    static bool& isFirstRun() { return *s_isFirstRun; }
 
     eng::Ref<eng::SceneObject> playBtn;
     eng::Ref<eng::SceneObject> afterRestartMenu;
@@ -71,8 +72,6 @@ public:
     void update() override;
     void onDestroy() override;
 
-    static void resetClassState();
-
 private:
     // The lives bar full at once, shown in giant mode and sized for the level's giants.
     void initGiantLifesProgress();
@@ -82,9 +81,10 @@ private:
     static bool hasShop();
     void openShop();
 
-    static inline eng::Ref<UIManager> s_current;
+    static inline PerRun<eng::Ref<UIManager>> s_current;
     bool m_playClickMarkedThisFrame = false;
     std::vector<std::pair<eng::Ref<eng::SceneObject>, eng::Vec3>> m_menuScales;
+    static inline PerRun<bool> s_isFirstRun{true};
 };
 
 } // namespace tb

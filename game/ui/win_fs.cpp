@@ -19,8 +19,8 @@ namespace tb {
 ENG_COMPONENT(WinFS, 0);
 
 namespace {
-RewardProgress s_progress({"CurFsItem", "CurFsScore", "CurFsCollectedScore", "Collected_NumDiamonds",
-                           "TragetFSScoreIDx"});
+PerRun<RewardProgress> s_progress{RewardProgress{{"CurFsItem", "CurFsScore", "CurFsCollectedScore", "Collected_NumDiamonds",
+                           "TragetFSScoreIDx"}}};
 
 eng::SceneObject* child(const eng::SceneObject* obj, const char* prefix) {
     return obj ? SceneObjectHelper::getChildByNamePrefix(obj, prefix) : nullptr;
@@ -66,15 +66,15 @@ void WinFS::reflect(eng::ComponentReflector& r) {
 
 // --- Class-wide ---------------------------------------------------------------------------------
 
-void WinFS::addColectedDiamonds(int num) { s_progress.setCollectedDiamonds(collectedDiamonds() + num); }
-void WinFS::addLevelScore(int score) { s_progress.addLevelScore(score); }
-std::string WinFS::curItem() { return s_progress.curItem(); }
-int WinFS::curScore() { return s_progress.curScore(); }
-int WinFS::collectedScore() { return s_progress.collectedScore(); }
-int WinFS::collectedDiamonds() { return s_progress.collectedDiamonds(); }
-int WinFS::curScoreIndex() { return s_progress.curScoreIndex(); }
-int WinFS::targetScore() { return s_progress.targetScore(); }
-void WinFS::changeItem() { s_progress.changeItem(); }
+void WinFS::addColectedDiamonds(int num) { s_progress->setCollectedDiamonds(collectedDiamonds() + num); }
+void WinFS::addLevelScore(int score) { s_progress->addLevelScore(score); }
+std::string WinFS::curItem() { return s_progress->curItem(); }
+int WinFS::curScore() { return s_progress->curScore(); }
+int WinFS::collectedScore() { return s_progress->collectedScore(); }
+int WinFS::collectedDiamonds() { return s_progress->collectedDiamonds(); }
+int WinFS::curScoreIndex() { return s_progress->curScoreIndex(); }
+int WinFS::targetScore() { return s_progress->targetScore(); }
+void WinFS::changeItem() { s_progress->changeItem(); }
 std::vector<std::string> WinFS::getAllLockedItems() { return lockedRewardItems(); }
 
 void WinFS::Open(bool) {
@@ -112,13 +112,6 @@ void WinFS::OnReawardAdFail() {
     animateShowBtn(btn, 0);
 }
 
-void WinFS::resetClassState() {
-    s_current.reset();
-    s_progress.resetCache();
-    ReciveBackWithoutReward = true;
-    CURRENT_DIAMONDS_MULTIPLIER = 2;
-}
-
 // --- Start ----------------------------------------------------------------------------------------
 
 void WinFS::findParts() {
@@ -146,7 +139,7 @@ void WinFS::findParts() {
 }
 
 void WinFS::start() {
-    s_current.reset(this);
+    s_current->reset(this);
     findParts();
     show(onCompleteObject, false);
     show(flyMoneyCont, false);
@@ -188,7 +181,7 @@ void WinFS::update() {
 }
 
 void WinFS::onDestroy() {
-    if (s_current.get() == this) s_current.reset();
+    if (s_current->get() == this) s_current->reset();
 }
 
 // --- Opening ----------------------------------------------------------------------------------------
@@ -213,10 +206,10 @@ void WinFS::open() {
         show(fsCont1, false);
         show(fsCont2, true);
     }
-    if (getAllLockedItems().empty()) s_progress.setCurItem("");
+    if (getAllLockedItems().empty()) s_progress->setCurItem("");
 
     initNumCollectedDiaminds = curNumCollectedDiaminds = collectedDiamonds();
-    showMultiplierText(initNumCollectedDiaminds * CURRENT_DIAMONDS_MULTIPLIER);
+    showMultiplierText(initNumCollectedDiaminds * CURRENT_DIAMONDS_MULTIPLIER());
     const std::string won = "+" + std::to_string(collectedDiamonds());
     setText(diamondsTF, won);
     setText(fs1DiamondsTF, won);
@@ -224,9 +217,9 @@ void WinFS::open() {
     if (!firstPhase) payDiamonds(collectedDiamonds(), diamondsObj.get());
 
     if (!firstPhase) {
-        s_progress.setCollectedScore(0);
+        s_progress->setCollectedScore(0);
         init(float(initPerc), float(initPerc + collectedPerc));
-        s_progress.setCurScore(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * target)));
+        s_progress->setCurScore(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * target)));
         return;
     }
     if (isRewardedAdReady() || fs1MultiplierStBtn) {
@@ -253,7 +246,7 @@ void WinFS::showProgressTexts() {
 }
 
 void WinFS::payDiamonds(int num, eng::SceneObject* from) {
-    flyMoney(flyMoneyCont.get(), from ? from->transform().position() : eng::Vec3(), num, s_progress.diamondsBank(), {});
+    flyMoney(flyMoneyCont.get(), from ? from->transform().position() : eng::Vec3(), num, s_progress->diamondsBank(), {});
 }
 
 // --- First phase ------------------------------------------------------------------------------------
@@ -266,9 +259,9 @@ void WinFS::onMultiplierClick() {
 
 void WinFS::onMultiplierReward() {
     wasDiamondsRewardMul = true;
-    curNumCollectedDiaminds = initNumCollectedDiaminds * CURRENT_DIAMONDS_MULTIPLIER;
+    curNumCollectedDiaminds = initNumCollectedDiaminds * CURRENT_DIAMONDS_MULTIPLIER();
     // The multiplied diamonds are the player's from now on, even if the game closes before they land.
-    s_progress.setCollectedDiamonds(curNumCollectedDiaminds);
+    s_progress->setCollectedDiamonds(curNumCollectedDiaminds);
     setText(fs1DiamondsTF, "+" + std::to_string(curNumCollectedDiaminds));
 }
 
@@ -279,7 +272,7 @@ void WinFS::onFs1ContinueClick() {
         activateFs2();
     } else {
         // No item to fill: the win's score is dropped.
-        s_progress.setCollectedScore(0);
+        s_progress->setCollectedScore(0);
         leave();
     }
 }
@@ -302,8 +295,8 @@ void WinFS::activateFs2() {
             .setDelay(float(j) * 0.05f + p * 0.05f + 0.55f);
     }
 
-    s_progress.setCollectedScore(0);
-    s_progress.setCurScore(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * float(targetScore()))));
+    s_progress->setCollectedScore(0);
+    s_progress->setCurScore(int(std::ceil(float(initPerc + collectedPerc) / 100.0f * float(targetScore()))));
 
     eng::Ref<WinFS> ref(this);
     auto at = [&](float seconds, void (*step)(WinFS&)) {
@@ -360,7 +353,7 @@ void WinFS::onFillEnd() {
     }
     show(onCompleteObject, true);
     changeItem();
-    if (wasScoreMultipliedReward && ReciveBackWithoutReward) {
+    if (wasScoreMultipliedReward && ReciveBackWithoutReward()) {
         // The doubler's advert pays for the item too: no second advert, no way to decline.
         if (eng::SceneObject* icon =
                 useBtn ? SceneObjectHelper::getChildByName(useBtn.get(), "RewardIcon") : nullptr)
@@ -387,7 +380,7 @@ void WinFS::onX2Reward() {
     wasScoreMultipliedReward = wasX2Reward = true;
     for (const eng::Ref<eng::SceneObject>& b : {x2Btn, useBtn, noThanksBtn})
         hideBtnAtOnce(b.get());
-    s_progress.setCurScore(
+    s_progress->setCurScore(
         int(std::ceil(float(initPerc + 2 * collectedPerc) / 100.0f * float(targetScore()))));
     init(float(initPerc + collectedPerc), float(initPerc + 2 * collectedPerc));
     collectedPerc *= 2;
@@ -398,7 +391,7 @@ void WinFS::onUseClick() {
     animateHideBtn(useBtn.get(), 0);
     isWaitingX2Reward = false;
     lastRewardClickBtn = useBtn;
-    if ((wasScoreMultipliedReward && ReciveBackWithoutReward) || !isRewardedAdReady()) {
+    if ((wasScoreMultipliedReward && ReciveBackWithoutReward()) || !isRewardedAdReady()) {
         useItem();
     } else {
         showRewardedAd("use_item");
@@ -431,10 +424,10 @@ void WinFS::leave() {
     setButtonsOn(allBtns, false);
     const GameSettings* settings = GameSettings::config();
     if (wasDiamondsRewardMul) {
-        CURRENT_DIAMONDS_MULTIPLIER = 2;
-    } else if (settings && CURRENT_DIAMONDS_MULTIPLIER < settings->MAX_FS_DIAMONDS_MULTIPLIER) {
+        CURRENT_DIAMONDS_MULTIPLIER() = 2;
+    } else if (settings && CURRENT_DIAMONDS_MULTIPLIER() < settings->MAX_FS_DIAMONDS_MULTIPLIER) {
         // Grows up to the cap; a cap below 2 never lowers the offer.
-        ++CURRENT_DIAMONDS_MULTIPLIER;
+        ++CURRENT_DIAMONDS_MULTIPLIER();
     }
     finish();
 }
@@ -442,7 +435,7 @@ void WinFS::leave() {
 void WinFS::finish() {
     // Coins still in the air land now: the next level must not lose them.
     landFlyingMoney(flyMoneyCont.get());
-    LevelLinks::call(LevelLinks::onFSClose);
+    LevelLinks::call(LevelLinks::get().onFSClose);
 }
 
 } // namespace tb

@@ -12,6 +12,7 @@
 // closed on the screen loses none: the next showing pays what is left.
 #include "engine/core/schema_fwd.h"
 #include "engine/scene/component.h"
+#include "game/core/game_run.h"
 #include <string>
 #include <vector>
 
@@ -58,11 +59,11 @@ public:
     bool wasDiamondsRewardMul = false;
 
     // After the doubler paid, the completed item is given without a second advert.
-    static inline bool ReciveBackWithoutReward = true;
+    static bool& ReciveBackWithoutReward() { return *s_ReciveBackWithoutReward; }
     // 2 at the start of every app run; not saved.
-    static inline int CURRENT_DIAMONDS_MULTIPLIER = 2;
+    static int& CURRENT_DIAMONDS_MULTIPLIER() { return *s_CURRENT_DIAMONDS_MULTIPLIER; }
 
-    static WinFS* current() { return s_current.get(); }
+    static WinFS* current() { return s_current->get(); }
 
     // Bank a win's diamonds and score (saved at once).
     static void addColectedDiamonds(int num);
@@ -99,7 +100,6 @@ public:
     void update() override;
     void onDestroy() override;
     static void reflect(eng::ComponentReflector& r);
-    static void resetClassState();
 
 private:
     void findParts();
@@ -118,7 +118,9 @@ private:
     void leave();
     void finish(); // lands the coins still flying and loads the next level
 
-    static inline eng::Ref<WinFS> s_current;
+    static inline PerRun<eng::Ref<WinFS>> s_current;
+    static inline PerRun<bool> s_ReciveBackWithoutReward{true};
+    static inline PerRun<int> s_CURRENT_DIAMONDS_MULTIPLIER{2};
 };
 
 } // namespace tb

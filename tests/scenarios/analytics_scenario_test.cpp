@@ -6,7 +6,6 @@
 #include "engine/loop/engine.h"
 #include "game/characters/hero.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -86,7 +85,6 @@ TEST(AnalyticsScenario, AWonLevelWritesItsStartTheBannerAndItsFinish) {
 TEST(AnalyticsScenario, ALostLevelWritesItsFinishAndTheInterstitialThatFollows) {
     TempContent dir;
     const std::string data = dir.path() + "/data";
-    tb::resetRunState();
     {
         ShippedLevel level;
         ASSERT_TRUE(level.load(data));
@@ -102,7 +100,6 @@ TEST(AnalyticsScenario, ALostLevelWritesItsFinishAndTheInterstitialThatFollows) 
         seconds(14);
         EXPECT_EQ(level.engine->scenes.loadCount(), 2);
     }
-    tb::resetRunState();
     expectLines(readLines(data + "/analytics/events.ndjson"),
                 {eventLine(1, "level_start", startParams()),
                  eventLine(2, "video_ads_watch", adParams("banner", "banner", "watched")),

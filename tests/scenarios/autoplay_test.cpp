@@ -11,7 +11,6 @@
 #include "game/characters/hero.h"
 #include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/objects/shield_object.h"
 #include "game/objects/tower_cannon.h"
 #include "game/opponents/bot.h"
@@ -83,7 +82,6 @@ TEST(AutoplayScenario, ALevelThatRunsOutTheLevelLimitStopsTheRunThere) {
 
 // The headless player's loop, in process, on the shipped content and an input script.
 TEST(HeroWalkScenario, ATapAndADragWalkTheHeroAtItsSpeed) {
-    tb::resetRunState();
     {
         eng::EngineConfig cfg;
         cfg.contentDir = TB_CONTENT_DIR;
@@ -119,7 +117,6 @@ TEST(HeroWalkScenario, ATapAndADragWalkTheHeroAtItsSpeed) {
         engine.frame(1.0 / 60);
         EXPECT_NEAR(eng::Vec3::distance(rest, tb::Hero::current()->transform().position()), 0, 1e-3f);
     }
-    tb::resetRunState();
 }
 
 // The tree-and-tower layout with its tower built and its shields up, the only throwables a ball and
@@ -144,7 +141,6 @@ TEST(AutoplayScenario, ThePlayerWalksRoundWhatStandsBetweenItAndItsGoal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tb::resetRunState();
         ShippedLevel level;
         ASSERT_TRUE(level.load());
         eng::Engine& engine = *level.engine;
@@ -165,7 +161,7 @@ TEST(AutoplayScenario, ThePlayerWalksRoundWhatStandsBetweenItAndItsGoal) {
         ASSERT_NE(tower, nullptr);
         tower->buildThisTower();
         tower->setEnabled(false);
-        for (const eng::Ref<tb::ShieldObject>& s : tb::ShieldObject::allShieldObjects)
+        for (const eng::Ref<tb::ShieldObject>& s : tb::ShieldObject::allShieldObjects())
             if (s) s->activate(nullptr);
         for (tb::Bot* b : eng::findObjectsOfType<tb::Bot>())
             b->object()->setActive(false);
@@ -198,7 +194,6 @@ TEST(AutoplayScenario, ThePlayerWalksRoundWhatStandsBetweenItAndItsGoal) {
         const eng::Vec3 at = hero->transform().position();
         EXPECT_TRUE(taken == ball || taken == crate) << "the hero is at x " << at.x << ", z " << at.z;
     }
-    tb::resetRunState();
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "engine/services/services.h"
 #include "game/characters/character.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/services/api_manager.h"
 #include "game/settings/game_settings.h"
 #include "game/ui/gift_window.h"
@@ -86,7 +85,6 @@ TEST(GiftDiamondsScenario, APaidGiftsDiamondsAreNeverLostAndAGameClosedMidFlight
     TempContent dir;
     const std::string data = dir.path() + "/data";
     int gift = 0;
-    tb::resetRunState();
     {
         ShippedLevel level;
         ASSERT_TRUE(level.load(data));
@@ -102,7 +100,7 @@ TEST(GiftDiamondsScenario, APaidGiftsDiamondsAreNeverLostAndAGameClosedMidFlight
         level.tap(eng::Vec2(540, 700));
         level.seconds(0.5);
         ASSERT_TRUE(tb::GameController::current()->gameStarted);
-        for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters)
+        for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters())
             if (c && !c->isPlayer) c->kill();
         level.seconds(3);
         ASSERT_TRUE(tb::GiftWindow::IsActive());
@@ -127,14 +125,12 @@ TEST(GiftDiamondsScenario, APaidGiftsDiamondsAreNeverLostAndAGameClosedMidFlight
         ASSERT_GT(banked(), 0) << "coins still in the air";
         EXPECT_EQ(owned() + banked(), gift);
     } // the game is closed with coins in the air
-    tb::resetRunState();
     {
         ShippedLevel level;
         ASSERT_TRUE(level.load(data));
         EXPECT_EQ(owned(), gift) << "the next window pays what was left in the bank";
         EXPECT_EQ(banked(), 0);
     }
-    tb::resetRunState();
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include "game/characters/hero.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/opponents/giant_extended.h"
 #include "game/powerups/fatality_ice.h"
 #include "game/services/api_manager.h"
@@ -20,7 +19,6 @@
 namespace {
 
 TEST(FatalityScenario, TheFinisherIsBoughtWithARewardedAdvertAndTheLevelIsWon) {
-    tb::resetRunState();
     ShippedLevel level;
     ASSERT_TRUE(level.load());
     eng::Engine& engine = *level.engine;

@@ -6,7 +6,6 @@
 #include "game/characters/character.h"
 #include "game/characters/hero.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/services/api_manager.h"
 #include "game/settings/game_settings.h"
 #include "game/ui/level_complete_screen.h"
@@ -32,7 +31,6 @@ std::vector<nlohmann::json> readLines(const std::string& path) {
 TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
     TempContent dir;
     const std::string data = dir.path() + "/data";
-    tb::resetRunState();
     {
         ShippedLevel level;
         ASSERT_TRUE(level.load(data));
@@ -74,7 +72,7 @@ TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
         tap(eng::Vec2(540, 700));
         ASSERT_TRUE(gc->gameStarted) << "the next tap starts the level again";
         seconds(0.5);
-        for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters)
+        for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters())
             if (c && !c->isPlayer) c->kill(); // the last opponent falls
         seconds(1);
         ASSERT_TRUE(gc->isWin);
@@ -83,7 +81,6 @@ TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
         EXPECT_EQ(engine.scenes.loadCount(), 1) << "one level all along";
         EXPECT_EQ(tb::GameSettings::curLevel(), 2);
     }
-    tb::resetRunState();
 
     // The analytics: two starts of level 1, the revive advert, and a win that counts the revive.
     std::vector<std::string> names;
@@ -109,7 +106,6 @@ TEST(ReviveScenario, ALossIsRevivedThroughTheAdvertAndTheLevelIsThenWon) {
 // still grows in from small, and goes with the offer; the countdown ring shows the whole seconds
 // left.
 TEST(ReviveScenario, TheDimBackdropCoversTheScreenAndTheRingCountsTheSeconds) {
-    tb::resetRunState();
     ShippedLevel level;
     ASSERT_TRUE(level.load());
     level.engine->input.setScreen(1080, 2340, 420);

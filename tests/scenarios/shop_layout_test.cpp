@@ -8,7 +8,6 @@
 #include "engine/services/services.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/run_state.h"
 #include "game/ui/shop.h"
 #include "game/ui/store.h"
 #include <algorithm>
@@ -91,7 +90,6 @@ TEST_P(ShopLayout, EveryPageFillsTheScreenWithoutOverlapsOrCuts) {
         widest = std::max(widest, h - covered);
         EXPECT_LE(widest, h / 8) << "an empty band of " << widest << " px on " << page;
     }
-    tb::resetRunState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ShopLayout, phoneScreens(), phoneScreenName);

@@ -9,7 +9,6 @@
 #include "game/characters/hero.h"
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/settings/game_settings.h"
 #include "game/ui/shop.h"
 #include "game/ui/slot.h"
@@ -36,7 +35,6 @@ TEST(ShopScenario, ABoughtSkinIsWornAfterTheShopClosesAndAfterARelaunch) {
     const std::string data = dir.path() + "/data";
     std::string bought;
     {
-        resetRunState();
         ShippedLevel level;
         ASSERT_TRUE(level.load(data));
         level.seconds(1); // the menu has popped in
@@ -71,14 +69,12 @@ TEST(ShopScenario, ABoughtSkinIsWornAfterTheShopClosesAndAfterARelaunch) {
         EXPECT_EQ(heroAvatar(), "HeroAvatar" + bought.substr(4));
         level.engine.reset();
     }
-    resetRunState();
     ShippedLevel again;
     ASSERT_TRUE(again.load(data));
     again.seconds(0.1);
     EXPECT_EQ(heroAvatar(), "HeroAvatar" + bought.substr(4)) << "after a relaunch";
     EXPECT_EQ(GameSettings::numDiamonds(), 850);
     again.engine.reset();
-    resetRunState();
 }
 
 // The slot's in-use mark is shown (its owned look hidden).
@@ -92,7 +88,6 @@ bool markedInUse(const std::string& item) {
 
 TEST(ShopScenario, OnAFreshInstallTheSkinTheHeroWearsIsMarkedInUseUntilAnotherIsPicked) {
     TempContent dir;
-    resetRunState();
     ShippedLevel level;
     ASSERT_TRUE(level.load(dir.path() + "/data"));
     level.seconds(1);
@@ -119,7 +114,6 @@ TEST(ShopScenario, OnAFreshInstallTheSkinTheHeroWearsIsMarkedInUseUntilAnotherIs
     EXPECT_TRUE(markedInUse(*bought));
     EXPECT_FALSE(markedInUse("item1"));
     level.engine.reset();
-    resetRunState();
 }
 
 } // namespace

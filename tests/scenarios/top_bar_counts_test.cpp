@@ -11,7 +11,6 @@
 #include "game/core/scene_object_helper.h"
 #include "game/level/game_controller.h"
 #include "game/level/level_object.h"
-#include "game/level/run_state.h"
 #include "game/objects/tower.h"
 #include "game/settings/game_settings.h"
 #include <functional>
@@ -20,8 +19,6 @@ namespace {
 
 struct TopBarCounts : ::testing::Test {
     ShippedLevel level;
-    TopBarCounts() { tb::resetRunState(); }
-    ~TopBarCounts() override { tb::resetRunState(); }
 
     // Loads the first shipped level whose layout passes `wanted`; false when none does.
     bool loadLevelWhere(const std::function<bool()>& wanted) {
@@ -50,7 +47,7 @@ struct TopBarCounts : ::testing::Test {
         return layout ? int(layout->wavesConfig.size()) : 0;
     }
     static void downEveryOpponent() {
-        for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters)
+        for (const eng::Ref<tb::Character>& c : tb::Character::allCharacters())
             if (c && !c->isPlayer && !c->isDead && c->object()->activeInHierarchy()) c->kill(nullptr);
     }
 };
@@ -83,7 +80,7 @@ TEST_F(TopBarCounts, TheOpponentsLeftAndTheWaveFollowTheFight) {
 }
 
 TEST_F(TopBarCounts, TheGiantBarsNameShowsWhileTheBarDoes) {
-    ASSERT_TRUE(loadLevelWhere([] { return tb::GameController::run.isGiantMode; }));
+    ASSERT_TRUE(loadLevelWhere([] { return tb::GameController::run().isGiantMode; }));
     EXPECT_TRUE(canvasChild("GiantUI")->activeInHierarchy());
     EXPECT_TRUE(canvasChild("GiantLabel")->activeSelf());
     tb::GameController::current()->gameStarted = true;

@@ -7,7 +7,6 @@
 #include "engine/scene/world.h"
 #include "engine/ui/rect_transform.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/run_state.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -79,7 +78,6 @@ TEST_P(TopBarLayout, NoTwoElementsOverlap) {
                         << elements[i].name << " and " << elements[j].name << " overlap by " << o.x << " x "
                         << o.y << " px at " << screen.width << "x" << screen.height;
                 }
-    tb::resetRunState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, TopBarLayout, phoneScreens(), phoneScreenName);

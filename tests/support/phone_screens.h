@@ -3,7 +3,6 @@
 // the default 540 x 1170 window, as test parameters named "WxH"; the shipped level scene loaded on
 // one of them; and how much two screen rectangles overlap.
 #include "engine/math/geometry.h"
-#include "game/level/run_state.h"
 #include "game/settings/game_settings.h"
 #include "shipped_level.h"
 #include <algorithm>
@@ -25,7 +24,6 @@ inline std::string phoneScreenName(const ::testing::TestParamInfo<PhoneScreen>& 
 // A fresh run's level scene on `screen`, at level `curLevel`; false (a test failure) when it did
 // not load.
 inline bool loadOnPhone(ShippedLevel& level, PhoneScreen screen, int curLevel) {
-    tb::resetRunState();
     if (!level.load()) return false;
     level.engine->input.setScreen(screen.width, screen.height, 420);
     tb::GameSettings::setCurLevel(curLevel);

@@ -49,7 +49,6 @@ TEST_F(AutoplayerTest, WaitsAMomentByAThrowableThenTakesItEvenWhenItCreepsAway) 
         EXPECT_GT(takenAt - stoppedAt, 1.0);
         EXPECT_LT(takenAt - stoppedAt, 2.5);
         engine.reset();
-        tb::resetRunState();
     }
 }
 

@@ -16,7 +16,7 @@ struct AimTest : HeroFixture {
 
     void bootAim() {
         bootHero();
-        tb::GameController::run.isAimMode = true;
+        tb::GameController::run().isAimMode = true;
         opponent->canCatchThrownObjects = false;
         aim = hero->aim.get();
         ASSERT_NE(aim, nullptr);
@@ -64,7 +64,7 @@ TEST_F(AimTest, DragsTurnTheLineSidewaysAndUpOnlyWhereTheLevelAimsOnAllAxes) {
     bootAim();
     for (bool allAxis : {false, true}) {
         SCOPED_TRACE(allAxis);
-        tb::GameController::run.isAimAllAxis = allAxis;
+        tb::GameController::run().isAimAllAxis = allAxis;
         tb::ThrowObject* ball = startThrow();
         const float yaw0 = aim->curAimRot, pitch0 = aim->curAimRotX;
         down(finger);

@@ -125,7 +125,7 @@ TEST_F(CharacterTest, AGiantKilledOnAFatalityLevelWithAFinisherStaysStandingUnti
     fighter({0, 0, -3}, 0, true);
     TestFighter* giant = fighter({0, 0, 4});
     giant->isGiant = true;
-    tb::CharacterLinks::hasFatalityFinisher = [](const Character&) { return true; };
+    tb::CharacterLinks::get().hasFatalityFinisher = [](const Character&) { return true; };
     frames(1);
 
     giant->kill();
@@ -243,7 +243,7 @@ TEST_F(CharacterTest, RollsMoveInPhysicsStepsAndHoldBackCatchesUntilTheyEnd) {
     ThrowObject* b = throwable("Ball", {4, 0.3f, 0});
     frames(2);
     const Vec3 start = f->transform().position();
-    tb::GameController::run.useRolls = true;
+    tb::GameController::run().useRolls = true;
     f->doRoll({1, 0, 0});
     ASSERT_TRUE(f->isRolling);
     f->onCatchColliderHit(a->body.get());
@@ -273,7 +273,7 @@ TEST_F(CharacterTest, RollRequestsAreRefusedWhileThrowingDeadOrOnLevelsWithoutRo
     } cases[] = {
         {"no rolls", false, false, false}, {"throwing", true, true, false}, {"dead", true, false, true}};
     for (const Case& c : cases) {
-        tb::GameController::run.useRolls = c.useRolls;
+        tb::GameController::run().useRolls = c.useRolls;
         f->isThrowing = c.throwing;
         f->isDead = c.dead;
         f->doRoll({1, 0, 0});
@@ -399,10 +399,10 @@ TEST_F(CharacterTest, OnlyThePlayerPicksUpFightersAndNeverGiantsOrInDuelMode) {
     EXPECT_FALSE(enemy->throwObject);
     player->onCatchColliderHit(giant->allBodies.front().get());
     EXPECT_FALSE(player->throwObject);
-    tb::GameController::run.isDuelMode = true;
+    tb::GameController::run().isDuelMode = true;
     player->onCatchColliderHit(body);
     EXPECT_FALSE(player->throwObject);
-    tb::GameController::run.isDuelMode = false;
+    tb::GameController::run().isDuelMode = false;
 
     player->onCatchColliderHit(body);
     auto* asThrowable = victim->getComponent<ThrowObject>();

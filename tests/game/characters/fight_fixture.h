@@ -11,7 +11,6 @@
 #include "game/characters/character_links.h"
 #include "game/characters/throw_object.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/settings/game_settings.h"
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -41,7 +40,6 @@ struct FightFixture : ::testing::Test {
     std::unique_ptr<eng::Engine> engine;
 
     FightFixture() {
-        tb::resetRunState();
         namespace fs = std::filesystem;
         const fs::path shipped = TB_CONTENT_DIR;
         for (const char* dir : {"avatars", "clips", "controllers", "materials"})
@@ -74,7 +72,6 @@ struct FightFixture : ::testing::Test {
     }
     ~FightFixture() override {
         engine.reset();
-        tb::resetRunState();
     }
 
     // Builds the engine and the level scene; `settingsFields` are spliced into the settings object,

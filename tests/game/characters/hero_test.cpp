@@ -141,7 +141,7 @@ struct SwipeTest : HeroFixture {
     void SetUp() override {
         bootHero();
         startLevel();
-        ASSERT_TRUE(tb::GameController::run.useRolls);
+        ASSERT_TRUE(tb::GameController::run().useRolls);
     }
     // 2.4 cm at 165 pixels per centimetre, over `frames` frames.
     void swipe(Vec2 from, Vec2 dir, int steps) { drag(from, from + dir * 400.0f, steps); }

@@ -174,7 +174,7 @@ TEST_F(ThrowObjectTest, ABreakableFallsApartIntoFreePiecesCarryingItsSpeed) {
         ASSERT_TRUE(p->body);
         EXPECT_GT(p->body->velocity().z, 3);
     }
-    for (const auto& t : ThrowObject::AllThrowObjects)
+    for (const auto& t : ThrowObject::AllThrowObjects())
         EXPECT_NE(t.get(), whole);
     (void)e;
 }
@@ -215,8 +215,8 @@ TEST_F(ThrowObjectTest, SizeActivationWaitsForTheHeroToOutgrowTheThreshold) {
     boot();
     TestFighter* hero = fighter({0, 0, -4}, 0, true);
     int size = 1;
-    tb::CharacterLinks::hero = hero;
-    tb::CharacterLinks::heroSize = [&size](const tb::Character&) { return size; };
+    tb::CharacterLinks::get().hero = hero;
+    tb::CharacterLinks::get().heroSize = [&size](const tb::Character&) { return size; };
     eng::SceneObject* o = spawn("Crate", {0, 0.4f, 0});
     auto* t = o->getComponent<ThrowObject>();
     EXPECT_TRUE(t->heroGrowActivated); // created active; the threshold applies from its creation hook
@@ -348,16 +348,16 @@ TEST_F(ThrowObjectTest, TheLevelMakesThrowablesOfItsLooseObjectsAndADuelBallMean
     for (ThrowObject* t : engine->world.findObjectsOfType<ThrowObject>())
         if (t->object()->name == "Box") box = t->object();
     ASSERT_NE(box, nullptr); // the plain box became a throwable
-    EXPECT_EQ(ThrowObject::AllThrowObjects.size(), 2u);
-    EXPECT_TRUE(tb::GameController::run.isDuelMode);
+    EXPECT_EQ(ThrowObject::AllThrowObjects().size(), 2u);
+    EXPECT_TRUE(tb::GameController::run().isDuelMode);
 }
 
 TEST_F(ThrowObjectTest, ALevelWithoutDuelBallsIsNoDuel) {
     boot("",
          R"({"name": "ThrowableObjects", "children": [{"name": "Box", "components": [{"type": "BoxCollider"},
                  {"type": "Rigidbody"}]}]})");
-    EXPECT_FALSE(tb::GameController::run.isDuelMode);
-    EXPECT_EQ(ThrowObject::AllThrowObjects.size(), 1u);
+    EXPECT_FALSE(tb::GameController::run().isDuelMode);
+    EXPECT_EQ(ThrowObject::AllThrowObjects().size(), 1u);
 }
 
 } // namespace tbtest

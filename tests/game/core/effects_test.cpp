@@ -83,7 +83,6 @@ TEST_F(EffectsTest, AFightGoesTheSameWithAndWithoutTheEffects) {
         EXPECT_TRUE(fight());
         Run r{int(engine->time.frameCount), eng::hashWorldState(*engine)};
         engine.reset();
-        tb::resetRunState();
         return r;
     };
     const Run plain = run(false), shown = run(true);

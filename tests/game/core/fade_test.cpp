@@ -30,7 +30,7 @@ TEST_F(FadeTest, CoversTheScreenLoadsAndClearsInHalfASecondEachWay) {
     FadeEffectSceneLoad::Fade(
         "Plain", eng::Color::black(), 2, [&] { coveredAt = engine->time.realtimeSinceStartup; },
         [&] { endedAt = engine->time.realtimeSinceStartup; });
-    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading);
+    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading());
     ASSERT_NE(fader(), nullptr);
     EXPECT_EQ(fader()->alpha, 0);
     seconds(0.25);
@@ -44,7 +44,7 @@ TEST_F(FadeTest, CoversTheScreenLoadsAndClearsInHalfASecondEachWay) {
 
     ASSERT_TRUE(runUntil([&] { return endedAt >= 0; }, 1));
     EXPECT_NEAR(endedAt - coveredAt, 0.5, 1.5 / 60);
-    EXPECT_FALSE(FadeEffectSceneLoad::areWeFading);
+    EXPECT_FALSE(FadeEffectSceneLoad::areWeFading());
     frames(1);
     EXPECT_EQ(fader(), nullptr) << "the overlay removes itself";
 }
@@ -57,7 +57,7 @@ TEST_F(FadeTest, RequestDuringAFadeIsDroppedWithItsCallbacks) {
     FadeEffectSceneLoad::Fade(
         "Plain", eng::Color::white(), 10, [&] { ++second; }, [&] { ++second; });
     EXPECT_EQ(fader()->fadeColor, eng::Color::black());
-    ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading; }, 2));
+    ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading(); }, 2));
     EXPECT_EQ(first, 2);
     EXPECT_EQ(second, 0);
     EXPECT_EQ(engine->scenes.loadCount(), 2);

@@ -10,7 +10,6 @@
 #include "game/core/rand.h"
 #include "game/core/scene_components.h"
 #include "game/core/scene_object_helper.h"
-#include "game/level/run_state.h"
 #include <gtest/gtest.h>
 
 using namespace tb;
@@ -19,7 +18,6 @@ using eng::SceneObject;
 namespace {
 struct HelpersTest : ::testing::Test {
     eng::Engine engine{eng::EngineConfig{}};
-    HelpersTest() { tb::resetRunState(); }
     SceneObject* make(const std::string& name, SceneObject* parent = nullptr, bool active = true) {
         SceneObject* o = SceneObject::createDetached(name);
         o->setActive(active);
@@ -140,7 +138,6 @@ TEST_F(HelpersTest, AutoRotatingSpinsAboutItsForwardAxisInGameTime) {
 }
 
 TEST(BatchingConfiguratorTest, SplashObjectsAloneTakeTheNoHitLayerAndTheSharedMaterial) {
-    tb::resetRunState();
     TempContent tc;
     tc.write("layers.json", R"({"layers": {"0": "Default", "15": "NO_HIT_PHYS2D"}})");
     tc.write("materials/splash.json", R"({"color": "#FF0000"})");
@@ -166,7 +163,6 @@ TEST(BatchingConfiguratorTest, SplashObjectsAloneTakeTheNoHitLayerAndTheSharedMa
 }
 
 TEST(BatchingConfiguratorTest, StillSceneryIsCombinedAndWhatMovesIsNot) {
-    tb::resetRunState();
     TempContent tc;
     tc.write("scenes/S.json", R"({"objects": [
         {"name": "Arena", "children": [

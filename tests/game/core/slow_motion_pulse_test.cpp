@@ -22,12 +22,11 @@ struct SlowMotionPulseTest : HeroFixture {
 
     void fresh() {
         engine.reset();
-        tb::resetRunState();
     }
 
     void bootArena() {
         bootHero("Hero", {0, 0, -5}, R"("useFocusOnThreat": true)");
-        tb::GameController::run.isAimMode = true;
+        tb::GameController::run().isAimMode = true;
         opponent->canCatchThrownObjects = false;
         camera->fieldOfView = restingFov = 52.5f; // the camera's own value, not the default
         startLevel();

@@ -76,7 +76,7 @@ struct ControllerTest : GameFixture {
     }
     GameController& gc() { return *GameController::current(); }
     Character* fighterNamed(const std::string& name) {
-        for (auto& c : Character::allCharacters)
+        for (auto& c : Character::allCharacters())
             if (c && c->object()->name == name) return c.get();
         return nullptr;
     }
@@ -106,7 +106,7 @@ TEST_F(ControllerTest, LevelWithoutOpponentsIsWonOnItsFirstFrameAndTheNextLayout
     EXPECT_FALSE(WinScreen::IsActive());
     seconds(0.2);
     EXPECT_TRUE(WinScreen::IsActive());
-    EXPECT_FALSE(FadeEffectSceneLoad::areWeFading);
+    EXPECT_FALSE(FadeEffectSceneLoad::areWeFading());
     ASSERT_TRUE(restartFromScreen());
     ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1.5));
     EXPECT_EQ(layoutNames(), std::vector<std::string>{"Level2"});
@@ -228,7 +228,7 @@ TEST_F(ControllerTest, FatalityOfferPausesTheCheckAndItsAnswerDecides) {
                             fighter("Giant", "Enemy", 0, 5, R"("isGiant": true)"));
         boot();
         frames(1);
-        EXPECT_TRUE(GameController::run.isGiantMode);
+        EXPECT_TRUE(GameController::run().isGiantMode);
         Character* giant = fighterNamed("Giant");
         gc().startFatalityDialog();
         giant->isDead = true;
@@ -263,7 +263,7 @@ TEST_F(ControllerTest, RestartDuringAFadeOnlyAsksForTheAdvert) {
     gc().restart(false);
     EXPECT_EQ(interstitialRequests(events()).size(), 2u) << "the in-game restart still asks for its advert";
     EXPECT_EQ(faders(), 1);
-    ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading; }, 2));
+    ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading(); }, 2));
     EXPECT_EQ(engine->scenes.loadCount(), 2) << "one scene change";
     EXPECT_EQ(LevelsReport::entries().size(), 2u);
 }
@@ -288,7 +288,7 @@ TEST_F(ControllerTest, DebugKeyRestartsAndWithControlGoesBackToLevelOne) {
     engine->input.queueKeyDown(eng::Key::R, eng::ModCtrl);
     frames(2);
     EXPECT_EQ(GameSettings::curLevel(), 1);
-    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading);
+    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading());
     ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1));
     EXPECT_EQ(layoutNames(), std::vector<std::string>{"Level1"});
 }
@@ -326,12 +326,12 @@ TEST_F(ControllerTest, PlayModesComeFromTheLayout) {
         writeLayout(c.fields, fighter("Hero", "TestHero", 0, 0) + "," + fighter("Enemy", "Enemy", 0, 5));
         preset("Level", c.level);
         boot();
-        EXPECT_EQ(GameController::run.isAimMode, c.aim);
-        EXPECT_EQ(GameController::run.isAimAllAxis, c.aimAll);
-        EXPECT_EQ(GameController::run.useRolls, c.rolls);
-        EXPECT_EQ(GameController::run.throwPowerMultiplier, c.power);
-        EXPECT_EQ(GameController::run.throwPowerMultiplierEnemies, c.enemyPower);
-        EXPECT_FALSE(GameController::run.isGiantMode);
+        EXPECT_EQ(GameController::run().isAimMode, c.aim);
+        EXPECT_EQ(GameController::run().isAimAllAxis, c.aimAll);
+        EXPECT_EQ(GameController::run().useRolls, c.rolls);
+        EXPECT_EQ(GameController::run().throwPowerMultiplier, c.power);
+        EXPECT_EQ(GameController::run().throwPowerMultiplierEnemies, c.enemyPower);
+        EXPECT_FALSE(GameController::run().isGiantMode);
     }
 }
 
@@ -369,7 +369,7 @@ TEST_F(ControllerTest, InterstitialEndsWhenTheAdvertIsDisplayed) {
     fakeAds->setReady(eng::AdKind::Interstitial, kInterUnit, true);
     bool ended = false;
     EXPECT_TRUE(gc().showInterstitial([&] { ended = true; }));
-    EXPECT_TRUE(GameController::run.wasInterstitial);
+    EXPECT_TRUE(GameController::run().wasInterstitial);
     EXPECT_FALSE(ended) << "the flow waits for the advert";
     fakeAds->events().interstitialDisplayed.emit({kInterUnit, eng::AdKind::Interstitial});
     EXPECT_TRUE(ended);
@@ -384,8 +384,8 @@ TEST_F(ControllerTest, GiftWindowCloseRecordsWhetherTheInterstitialWasShown) {
     for (bool ready : {false, true}) {
         SCOPED_TRACE(ready);
         fakeAds->setReady(eng::AdKind::Interstitial, kInterUnit, ready);
-        GameController::run.wasInterstitial = !ready;
+        GameController::run().wasInterstitial = !ready;
         gc().onGiftWindowClosed();
-        EXPECT_EQ(GameController::run.wasInterstitial, ready);
+        EXPECT_EQ(GameController::run().wasInterstitial, ready);
     }
 }

@@ -35,7 +35,7 @@ TEST_F(FreeWoodTest, PiecesNearTheHeroFillItsBackSlotsAndTheRestStillCount) {
     EXPECT_TRUE(hero->collectAnimWood.empty());
     EXPECT_EQ(shownSlots(*hero), 3) << "no slot for the extra pieces";
     EXPECT_FALSE(away->collected);
-    EXPECT_EQ(FreeWood::allFreeWood.size(), 1u);
+    EXPECT_EQ(FreeWood::allFreeWood().size(), 1u);
     EXPECT_EQ(tb::WoodworkReport::counts().woodCollected, 5);
 
     // A slot flies from where its piece lay back to its place on the back.

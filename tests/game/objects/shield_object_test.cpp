@@ -49,7 +49,7 @@ TEST_F(ShieldTest, DamageStatesDisappearAsLivesFallAndTheLastHitDestroysTheShiel
     s->recieveDamage(1);
     frames(1);
     EXPECT_FALSE(ref) << "no lives left";
-    EXPECT_TRUE(ShieldObject::allShieldObjects.empty());
+    EXPECT_TRUE(ShieldObject::allShieldObjects().empty());
 }
 
 TEST_F(ShieldTest, ASingleDamageStateHidesAtTheFirstHitTheShieldSurvives) {

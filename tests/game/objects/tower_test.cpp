@@ -22,7 +22,7 @@ struct TowerTest : WoodworkFixture {
     // Live copies of the cannonball template that are out of the template's place.
     int balls() {
         int n = 0;
-        for (const auto& t : tb::ThrowObject::AllThrowObjects)
+        for (const auto& t : tb::ThrowObject::AllThrowObjects())
             n += t && t->object()->name == "Cannonball" && t->object()->activeInHierarchy();
         return n;
     }

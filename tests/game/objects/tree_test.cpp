@@ -58,10 +58,10 @@ TEST_F(TreeTest, SetUpPutsTheTreeOnItsLayersSortsTheTrunksAndHooksUpTheTrigger) 
     ASSERT_NE(relay, nullptr);
     EXPECT_EQ(relay->tree.get(), t);
 
-    ASSERT_EQ(Tree::allTrees.size(), 1u);
+    ASSERT_EQ(Tree::allTrees().size(), 1u);
     eng::destroy(t->object());
     frames(1);
-    EXPECT_TRUE(Tree::allTrees.empty());
+    EXPECT_TRUE(Tree::allTrees().empty());
 }
 
 TEST_F(TreeTest, EachCutDropsTheTreeBySegmentEaseInAndTheLastDropsTheRestLinearly) {
@@ -77,9 +77,9 @@ TEST_F(TreeTest, EachCutDropsTheTreeBySegmentEaseInAndTheLastDropsTheRestLinearl
         SCOPED_TRACE(t->trunksObjectsByY.size());
         const float y0 = crown.position().y;
         const float top0 = tb::SceneObjectHelper::getWorldBounds(t->object()).max().y;
-        const size_t wood0 = FreeWood::allFreeWood.size();
+        const size_t wood0 = FreeWood::allFreeWood().size();
         t->onCut();
-        EXPECT_EQ(FreeWood::allFreeWood.size(), wood0 + 2);
+        EXPECT_EQ(FreeWood::allFreeWood().size(), wood0 + 2);
         EXPECT_NEAR(t->cutSequence.duration(), c.duration, 1e-5f);
         // One segment's world height per drop; the last drop moves the rest by 0.4 - top, locally.
         const float y1 = c.last ? y0 + s * (0.4f - top0) : y0 - s;
@@ -100,11 +100,11 @@ TEST_F(TreeTest, EachCutDropsTheTreeBySegmentEaseInAndTheLastDropsTheRestLinearl
     }
     EXPECT_FALSE(t->hasTrunks());
     // A bare tree ignores cuts.
-    const size_t wood = FreeWood::allFreeWood.size();
+    const size_t wood = FreeWood::allFreeWood().size();
     const float y = crown.position().y;
     t->onCut();
     frames(20);
-    EXPECT_EQ(FreeWood::allFreeWood.size(), wood);
+    EXPECT_EQ(FreeWood::allFreeWood().size(), wood);
     EXPECT_EQ(crown.position().y, y);
 }
 
@@ -150,10 +150,10 @@ TEST_F(TreeTest, EachCutThrowsTwoWoodPiecesOutOfTheSegmentCentre) {
     for (int cut = 0; cut < 3; ++cut) {
         const Vec3 centre = tb::SceneObjectHelper::getWorldBounds(t->trunksObjectsByY.front().get()).center;
         t->onCut();
-        ASSERT_GE(FreeWood::allFreeWood.size(), 2u);
+        ASSERT_GE(FreeWood::allFreeWood().size(), 2u);
         std::vector<eng::Rigidbody*> bodies;
-        for (size_t i = FreeWood::allFreeWood.size() - 2; i < FreeWood::allFreeWood.size(); ++i) {
-            FreeWood* w = FreeWood::allFreeWood[i].get();
+        for (size_t i = FreeWood::allFreeWood().size() - 2; i < FreeWood::allFreeWood().size(); ++i) {
+            FreeWood* w = FreeWood::allFreeWood()[i].get();
             const Vec3 p = w->transform().position();
             const float d = horizontal(p, centre);
             EXPECT_GE(d, 0.3f - 1e-4f);
@@ -228,10 +228,10 @@ TEST_F(TreeTest, TheHeroCutsTheTreeItStandsByAndCarriesTheWood) {
     EXPECT_EQ(far->trunksObjectsByY.size(), 3u) << "the first tree in reach is cut, and only that one";
     frames(90); // the pieces come to rest
     // What landed within the hero's reach of 2 is on its back, the rest lies further away.
-    for (const auto& w : FreeWood::allFreeWood)
+    for (const auto& w : FreeWood::allFreeWood())
         EXPECT_GE(horizontal(w->transform().position(), heroPos()), tb::FreeWood::kCollectDistance);
     EXPECT_GT(hero->numWoodsOnBack, 0);
-    EXPECT_EQ(hero->numWoodsOnBack + int(FreeWood::allFreeWood.size()), 6);
+    EXPECT_EQ(hero->numWoodsOnBack + int(FreeWood::allFreeWood().size()), 6);
     EXPECT_EQ(shownSlots(*hero), hero->numWoodsOnBack);
     EXPECT_EQ(tb::WoodworkReport::counts().treeCuts, 3);
 }

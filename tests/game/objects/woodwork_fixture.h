@@ -22,7 +22,6 @@ struct WoodworkFixture : HeroFixture {
         const fs::path shipped = TB_CONTENT_DIR;
         for (const char* file : {"Trees.json", "Buildings.json"})
             fs::copy(shipped / "templates" / file, content.dir / "templates" / file);
-        tb::WoodworkReport::reset();
     }
 
     // The hero at (0, 0, -5) with the wood templates set, `extraSettings` spliced in.

@@ -261,7 +261,6 @@ TEST_F(OpponentTest, AKilledBotLeavesARagdollThePlayerTakes) {
         ASSERT_TRUE(runUntil([&] { return b->getComponent<ThrowObject>() != nullptr; }, 1));
         EXPECT_EQ(b->getComponent<ThrowObject>()->lastOwner.get(), player);
         engine.reset();
-        tb::resetRunState();
     }
 }
 

@@ -21,7 +21,6 @@ struct GiantTest : FightFixture {
     // A new run in the same process.
     void fresh() {
         engine.reset();
-        tb::resetRunState();
     }
     // The shipped giant: 3 lives between runs, 2 runs, so 9 lives.
     GiantExtended* giant(eng::Vec3 pos = {0, 0, 4}) {
@@ -168,7 +167,7 @@ struct GiantHatsTest : GiantTest {
     void bootWithHats(bool withGiant) {
         boot(R"("giantCriticalHitProbabilityPerc": 0)");
         startLevel();
-        tb::CharacterLinks::hero = fighter({0, 0, -4}, 0, true);
+        tb::CharacterLinks::get().hero = fighter({0, 0, -4}, 0, true);
         if (withGiant) g = giant();
         eng::SceneObject* holder = eng::SceneObject::create("Hats");
         holder->addComponent<eng::Rigidbody>();

@@ -123,7 +123,7 @@ TEST_F(ABTestFixture, TheGroupMayPlayAimLevelsWithoutAim) {
         content.write("scenes/Level.json", levelScene(1, "", abTestObject({c.ignore})));
         boot();
         frames(1);
-        EXPECT_EQ(tb::GameController::run.isAimMode, c.aim) << c.ignore;
+        EXPECT_EQ(tb::GameController::run().isAimMode, c.aim) << c.ignore;
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(ABTestFixture, WithoutAManagerAimFollowsTheLayoutAndNoVersionIsTracked) {
     content.write("scenes/Level.json", levelScene(1));
     boot();
     frames(1);
-    EXPECT_TRUE(tb::GameController::run.isAimMode);
+    EXPECT_TRUE(tb::GameController::run().isAimMode);
     EXPECT_EQ(tb::ABTest::curABTestSetting(), nullptr);
     EXPECT_EQ(tb::ABTest::trackingVersion(), "");
 }
@@ -157,10 +157,10 @@ TEST_F(GameFixture, RemoteSettingsAreFetchedOnceAndTakeNoValue) {
     tb::RemoteConfigManager::init();
     tb::RemoteConfigManager::init();
     EXPECT_EQ(fake->fetchCount, 1);
-    EXPECT_TRUE(tb::RemoteConfigManager::inited);
+    EXPECT_TRUE(tb::RemoteConfigManager::inited());
 
     fake->complete({eng::ConfigOrigin::Remote, {{"rateUsWindowFirstLevel", 5}}});
-    EXPECT_EQ(tb::RemoteConfigManager::rateUsWindowFirstLevel, -1);
+    EXPECT_EQ(tb::RemoteConfigManager::rateUsWindowFirstLevel(), -1);
 }
 
 } // namespace

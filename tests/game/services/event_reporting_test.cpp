@@ -64,7 +64,7 @@ struct LevelEventsTest : GameFixture {
     }
     GameController& gc() { return *GameController::current(); }
     Character* named(const std::string& name) {
-        for (auto& c : Character::allCharacters)
+        for (auto& c : Character::allCharacters())
             if (c && c->object()->name == name) return c.get();
         return nullptr;
     }

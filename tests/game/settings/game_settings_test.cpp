@@ -171,7 +171,7 @@ TEST_F(SettingsTest, WinAdvancesUnlessTheSwitcherHoldsTheLevel) {
         EXPECT_EQ(GameSettings::curLevel(), hold ? 3 : 4);
         EXPECT_EQ(GameSettings::elapsedSublevelLastGiftWindow(), hold ? 2 : 3);
         EXPECT_EQ(GameSettings::curNumRevives(), hold ? 1 : 0);
-        EXPECT_EQ(GameSettings::wasLevelChange, !hold);
+        EXPECT_EQ(GameSettings::wasLevelChange(), !hold);
         ASSERT_TRUE(restartFromScreen());
         ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 2));
         EXPECT_EQ(layoutNames(), std::vector<std::string>{hold ? "Level3" : "Level1"});
@@ -221,7 +221,7 @@ TEST_F(SettingsTest, LevelDataRecordChoice) {
     EXPECT_EQ(store().getString("LastUsedLevelsDatas"), "7,2,9");
 
     // After a level change every choice is fresh: never one of the last three.
-    GameSettings::wasLevelChange = true;
+    GameSettings::wasLevelChange() = true;
     for (int round = 0; round < 20; ++round) {
         std::vector<int> before = GameSettings::config()->lastUsedLevelsDatas();
         GameSettings::config()->initLevel();

@@ -8,7 +8,6 @@
 #include "engine/ui/button.h"
 #include "game/core/platform.h"
 #include "game/level/game_controller.h"
-#include "game/level/run_state.h"
 #include "game/settings/game_settings.h"
 #include "game/ui/outcome_screens.h"
 #include <gtest/gtest.h>
@@ -79,13 +78,11 @@ struct GameFixture : ::testing::Test {
     eng::FakeAdMediation* fakeAds = nullptr;
 
     GameFixture() {
-        tb::resetRunState();
         content.write("layers.json",
                       R"({"layers": {"0": "Default", "8": "Character", "15": "NO_HIT_PHYS2D"}})");
     }
     ~GameFixture() override {
         engine.reset();
-        tb::resetRunState();
     }
 
     // Writes the usual content: `layouts` empty layouts, `records` level data records.
@@ -123,7 +120,6 @@ struct GameFixture : ::testing::Test {
     // A new run in the same process with nothing saved.
     void fresh() {
         engine.reset();
-        tb::resetRunState();
         m_presetInts.clear();
         m_presetStrings.clear();
         m_presetValues.clear();
@@ -132,7 +128,6 @@ struct GameFixture : ::testing::Test {
     void relaunch() {
         std::map<std::string, eng::KeyValueStore::Value> saved = store().entries();
         engine.reset();
-        tb::resetRunState();
         m_presetInts.clear();
         m_presetStrings.clear();
         m_presetValues = std::move(saved);

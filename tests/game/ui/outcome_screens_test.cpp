@@ -40,7 +40,7 @@ struct OutcomeTest : GameFixture {
         return g ? g->alpha : -1;
     }
     Character* named(const std::string& n) {
-        for (auto& c : Character::allCharacters)
+        for (auto& c : Character::allCharacters())
             if (c && c->object()->name == n) return c.get();
         return nullptr;
     }

@@ -154,7 +154,7 @@ TEST_F(RateUsFixture, TheRemoteFirstLevelReplacesTheWindowsOwn) {
     for (const auto& c : cases) {
         fresh();
         write(R"("firstRunLevel": 15)");
-        tb::RemoteConfigManager::rateUsWindowFirstLevel = c.remote;
+        tb::RemoteConfigManager::rateUsWindowFirstLevel() = c.remote;
         preset("Level", c.wonLevel);
         boot();
         frames(1);

@@ -58,7 +58,7 @@ struct ReviveTest : GameFixture {
     }
     ReviveScreen& screen() { return *ReviveScreen::current(); }
     GameController& gc() { return *GameController::current(); }
-    Character& hero() { return *Character::allCharacters.front(); }
+    Character& hero() { return *Character::allCharacters().front(); }
     // The hero falls in a started level; the offer opens in the same frame.
     void lose() {
         GameController::StartGame();

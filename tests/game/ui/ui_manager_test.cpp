@@ -125,9 +125,9 @@ TEST_F(HudTest, PlayButtonAndLevelTextOnTheFirstScreenOfALaunch) {
     ASSERT_TRUE(runUntil([&] { return engine->scenes.loadCount() == 2; }, 1));
     frames(1);
     EXPECT_FALSE(UIManager::HasPlayBtn());
-    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading);
+    EXPECT_TRUE(FadeEffectSceneLoad::areWeFading());
     EXPECT_FALSE(active("IngameRestartBtn"));
-    ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading; }, 1));
+    ASSERT_TRUE(runUntil([&] { return !FadeEffectSceneLoad::areWeFading(); }, 1));
     frames(1);
     EXPECT_TRUE(active("IngameRestartBtn"));
 }
@@ -147,7 +147,7 @@ TEST_F(HudTest, RestartButtonRestartsInGameAndDiamondsFollowTheSavedCount) {
 TEST_F(HudTest, FinishedLevelHidesTheRestartButton) {
     boot();
     frames(1);
-    Character* hero = Character::allCharacters.front().get();
+    Character* hero = Character::allCharacters().front().get();
     hero->kill();
     frames(1);
     EXPECT_FALSE(active("IngameRestartBtn"));
@@ -199,8 +199,8 @@ TEST_F(HudTest, MenuPopsInAndOutAroundEachButtonsOwnScale) {
 TEST_F(HudTest, TheHeroFindsTheThrowFadeEffectThroughItsLink) {
     boot();
     frames(1);
-    ASSERT_TRUE(HeroLinks::throwFadeEffectObject);
-    eng::SceneObject* fx = HeroLinks::throwFadeEffectObject();
+    ASSERT_TRUE(HeroLinks::get().throwFadeEffectObject);
+    eng::SceneObject* fx = HeroLinks::get().throwFadeEffectObject();
     ASSERT_NE(fx, nullptr);
     EXPECT_EQ(fx->name, "ThrowFadeEffect");
     EXPECT_FALSE(fx->activeSelf()) << "hidden until a throw";

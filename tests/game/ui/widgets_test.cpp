@@ -183,7 +183,7 @@ TEST_F(WidgetsTest, NoticesShowOncePerSceneByTheirIdentifier) {
     EXPECT_FALSE(crit->activeSelf());
     EXPECT_TRUE(find("Twin")->activeSelf()) << "a second window of the same identifier is left as it is";
     EXPECT_TRUE(find("Plain")->activeSelf());
-    ASSERT_EQ(InformWindow::currentInformIDs, std::vector<std::string>{"CriticalHitWindow"});
+    ASSERT_EQ(InformWindow::currentInformIDs(), std::vector<std::string>{"CriticalHitWindow"});
 
     InformWindow::ShowInformByID("NoSuchWindow");
     InformWindow::ShowInformByID("CriticalHitWindow");
@@ -203,7 +203,7 @@ TEST_F(WidgetsTest, NoticesShowOncePerSceneByTheirIdentifier) {
 
     // A new scene brings new windows; the old ones left the registry with their scene.
     ASSERT_TRUE(engine->scenes.loadSceneNow("Level"));
-    EXPECT_EQ(InformWindow::currentInformWindows.size(), 1u);
+    EXPECT_EQ(InformWindow::currentInformWindows().size(), 1u);
     InformWindow::ShowInformByID("CriticalHitWindow");
     EXPECT_TRUE(find("Crit")->activeSelf());
 }

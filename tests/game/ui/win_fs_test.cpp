@@ -274,7 +274,7 @@ TEST_F(WinFSTest, TheDiamondMultiplierGrowsWhenDeclinedAndFallsBackToTwoWhenTake
         // No item: the continue leaves at once.
         bootWith(Scene().withFirstPhase().withoutShop().withSettings(R"(, "MAX_FS_DIAMONDS_MULTIPLIER": )" +
                                                                       std::to_string(c.max)));
-        WinFS::CURRENT_DIAMONDS_MULTIPLIER = c.offered;
+        WinFS::CURRENT_DIAMONDS_MULTIPLIER() = c.offered;
         advertReady(true);
         ASSERT_TRUE(win(0));
         seconds(0.35);
@@ -291,7 +291,7 @@ TEST_F(WinFSTest, TheDiamondMultiplierGrowsWhenDeclinedAndFallsBackToTwoWhenTake
         ASSERT_TRUE(shown(screen().fs1NoThanksBtn));
         click(screen().fs1NoThanksBtn);
         EXPECT_EQ(GameSettings::numDiamonds(), c.paid);
-        EXPECT_EQ(WinFS::CURRENT_DIAMONDS_MULTIPLIER, c.next);
+        EXPECT_EQ(WinFS::CURRENT_DIAMONDS_MULTIPLIER(), c.next);
         EXPECT_TRUE(gc().isSceneChanging);
     }
 }
@@ -301,7 +301,7 @@ TEST_F(WinFSTest, TheDoublerTakesFiftyPlusThirtyPercentToOneHundredTenAndTheItem
     preset("CurFsScore", 150);
     preset("CurFsCollectedScore", 90); // banked: 30 %
     bootWith(Scene().withSettings(R"(, "MAX_FS_DIAMONDS_MULTIPLIER": 5)"));
-    WinFS::CURRENT_DIAMONDS_MULTIPLIER = 3;
+    WinFS::CURRENT_DIAMONDS_MULTIPLIER() = 3;
     advertReady(true);
     ASSERT_TRUE(win(0));
     fill();
@@ -333,7 +333,7 @@ TEST_F(WinFSTest, TheDoublerTakesFiftyPlusThirtyPercentToOneHundredTenAndTheItem
     EXPECT_FALSE(itemLocked("HeroChef"));
     seconds(2.1);
     EXPECT_TRUE(gc().isSceneChanging);
-    EXPECT_EQ(WinFS::CURRENT_DIAMONDS_MULTIPLIER, 3) << "taking the item leaves the offer alone";
+    EXPECT_EQ(WinFS::CURRENT_DIAMONDS_MULTIPLIER(), 3) << "taking the item leaves the offer alone";
 }
 
 TEST_F(WinFSTest, WithoutAnAdvertTheItemIsTakenAtOnceAndTheNextLevelComesTwoSecondsLater) {
