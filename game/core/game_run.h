@@ -22,7 +22,7 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
-    // The running engine's run, made on first use; asserts when no engine exists.
+    // The running engine's run, made on first use (without an engine: a stand-in, see make()).
     static GameRun& current() { return s_current ? *s_current : make(); }
 
 private:
