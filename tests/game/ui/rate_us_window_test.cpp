@@ -154,9 +154,9 @@ TEST_F(RateUsFixture, TheRemoteFirstLevelReplacesTheWindowsOwn) {
     for (const auto& c : cases) {
         fresh();
         write(R"("firstRunLevel": 15)");
-        tb::RemoteConfigManager::rateUsWindowFirstLevel() = c.remote;
         preset("Level", c.wonLevel);
         boot();
+        tb::RemoteConfigManager::rateUsWindowFirstLevel() = c.remote; // a value of this run
         frames(1);
         ASSERT_TRUE(tb::GameController::current()->gameFinished);
         EXPECT_EQ(runUntil([] { return RateUsWindow::IsActive(); }, 4), c.shown)
