@@ -68,10 +68,11 @@ target_link_options(tossbrawl PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library_funcs.json
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
   --preload-file ${CMAKE_SOURCE_DIR}/content@/content
+  --js-library ${CMAKE_SOURCE_DIR}/web/library_tossbrawl.js
   --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
 set_target_properties(tossbrawl PROPERTIES OUTPUT_NAME index SUFFIX .html RUNTIME_OUTPUT_DIRECTORY ${site}
-                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/shell.html")
+                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/web/pre.js;${CMAKE_SOURCE_DIR}/web/shell.html;${CMAKE_SOURCE_DIR}/web/library_tossbrawl.js")
 # The content is packed with the page: a change there links again.
 file(GLOB_RECURSE CONTENT_FILES CONFIGURE_DEPENDS content/*)
 set_property(TARGET tossbrawl APPEND PROPERTY LINK_DEPENDS ${CONTENT_FILES})

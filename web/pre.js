@@ -1,19 +1,22 @@
 // The page's side of the game: URL parameters become the player's command line, the data folder
 // lives in IndexedDB, and window.tossbrawl lets a test read the run's report and files.
 //   ?seed=N  ?autoplay=1&levels=N  ?mute=1  ?devOverlay=1  ?seconds=S  ?frames=N  ?fixedStep=1&dt=S  ?screen=WxH
+//   ?renderScale=S|auto
 //   ?shot=S (the frame at S seconds, as /out/shot.png)  ?stateHash=1 (/out/state_hash.txt)
+//   ?store=set,Level,int,10 (the store tool on the page's data folder instead of the game: saved
+//   progress set up for a test or a measurement)
 //   ?headless=1 (the headless player, no drawing: the whole run inside the page's start, for comparing
 //   a run with the native one)
 (function () {
   var params = new URLSearchParams(location.search);
   var args = ['--content', '/content', '--data-dir', '/data', '--report', '/out/report.json'];
   var flags = { headless: '--headless', autoplay: '--autoplay', mute: '--mute', devOverlay: '--dev-overlay', fixedStep: '--fixed-step' };
-  var values = { seed: '--seed', levels: '--levels', frames: '--frames', screen: '--screen', seconds: '--seconds', dt: '--dt', levelSeconds: '--level-seconds' };
+  var values = { seed: '--seed', levels: '--levels', frames: '--frames', screen: '--screen', seconds: '--seconds', dt: '--dt', levelSeconds: '--level-seconds', renderScale: '--render-scale' };
   Object.keys(flags).forEach(function (k) { if (params.get(k) === '1') args.push(flags[k]); });
   Object.keys(values).forEach(function (k) { if (params.has(k)) args.push(values[k], params.get(k)); });
   if (params.has('shot')) args.push('--screenshot', params.get('shot') + ':/out/shot.png');
   if (params.get('stateHash') === '1') args.push('--state-hash', '/out/state_hash.txt');
-  Module.arguments = args;
+  Module.arguments = params.has('store') ? ['store'].concat(params.get('store').split(','), ['--data-dir', '/data']) : args;
 
   var page = {
     ended: false,
@@ -49,8 +52,8 @@
     page.ended = true;
     Module.persistData();
   };
-  // A headless run has ended when the program's start returns.
-  if (params.get('headless') === '1') Module.postRun = (Module.postRun || []).concat(Module.onRunEnded);
+  // A headless run or the store tool has ended when the program's start returns.
+  if (params.get('headless') === '1' || params.has('store')) Module.postRun = (Module.postRun || []).concat(Module.onRunEnded);
 
   // The data folder comes back from IndexedDB before the game starts; without a usable IndexedDB
   // (private modes, storage switched off) the game plays on a folder in memory, with one message.

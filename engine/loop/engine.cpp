@@ -131,7 +131,15 @@ void Engine::frame(double realSeconds) {
     runHooks(FramePhase::EndOfFrame);
     profile.frameMs = msSince(start);
     profile.intervalMs = realSeconds * 1000.0;
+#ifdef __EMSCRIPTEN__
+    // The browser draws a frame after its callback returns, on threads of its own, and holds the
+    // next callback back until it has: a frame that came late (a display frame missed) shows what
+    // the drawing cost, which the callback's own time misses.
+    const bool late = profile.intervalMs > RenderScale::kBudgetMs * 1.5;
+    renderer.frameTook(late ? profile.intervalMs : profile.frameMs);
+#else
     renderer.frameTook(profile.frameMs);
+#endif
     devOverlay.record(profile, renderer.stats());
 }
 

@@ -1406,7 +1406,9 @@ struct GlBackend::Impl {
         glBindVertexArray(0);
         haveFrame = true;
         if (frame % 120 == 0) dropUnusedTextures();
+#ifndef __EMSCRIPTEN__ // a browser's getError waits for its GPU process to catch up; its console shows WebGL's errors
         if (GLenum e = glGetError(); e != GL_NO_ERROR) log::warning("renderer: GL error 0x%x in a frame", e);
+#endif
     }
 };
 

@@ -139,7 +139,8 @@ test('progress survives a reload: "Level" and "NumDiamonds" come back from Index
 
 test('the same seed and moment as the desktop headless shot shows the same scene', async () => {
   const seconds = 2;
-  const { ctx, page, log } = await open(`?seed=3&fixedStep=1&mute=1&shot=${seconds}&seconds=${seconds + 0.1}`);
+  // The full scene scale, as the headless player draws: the page's automatic one follows the load.
+  const { ctx, page, log } = await open(`?seed=3&fixedStep=1&mute=1&renderScale=1&shot=${seconds}&seconds=${seconds + 0.1}`);
   await ended(page);
   const shot = Buffer.from(await page.evaluate(() => Array.from(window.tossbrawl.file('/out/shot.png'))));
   fs.writeFileSync(path.join(out, 'browser_shot.png'), shot);
@@ -148,9 +149,12 @@ test('the same seed and moment as the desktop headless shot shows the same scene
   const desktop = path.join(out, 'desktop_shot.png');
   // A fresh data directory, as the browser's: a run before this one saved that the hints were shown.
   fs.rmSync(path.join(out, 'desktop-data'), { recursive: true, force: true });
-  execFileSync(process.env.TB_PLAYER, ['--headless', '--seed', '3', '--screen', '1170x2532', '--seconds', String(seconds + 0.1),
+  // The page draws 2 canvas pixels per CSS pixel at most: 780x1688 on this phone.
+  const a = decodePng(shot);
+  assert.deepEqual([a.width, a.height], [780, 1688]);
+  execFileSync(process.env.TB_PLAYER, ['--headless', '--seed', '3', '--screen', `${a.width}x${a.height}`, '--seconds', String(seconds + 0.1),
     '--screenshot', `${seconds}:${desktop}`, '--data-dir', path.join(out, 'desktop-data')], { stdio: 'inherit' });
-  const a = decodePng(shot), b = decodePng(fs.readFileSync(desktop));
+  const b = decodePng(fs.readFileSync(desktop));
   assert.deepEqual([a.width, a.height], [b.width, b.height]);
   // Mean difference per channel, and the share of pixels that differ by more than a few levels.
   let sum = 0, off = 0;
