@@ -88,6 +88,10 @@ test('autoplay of 3 levels: 3 levels ended, sounds counted, no error in the repo
   assert.deepEqual(r.errors, []);
   assert.ok(Object.values(r.sounds).reduce((a, b) => a + b, 0) > 0, 'sounds counted');
   assert.equal(r.audio.output, 'device');
+  // The software renderer misses frames at this size: the automatic scene scale must see that.
+  const sceneScale = r.wall.sceneScales.at(-1).scale;
+  assert.ok(sceneScale < 1, `the scene scale stepped down: ${JSON.stringify(r.wall.sceneScales)}`);
+  figures.sceneScale = sceneScale;
   assert.deepEqual(log.errors, []);
   assert.deepEqual(log.warnings, []);
   await ctx.close();
