@@ -44,11 +44,10 @@ async function inPage(run, again) {
     await go(`store=${words}`);
     await page.waitForFunction(() => window.tossbrawl.syncs > 0);
   };
-  const play = async run => { // as runArgs, in the page's parameters
-    const q = new URLSearchParams({ headless: '1', seed: String(seed) });
-    if (run.autoplay || run.levels) q.set('autoplay', '1');
-    if (run.levels) q.set('levels', String(run.levels));
-    if (run.frames !== undefined) q.set('frames', String(run.frames));
+  const play = async run => { // runArgs as the page's parameters
+    const q = new URLSearchParams({ headless: '1' });
+    const args = runArgs(run);
+    for (let i = 0; i < args.length; i++) q.set(args[i].slice(2), args[i] === '--autoplay' ? '1' : args[++i]);
     await go(q);
     return page.evaluate(() => window.tossbrawl.report());
   };
