@@ -521,6 +521,7 @@ struct GlBackend::Impl {
     ColourTarget smoothTarget;
     bool composed = false; // the last frame was stretched or smoothed
     int finishedIn = -1;   // the framebuffer it was finished in, or -1: the backend's own
+    int windowResolve = -1; // whether the window's framebuffer takes a multisampled resolve; -1: not asked yet
     int outW = 0, outH = 0;
     std::unordered_map<uint64_t, GpuTexture> textures;
     uint64_t frame = 0;
@@ -827,6 +828,30 @@ struct GlBackend::Impl {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.tex);
         t = {};
+    }
+
+    // A multisampled target resolves only into a framebuffer of its own format (RGBA8): a window
+    // without alpha, as a browser's canvas made without it, gets the frame by present()'s copy
+    // (the blit would fail there and leave the window black).
+    bool windowTakesResolve(int framebuffer) {
+        if (framebuffer != 0) return false;
+        if (windowResolve < 0) {
+#ifdef __EMSCRIPTEN__
+            const GLenum colour = GL_BACK;
+#else
+            const GLenum colour = GL_BACK_LEFT;
+#endif
+            const GLenum sizes[4] = {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                     GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE};
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            windowResolve = 1;
+            for (GLenum size : sizes) {
+                GLint bits = 0;
+                glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, colour, size, &bits);
+                if (bits != 8) windowResolve = 0;
+            }
+        }
+        return windowResolve == 1;
     }
 
     // Where the finished frame is, and its size.
@@ -1379,10 +1404,11 @@ struct GlBackend::Impl {
         }
         if (!composed) uiPass(l);
         if (msFbo) {
-            // A full-scale frame is resolved straight into the given framebuffer.
-            if (!composed) finishedIn = framebuffer;
+            // A full-scale frame is resolved straight into the window where the window can take it.
+            const bool intoWindow = !composed && windowTakesResolve(framebuffer);
+            if (intoWindow) finishedIn = framebuffer;
             glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, composed || framebuffer < 0 ? resolveFbo : GLuint(framebuffer));
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, intoWindow ? GLuint(framebuffer) : resolveFbo);
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         if (smooth) {
