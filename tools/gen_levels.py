@@ -3,11 +3,15 @@
 content/generated/levels/LevelsConfig.json, their level data records (one per layout);
 tools/gen_content.py runs it.
 
-`tossbrawl balance --levels 1-24` shows how the autoplayer fares on each layout: its win rate should
-fall gently from about nine in ten on the first level to about one in two on the hardest. The levers
-here are the enemies' catching (canCatchThrownObjects, catchReactTime), the level's throw strengths
+`tossbrawl balance --levels 1-30 --seeds 96` shows how the autoplayer fares on each layout (docs/balance.md
+holds the last table): its win rate should fall gently from over nine in ten on the first levels to
+between one in two and six in ten on level 30, no level under four in ten, neighbours within 15
+points, and no level after the second ending in under 4 s on average. The strongest lever is an
+enemy that catches (canCatchThrownObjects: each costs one win in ten to one in four, more in long
+levels; catchReactTime and its distance soften it a little); then the level's throw strengths
 (throwPowerMultiplierEnemies; giants throw with throwPowerMultiplier, the hero's), the giants' lives,
-rock intervals and distance, and what else is in the way.
+rock intervals and distance, super mode, and what else is in the way. Enemies that cannot catch still
+throw what comes to rest at their feet.
 
 A layout is one template tree (LevelObject at its root) holding the hero, the opponents, the
 throwables and the obstacles of one level; the arena floor and its low walls are in the level scene. Content files cannot nest templates, so the fighter,
@@ -223,12 +227,12 @@ LEVELS.append(layout("Level1", {}, [
     throwables([("Crate", (-1.5, -3)), ("Crate", (1.5, -3)), ("Ball", (0, -2.5)), ("Crate", (2.5, 0))]),
 ]))
 
-# 2. Two enemies; one of them catches and throws back, slowly and softly so the first catch can be
-#    dodged.
-LEVELS.append(layout("Level2", {"throwPowerMultiplierEnemies": 1.2}, [
+# 2. Three enemies that cannot catch yet: each well-aimed throw downs one.
+LEVELS.append(layout("Level2", {"throwPowerMultiplierEnemies": 1.0}, [
     hero(),
     enemy("Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
-    enemy("Enemy2", (2, 0, 4), catchReactTime={"min": 1.0, "max": 1.5}),
+    enemy("Enemy2", (2, 0, 3.5), canCatchThrownObjects=False),
+    enemy("Enemy3", (0, 0, 6.5), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Ball", (2, -3)), ("Crate", (0, -1.5)), ("Barrel", (-3.5, 0)),
                 ("Ball", (3.5, 0)), ("Ball", (0, -3.5))]),
 ]))
@@ -247,29 +251,30 @@ LEVELS.append(layout("Level4", {"throwPowerMultiplierEnemies": 1.3}, [
     hero(),
     enemy_with_helmet("Enemy1", (-2.5, 0, 3), canCatchThrownObjects=False),
     enemy_with_helmet("Enemy2", (2.5, 0, 3), canCatchThrownObjects=False),
-    enemy("Enemy3", (0, 0, 5.5), catchReactTime={"min": 1.4, "max": 2.0}, idleTimeRange={"min": 4, "max": 7}),
+    enemy("Enemy3", (0, 0, 5.5), canCatchThrownObjects=False, idleTimeRange={"min": 4, "max": 7}),
+    enemy("Enemy4", (0, 0, 7), canCatchThrownObjects=False, idleTimeRange={"min": 4, "max": 7}),
     throwables([("Crate", (0, -3)), ("Barrel", (-2, -2)), ("Ball", (2, -2.5)), ("Ball", (0, -1.5))]),
 ]))
 
 # 5. A breakable crate beside the enemies: thrown, it falls apart into pieces to throw.
 LEVELS.append(layout("Level5", {"throwPowerMultiplierEnemies": 1.3}, [
     hero(),
-    enemy("Enemy1", (-2, 0, 3.5), catchReactTime={"min": 1.2, "max": 1.8}),
+    enemy("Enemy1", (-1.5, 0, 6), catchReactTime={"min": 1.4, "max": 2.0}),
     enemy("Enemy2", (2, 0, 3.5), canCatchThrownObjects=False),
     throwables([("BreakableCrate", (0, 2)), ("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Ball", (0, -1))]),
 ]))
 
-# 6. Rolls: enemies that throw hard; swipe to roll out of the way.
-LEVELS.append(layout("Level6", {"useRolls": True, "throwPowerMultiplierEnemies": 1.5}, [
+# 6. Rolls: three enemies that throw back what lands at their feet; swipe to roll out of the way.
+LEVELS.append(layout("Level6", {"useRolls": True, "throwPowerMultiplierEnemies": 1.3}, [
     hero(),
-    enemy("Enemy1", (-3, 0, 4), catchReactTime={"min": 0.9, "max": 1.4}),
-    enemy("Enemy2", (0, 0, 5.5), canCatchThrownObjects=False),
-    enemy("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
+    enemy("Enemy1", (-2.5, 0, 6), canCatchThrownObjects=False),
+    enemy("Enemy2", (2.5, 0, 4.5), canCatchThrownObjects=False),
+    enemy("Enemy3", (0, 0, 7), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4, -1)),
                 ("Barrel", (4, -1)), ("Ball", (0, 1))]),
 ]))
 
-# 7. Three waves running in from the far end; one enemy of the second wave catches.
+# 7. Three waves running in from the far end.
 LEVELS.append(layout("Level7", {"wavesSpawnPointObject": "Level7/SpawnPoint",
                                 "wavesConfig": [
                                     {"waveEnemies": ["Level7/Wave1Enemy1", "Level7/Wave1Enemy2"]},
@@ -279,18 +284,20 @@ LEVELS.append(layout("Level7", {"wavesSpawnPointObject": "Level7/SpawnPoint",
     {"name": "SpawnPoint", "position": [0, 0, 7.5]},
     enemy("Wave1Enemy1", (-2, 0, 3), canCatchThrownObjects=False),
     enemy("Wave1Enemy2", (2, 0, 3), canCatchThrownObjects=False),
-    enemy("Wave2Enemy1", (0, 0, 4.5), catchReactTime={"min": 0.9, "max": 1.4}),
+    enemy("Wave2Enemy1", (0, 0, 6), canCatchThrownObjects=False),
     enemy_with_helmet("Wave3Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False),
     enemy("Wave3Enemy2", (2.5, 0, 4), canCatchThrownObjects=False),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2)), ("Barrel", (-4, 0)),
                 ("Ball", (4, 0)), ("Crate", (0, 0.5))]),
 ]))
 
-# 8. A duel: one ball that keeps its speed off the walls, one opponent that side-steps quickly
+# 8. A duel: one ball that keeps its speed off the walls, two opponents that side-step quickly
 #    but cannot catch it in flight.
-LEVELS.append(layout("Level8", {"throwPowerMultiplierEnemies": 1.3}, [
+LEVELS.append(layout("Level8", {"throwPowerMultiplierEnemies": 2.2}, [
     hero(),
-    enemy("Enemy1", (0, 0, 4), canCatchThrownObjects=False, catchReactTime={"min": 0.3, "max": 0.7},
+    enemy("Enemy1", (-1.5, 0, 4), canCatchThrownObjects=False, catchReactTime={"min": 0.3, "max": 0.7},
+          walkDistanceRange=3),
+    enemy("Enemy2", (1.5, 0, 5), canCatchThrownObjects=False, catchReactTime={"min": 0.3, "max": 0.7},
           walkDistanceRange=3),
     throwables([("DuelBall", (0, -2.5))]),
 ]))
@@ -306,20 +313,21 @@ LEVELS.append(layout("Level9", {"useRolls": True}, [
                 ("Crate", (4.5, -2))]),
 ]))
 
-# 10. The first finale: two waves, helmets, a catcher and rolls.
-LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies": 1.6,
+# 10. The first finale: two waves, helmets and rolls; a catcher comes with the second wave, and bots
+#     running in with it.
+LEVELS.append(layout("Level10", {"useRolls": True, "throwPowerMultiplierEnemies": 1.3,
                                  "wavesSpawnPointObject": "Level10/SpawnPoint",
                                  "wavesConfig": [
                                      {"waveEnemies": ["Level10/Enemy1", "Level10/Enemy2", "Level10/Enemy3"]},
-                                     {"waveEnemies": ["Level10/Enemy4", "Level10/Enemy5"]}]}, [
+                                     {"waveEnemies": ["Level10/Enemy5", "Level10/Bot1", "Level10/Bot2"]}]}, [
     hero(),
     {"name": "SpawnPoint", "position": [0, 0, 7.5]},
     pillar("PillarC", 0, 1.2, 1.2, 0.6, 1.2),
     enemy_with_helmet("Enemy1", (-3, 0, 4), canCatchThrownObjects=False),
-    enemy("Enemy2", (0, 0, 5.5), catchReactTime={"min": 0.6, "max": 1.0}),
+    enemy("Enemy2", (0, 0, 6.5), canCatchThrownObjects=False),
     enemy_with_helmet("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
-    enemy("Enemy4", (-2, 0, 4.5), canCatchThrownObjects=False),
-    enemy("Enemy5", (2, 0, 4.5), canCatchThrownObjects=False),
+    enemy("Enemy5", (2, 0, 6), catchReactTime={"min": 1.6, "max": 2.2}),
+    bot("Bot1", (-2, 0, 4.5)), bot("Bot2", (0, 0, 4)),
     throwables([("Crate", (-2, -3)), ("Crate", (2, -3)), ("Ball", (0, -2.5)), ("Barrel", (-4.5, -1)),
                 ("Barrel", (4.5, -1)), ("BreakableCrate", (-1.5, 3)), ("Ball", (1.5, -0.5))]),
 ]))
@@ -354,10 +362,10 @@ LEVELS.append(layout("Level12", {"throwPowerMultiplierEnemies": 1.8}, [
 
 # 13. Aim mode: each throw slows time and shows the aim line; drag to turn it, release to throw
 #     where it ends. One of the two enemies catches.
-LEVELS.append(layout("Level13", {"useAimMode": True}, [
+LEVELS.append(layout("Level13", {"useAimMode": True, "throwPowerMultiplierEnemies": 2.0}, [
     hero(),
     enemy("Enemy1", (-2.5, 0, 4), canCatchThrownObjects=False, walkDistanceRange=1.5),
-    enemy("Enemy2", (2.5, 0, 4.5), catchReactTime={"min": 0.8, "max": 1.3}, walkDistanceRange=1.5),
+    enemy("Enemy2", (2.5, 0, 4.5), catchReactTime={"min": 0.5, "max": 0.8}, walkDistanceRange=1.5),
     throwables([("Ball", (-1.5, -3)), ("Ball", (1.5, -3)), ("Crate", (0, -2)), ("Barrel", (-3.5, -1)),
                 ("Ball", (3.5, -1))]),
 ]))
@@ -376,16 +384,16 @@ LEVELS.append(layout("Level14", {"throwPowerMultiplierEnemies": 2.0}, [
 ]))
 
 # 15. Columns: the tall ones fade out whenever they stand between the camera and the hero; aim
-#     mode on both axes, super mode and a grow figure, against three quick catchers.
-LEVELS.append(layout("Level15", {"useAimMode": True, "aimAllAxis": True, "throwPowerMultiplierEnemies": 2.5}, [
+#     mode on both axes, super mode and a grow figure, against four quick catchers.
+LEVELS.append(layout("Level15", {"useAimMode": True, "aimAllAxis": True, "throwPowerMultiplierEnemies": 3.0}, [
     hero(hiddenObjectsMat="hideable_see_through"),
     super_mode(),
     *figures([(0, -3)]),
     column("ColumnL", -2.2, -1.5), column("ColumnR", 2.2, -1.5), column("ColumnC", 0, 1.5),
     enemy("Enemy1", (-3, 0, 4.5), catchReactTime={"min": 0.6, "max": 1.0}, walkDistanceRange=1.5),
     enemy("Enemy2", (3, 0, 4.5), catchReactTime={"min": 0.6, "max": 1.0}, walkDistanceRange=1.5),
-    bot("Bot1", (0, 0, 5.5)),
-    enemy("Enemy3", (0, 0, 6.5), catchReactTime={"min": 0.8, "max": 1.3}, walkDistanceRange=1.5),
+    enemy("Enemy4", (0, 0, 5.5), catchReactTime={"min": 0.8, "max": 1.2}, walkDistanceRange=1.5),
+    enemy("Enemy3", (0, 0, 6.5), catchReactTime={"min": 0.5, "max": 0.8}, walkDistanceRange=1.5),
     throwables([("Ball", (-1, -4)), ("Ball", (1, -4)), ("Crate", (-3.5, -3)), ("Crate", (3.5, -3)),
                 ("Barrel", (0, -0.5))]),
 ]))
@@ -403,12 +411,13 @@ LEVELS.append(layout("Level16", {"throwPowerMultiplier": 2.5}, [
     throwables(GIANT_THROWABLES),
 ]))
 
-# 17. A giant that charges straight across the far half, close in; nine lives, and an enemy beside it.
-LEVELS.append(layout("Level17", {"throwPowerMultiplier": 2.5, "throwPowerMultiplierEnemies": 1.4}, [
+# 17. A giant close in that often charges straight across the far half; nine lives, and an enemy
+#     beside it.
+LEVELS.append(layout("Level17", {"throwPowerMultiplier": 2.5, "throwPowerMultiplierEnemies": 1.0}, [
     hero(),
     giant("Level17", (0, 0, 3), {"numMovesToDie": 2, "walkRadius": 2.5,
-                                 "positionsOnCircle": [-80, -40, 0, 40, 80],
-                                 "throwIntervals": {"min": 2.5, "max": 4}}),
+                                 "positionsOnCircle": [-60, 0, 60],
+                                 "throwIntervals": {"min": 3.5, "max": 5}}, giantRunningThroughSceneProb=50),
     giant_rock((1.5, 3, 4)),
     enemy("Enemy1", (-4, 0, 2.5), canCatchThrownObjects=False),
     throwables(GIANT_THROWABLES + [("Ball", (-4.5, -6.5)), ("Ball", (4.5, -6.5)), ("Crate", (0, -4.5))]),
@@ -416,10 +425,10 @@ LEVELS.append(layout("Level17", {"throwPowerMultiplier": 2.5, "throwPowerMultipl
 
 # 18. A giant with bots running around the hero: a downed bot is one more thing to throw, and a
 #     running one is in the way of a dodge. Nine lives.
-LEVELS.append(layout("Level18", {"throwPowerMultiplier": 2.0}, [
+LEVELS.append(layout("Level18", {"throwPowerMultiplier": 2.7}, [
     hero(),
     giant("Level18", (0, 0, 3.5), {"numMovesToDie": 2, "walkRadius": 3, "positionsOnCircle": [-50, 0, 50],
-                                 "throwIntervals": {"min": 2.5, "max": 4}},
+                                 "throwIntervals": {"min": 1.8, "max": 3}},
           giantRunningThroughSceneProb=50),
     giant_rock((1.5, 3, 4)),
     bot("Bot1", (-3, 0, 2)), bot("Bot2", (3, 0, 2)),
@@ -430,7 +439,7 @@ LEVELS.append(layout("Level18", {"throwPowerMultiplier": 2.0}, [
 LEVELS.append(layout("Level19", {"throwPowerMultiplier": 2.5}, [
     hero(),
     giant("Level19", (0, 0, 3), {"numMovesToDie": 3, "walkRadius": 2, "positionsOnCircle": [-70, -20, 20, 70],
-                                   "throwIntervals": {"min": 1.5, "max": 3}},
+                                   "throwIntervals": {"min": 2, "max": 3.5}},
           useGroinHitAnim=True, giantRunningThroughSceneProb=30),
     giant_rock((1.5, 3, 3.5)),
     bot("Bot1", (-3, 0, 2)), bot("Bot2", (3, 0, 2)),
@@ -484,7 +493,7 @@ LEVELS.append(layout("Level20", {"throwPowerMultiplier": 3.0}, [
     hero(),
     ice_finisher("Level20", giant("Level20", (0, 0, 3), {"numHitsToMove": 3, "numMovesToDie": 2, "walkRadius": 2,
                                                          "positionsOnCircle": [-70, -20, 20, 70],
-                                                         "throwIntervals": {"min": 1.5, "max": 3}},
+                                                         "throwIntervals": {"min": 2, "max": 3.5}},
                                   giantRunningThroughSceneProb=50)),
     giant_rock((1.5, 3, 3.5)),
     ice_breaker(),
@@ -495,7 +504,7 @@ LEVELS.append(layout("Level20", {"throwPowerMultiplier": 3.0}, [
 # From here on the layouts combine what the levels above taught.
 
 # 21. Waves through a wood yard: cut a tree, raise a wall, hold out against three waves.
-LEVELS.append(layout("Level21", {"throwPowerMultiplierEnemies": 2.5, "wavesSpawnPointObject": "Level21/SpawnPoint",
+LEVELS.append(layout("Level21", {"throwPowerMultiplierEnemies": 2.0, "wavesSpawnPointObject": "Level21/SpawnPoint",
                                  "wavesConfig": [
                                      {"waveEnemies": ["Level21/Wave1Enemy1", "Level21/Wave1Enemy2"]},
                                      {"waveEnemies": ["Level21/Wave2Enemy1", "Level21/Wave2Enemy2"]},
@@ -539,7 +548,7 @@ LEVELS.append(layout("Level23", {"useAimMode": True, "throwPowerMultiplierEnemie
 ]))
 
 # 24. The cannon holds the line: build it from the trees' wood while two waves come on.
-LEVELS.append(layout("Level24", {"throwPowerMultiplierEnemies": 2.0,
+LEVELS.append(layout("Level24", {"throwPowerMultiplierEnemies": 1.7,
                                  "wavesSpawnPointObject": "Level24/SpawnPoint",
                                  "wavesConfig": [
                                      {"waveEnemies": ["Level24/Enemy1", "Level24/Enemy2"]},
@@ -550,21 +559,20 @@ LEVELS.append(layout("Level24", {"throwPowerMultiplierEnemies": 2.0,
     cannon_tower("Level24", "CannonTower", (0, 0, -6.9)),
     enemy("Enemy1", (-2, 0, 4.5), catchReactTime={"min": 0.7, "max": 1.1}, idleTimeRange={"min": 2, "max": 4}),
     enemy("Enemy2", (2, 0, 5), catchReactTime={"min": 0.6, "max": 1.0}, idleTimeRange={"min": 2, "max": 4}),
-    enemy_with_helmet("Enemy3", (-2.5, 0, 4), catchReactTime={"min": 0.7, "max": 1.1}),
+    enemy_with_helmet("Enemy3", (-2.5, 0, 4), canCatchThrownObjects=False),
     enemy("Enemy4", (2.5, 0, 4), catchReactTime={"min": 0.6, "max": 1.0}),
     throwables([("Crate", (-1.5, -3)), ("Ball", (1.5, -3)), ("Barrel", (0, -1.5)), ("Ball", (-4.5, 0))]),
 ]))
 
-# 25. A fatality level: a giant close in that throws hard, grow figures that hide from its rocks, super
-#     mode and rolls; the last hit leaves it dizzy for the ice finisher.
+# 25. A fatality level: a giant close in that throws hard, grow figures that hide from its rocks and
+#     rolls; the last hit leaves it dizzy for the ice finisher.
 LEVELS.append(layout("Level25", {"useRolls": True, "throwPowerMultiplier": 2.5}, [
     hero(),
-    super_mode(),
     *figures([(-3.5, -3.5), (3.5, -3.5), (0, -1.5)]),
     ice_finisher("Level25", giant("Level25", (0, 0, 3.5), {"numHitsToMove": 3, "numMovesToDie": 2, "walkRadius": 2.5,
                                                          "positionsOnCircle": [-60, -20, 20, 60],
-                                                         "throwIntervals": {"min": 3.5, "max": 6},
-                                                         "throwObjsPowerMul": 1.3},
+                                                         "throwIntervals": {"min": 2.5, "max": 4.5},
+                                                         "throwObjsPowerMul": 1.6},
                                   giantRunningThroughSceneProb=50)),
     giant_rock((1.5, 3, 4)),
     ice_breaker(),
@@ -585,7 +593,7 @@ LEVELS.append(layout("Level26", {"useRolls": True, "throwPowerMultiplierEnemies"
 ]))
 
 # 27. Aim on both axes between columns, with waves and a bot in the way.
-LEVELS.append(layout("Level27", {"useAimMode": True, "aimAllAxis": True, "throwPowerMultiplierEnemies": 1.8,
+LEVELS.append(layout("Level27", {"useAimMode": True, "aimAllAxis": True, "throwPowerMultiplierEnemies": 1.65,
                                  "wavesSpawnPointObject": "Level27/SpawnPoint",
                                  "wavesConfig": [
                                      {"waveEnemies": ["Level27/Enemy1", "Level27/Enemy2"]},
@@ -598,14 +606,14 @@ LEVELS.append(layout("Level27", {"useAimMode": True, "aimAllAxis": True, "throwP
           idleTimeRange={"min": 2, "max": 4}),
     enemy("Enemy2", (3, 0, 4.5), catchReactTime={"min": 0.6, "max": 1.0}, walkDistanceRange=1.5,
           idleTimeRange={"min": 2, "max": 4}),
-    enemy("Enemy3", (-2, 0, 5), catchReactTime={"min": 0.7, "max": 1.1}),
+    enemy("Enemy3", (-2, 0, 5), canCatchThrownObjects=False),
     enemy_with_helmet("Enemy4", (2, 0, 5), canCatchThrownObjects=False),
     throwables([("Ball", (-1, -4)), ("Ball", (1, -4)), ("Crate", (-3.5, -3)), ("Crate", (3.5, -3)),
                 ("Barrel", (0, -0.5)), ("BreakableCrate", (0, 1.5))]),
 ]))
 
 # 28. The fort: trees, a cannon and walls to build, bots running in and enemies that catch.
-LEVELS.append(layout("Level28", {"throwPowerMultiplierEnemies": 2.1}, [
+LEVELS.append(layout("Level28", {"throwPowerMultiplierEnemies": 2.6}, [
     hero(),
     tree("Tree1", -3.8, -3.2), tree("Tree2", 3.8, -3.2, 40), tree("Tree3", -4.2, 1.2, 75),
     cannon_tower("Level28", "CannonTower", (0, 0, -6.9)),
@@ -621,7 +629,7 @@ LEVELS.append(layout("Level28", {"throwPowerMultiplierEnemies": 2.1}, [
 
 # 29. The last stand: three waves of helmeted, hard-throwing enemies; super mode, a grow figure,
 #     breakable crates and rolls.
-LEVELS.append(layout("Level29", {"useRolls": True, "throwPowerMultiplierEnemies": 2.5,
+LEVELS.append(layout("Level29", {"useRolls": True, "throwPowerMultiplierEnemies": 3.0,
                                  "wavesSpawnPointObject": "Level29/SpawnPoint",
                                  "wavesConfig": [
                                      {"waveEnemies": ["Level29/Enemy1", "Level29/Enemy2", "Level29/Enemy3"]},
@@ -631,9 +639,9 @@ LEVELS.append(layout("Level29", {"useRolls": True, "throwPowerMultiplierEnemies"
     super_mode(),
     *figures([(0, -3.5)]),
     {"name": "SpawnPoint", "position": [0, 0, 7.5]},
-    enemy_with_helmet("Enemy1", (-3, 0, 4), canCatchThrownObjects=False),
+    enemy_with_helmet("Enemy1", (-3, 0, 4), catchReactTime={"min": 0.7, "max": 1.1}),
     enemy("Enemy2", (0, 0, 5.5), catchReactTime={"min": 0.6, "max": 1.0}),
-    enemy_with_helmet("Enemy3", (3, 0, 4), canCatchThrownObjects=False),
+    enemy_with_helmet("Enemy3", (3, 0, 4), catchReactTime={"min": 0.7, "max": 1.1}),
     enemy("Enemy4", (-2, 0, 4.5), canCatchThrownObjects=False),
     enemy_with_helmet("Enemy5", (2, 0, 4.5), catchReactTime={"min": 0.7, "max": 1.1}),
     enemy("Enemy6", (-2.5, 0, 5), catchReactTime={"min": 0.6, "max": 1.0}, idleTimeRange={"min": 2, "max": 4}),
@@ -645,16 +653,16 @@ LEVELS.append(layout("Level29", {"useRolls": True, "throwPowerMultiplierEnemies"
 
 # 30. The giant's yard, a fatality level: trees and walls against its hard rocks from close in,
 #     breakable crates, super mode and rolls; twelve lives, and the ice finisher at the end.
-LEVELS.append(layout("Level30", {"useRolls": True, "throwPowerMultiplier": 2.5}, [
+LEVELS.append(layout("Level30", {"useRolls": True, "throwPowerMultiplier": 3.0}, [
     hero(),
     super_mode(),
     tree("Tree1", -4, -4.5), tree("Tree2", 4, -4.5, 30),
     shield("Shield1", -2.5, -1.5, 10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
     shield("Shield2", 2.5, -1.5, -10, useActivationAnimFromHeroBack=True, numWoodsToActivate=1, lifes=2),
-    ice_finisher("Level30", giant("Level30", (0, 0, 3.5), {"numHitsToMove": 3, "numMovesToDie": 3, "walkRadius": 2,
+    ice_finisher("Level30", giant("Level30", (0, 0, 3.5), {"numHitsToMove": 3, "numMovesToDie": 4, "walkRadius": 2,
                                                            "positionsOnCircle": [-70, -20, 20, 70],
-                                                           "throwIntervals": {"min": 3.5, "max": 6},
-                                                           "throwObjsPowerMul": 1.3},
+                                                           "throwIntervals": {"min": 2, "max": 3.5},
+                                                           "throwObjsPowerMul": 1.6},
                                   useGroinHitAnim=True, giantRunningThroughSceneProb=30)),
     giant_rock((1.5, 3, 3.5)),
     ice_breaker(),
