@@ -239,6 +239,8 @@ bool Autoplayer::tapOutcomeButton(eng::Engine& e) {
     if (FatalityUI* f = FatalityUI::current(); f && f->isActive && !f->isClosing && f->yesBtn &&
                                                f->yesBtn->interactable && APIManager::IsRewardedAdReady())
         names.push_back(f->yesBtn->object()->name);
+    // An item a reward screen offers is taken when it costs no advert, as a free gift is.
+    if (!APIManager::IsRewardedAdReady()) names.push_back("UseBtn");
     names.insert(names.end(), plainPathButtons().begin(), plainPathButtons().end());
     for (const std::string& name : names) {
         Vec2 centre;

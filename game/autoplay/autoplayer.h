@@ -4,7 +4,8 @@
 // to start, a held finger on the joystick to walk the hero to the nearest free throwable, a quick
 // swipe to roll out of the way of a throw when the level allows rolls, a fresh touch dragged
 // sideways to aim a throw on aim-mode levels, walks to grow figures, and taps on the plain path
-// of the outcome screens (next, no thanks, restart). It never changes game state itself.
+// of the outcome screens (next, no thanks, restart; an item or a gift that costs no advert is
+// taken). It never changes game state itself.
 #include "engine/math/vec.h"
 #include "engine/scene/object.h"
 #include "engine/core/json_fwd.h"

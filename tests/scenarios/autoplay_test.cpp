@@ -1,6 +1,7 @@
 // The built-in player in the headless player: the first shipped level played to its end on many
-// seeds, the report lists each level, a scripted tap-and-drag walks the hero, and the built-in
-// player walks round the cannon tower from a wedge and round a raised shield.
+// seeds, the report lists each level, a scripted tap-and-drag walks the hero, the built-in player
+// takes a reward item only when it is free, and walks round the cannon tower from a wedge and round
+// a raised shield.
 #include "../support/player_process.h"
 #include "../support/shipped_level.h"
 #include "../support/temp_content.h"
@@ -16,6 +17,7 @@
 #include "game/opponents/bot.h"
 #include "game/opponents/enemy.h"
 #include "game/settings/game_settings.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -61,6 +63,34 @@ TEST(AutoplayScenario, StopsAfterTheGivenNumberOfLevels) {
         ended += l["result"].is_null() ? 0 : 1;
     EXPECT_EQ(ended, 3) << r["levels"].dump();
     EXPECT_EQ(r["levels"].back()["result"].is_null(), false) << "no level is left running";
+}
+
+// The first win completes the level complete screen's item: the built-in player takes it when that
+// costs no advert, and gives it up rather than watch one.
+TEST(AutoplayScenario, TakesAnItemTheRewardScreenCompletesOnlyWhenNoAdvertIsReady) {
+    const struct {
+        bool advertsServed;
+        const char* tapped;
+        bool owned;
+    } cases[] = {{false, "UseBtn", true}, {true, "LoseItBtn", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advertsServed);
+        TempContent dir;
+        const std::string data = dir.path() + "/data";
+        const std::string dd = " --data-dir '" + data + "'";
+        runPlayer("store set CurLCSItem string item10" + dd);
+        runPlayer("store set CurLCSScore int 299" + dd);
+        std::ofstream(data + "/services.json") << R"({"ads.rewarded.fill": )" << (c.advertsServed ? "true" : "false")
+                                               << "}";
+        const std::string report = dir.path() + "/r.json";
+        run("--headless --autoplay --levels 2 --seed 1" + dd + " --report '" + report + "'");
+        auto r = nlohmann::json::parse(std::ifstream(report));
+        ASSERT_EQ(r["levels"][0]["result"], "win") << r["levels"].dump();
+        const auto& taps = r["autoplay"]["buttons"];
+        EXPECT_TRUE(std::find(taps.begin(), taps.end(), c.tapped) != taps.end()) << taps.dump();
+        const std::string owned = r["store"].value("ShopUnlockedSlots", "");
+        EXPECT_EQ(owned.find("item10") != std::string::npos, c.owned) << owned;
+    }
 }
 
 TEST(AutoplayScenario, ALevelThatRunsOutTheLevelLimitStopsTheRunThere) {
