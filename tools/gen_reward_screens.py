@@ -114,7 +114,8 @@ def level_complete_screen2():
         obj("Burst", [rect((1000, 1000), (0, 260)), image("#FFF3C488", "Star")])])
     coins = obj("FlyMoneyCont", [stretch()], [
         obj("Coin%d" % (i + 1), [rect((90, 90)), image("#5CE1FF", "Icon", icon="Gem")]) for i in range(8)])
-    screen = {"type": "LevelCompleteScreen2", "moneyMultipliers": "2, 3, 5", "moneyMultipliersChangeDelay": 2,
+    # The advert multiplies one win's diamonds: at most three wins' more.
+    screen = {"type": "LevelCompleteScreen2", "moneyMultipliers": "2, 3, 4", "moneyMultipliersChangeDelay": 2,
               "nextBtnShowDelay": 1.5}
     level_items = sorted(LEVEL_LOCKS, key=LEVEL_LOCKS.get)
     return obj("LevelCompleteScreen2", [stretch(), image("#0B1E3DE6", touches=True), screen],
@@ -228,8 +229,9 @@ def gift_window():
         obj("Label", [rect((560, 120)), text("PICK UP", 76, "#FFFFFF")])])
     coins = obj("FlyMoneyCont", [stretch()], [
         obj("Coin%d" % (i + 1), [rect((90, 90)), image("#5CE1FF", "Icon", icon="Gem")]) for i in range(7)])
-    window = {"type": "GiftWindow", "freeGiftsItems": ", ".join(FREE_GIFTS), "itemGiftProbability": 50,
-              "giftMoneyRange": {"min": 50, "max": 150}, "notThanksBtnApearDelay": 3}
+    # A paid gift costs an advert: at most about three wins' diamonds, a skin now and then.
+    window = {"type": "GiftWindow", "freeGiftsItems": ", ".join(FREE_GIFTS), "itemGiftProbability": 25,
+              "giftMoneyRange": {"min": 60, "max": 121}, "notThanksBtnApearDelay": 3}
     return obj("GiftWindow", [stretch(), image("#0B1E3DE6", touches=True), window],
                [title, gift, get, free, no, pick, coins])
 

@@ -22,9 +22,13 @@ ENEMY_AVATARS = ["enemy_default", "enemy_pirate", "enemy_viking", "enemy_robot",
 
 # Slot settings by item name: lock level, adverts to open (such a slot is owned but unusable until
 # they are watched).
-LEVEL_LOCKS = {"item5": 5, "item9": 10, "enemy4": 8, "hat5": 7, "bgitem7": 12}
+LEVEL_LOCKS = {"item5": 5, "item9": 10, "enemy4": 15, "hat5": 20, "bgitem7": 25}
 ADVERT_LOCKS = {"item6": 3, "enemy6": 2, "hat6": 3, "floatitem5": 2}
 DEFAULTS = ["hat1", "bgitem1", "floatitem1"]
+# Diamonds: the random unlock's price ladder (the last price repeats), and what the diamonds-for-an-
+# advert button pays: worth about two and a half wins, so playing stays the way to earn.
+UNLOCK_PRICES = [150, 200, 250, 250, 300]
+ADVERT_DIAMONDS = 100
 # Owned from the start but not in use: until the player picks a skin, the fighters keep the look
 # their level gives them (a skin bought first is put on at once).
 OWNED = ["item1", "enemy1"]
@@ -394,7 +398,8 @@ def shop_canvas():
                                    "startColor2": "#FFFFFF", "bursts": [{"time": 0, "count": 30}],
                                    "shape": "Sphere", "radius": 0.2, "particleShape": "Star"}])
     shop = obj("Shop", [stretch(), image("#1E2A4A", "Rectangle", True),
-                        {"type": "Shop", "defaultUnlockedItems": DEFAULTS,
+                        {"type": "Shop", "defaultUnlockedItems": DEFAULTS, "unlockPrices": UNLOCK_PRICES,
+                         "numAddRewardAdMoney": ADVERT_DIAMONDS,
                          "primaryStore": "ShopCanvas/Shop/MainCont/Pages/HeroStore"}],
                [main, effect])
     return obj("ShopCanvas", [{"type": "Canvas", "sortingOrder": 10, "referenceResolution": [1080, 1920],

@@ -24,7 +24,7 @@ TEST(ItemProgressScenario, TwoWinsArePaidCountedAndLeftThroughBothPhases) {
     if (r["levels"][2]["result"] == "lose") expected.push_back("NoThanksBtn");
     EXPECT_EQ(r["autoplay"]["buttons"], expected);
     const auto& store = r["store"];
-    EXPECT_GE(store["NumDiamonds"].get<int>(), 2 * 15) << "both wins paid";
+    EXPECT_GE(store["NumDiamonds"].get<int>(), 2 * 30) << "both wins paid";
     EXPECT_GT(store["CurFsScore"].get<int>(), 0);
     EXPECT_FALSE(store["CurFsItem"].get<std::string>().empty());
 }
