@@ -153,7 +153,7 @@ def main():
                                           values["settings"]["LEVELS_NUM_DIAMONDS"]["max"], values["advert"],
                                           values["advert"] / per_win))
     print("Random unlock prices: %s." % ", ".join(str(p) for p in prices))
-    print("Longest wait for something new: %d wins (%d wins since the last at the end)." %
+    print("Longest wait for something new: %d wins; the last came %d win(s) before the end." %
           (max(gaps), args.wins - got_at[-1]))
     print()
     print("| wins | levels played | diamonds earned | skins bought | diamonds left | skins won |")
