@@ -360,13 +360,13 @@ def shop_canvas():
         button("UnlockByMoneyBtn", (460, BUTTON_H), (-250, BUTTONS_Y), "#4CB944", [
             obj("Label", [rect((420, 70), (0, 40)), text("UNLOCK RANDOM", 38)]),
             obj("Gem", [rect((60, 60), (-50, -36)), image("#7FE7FF", "Icon", icon="Gem")]),
-            obj("PriceTF", [rect((160, 70), (40, -36)), text("150", 52)]),
+            obj("PriceTF", [rect((160, 70), (40, -36)), text(str(UNLOCK_PRICES[0]), 52)]),
             obj("Inactive", [stretch(), image("#1A2340C0", "RoundedRectangle", cornerRadius=40)]),
         ], anchor=BOTTOM),
         button("UnlockByRewardedAd", (460, BUTTON_H), (250, BUTTONS_Y), "#8E4FD6", [
             obj("Icon", [rect((80, 80), (-140, 0)), image("#5B2C99", "Icon", icon="Advert")]),
             obj("Label", [rect((300, 70), (40, 36)), text("FREE GEMS", 38)]),
-            obj("Amount", [rect((300, 70), (40, -36)), text("+150", 50, "#7FE7FF")]),
+            obj("Amount", [rect((300, 70), (40, -36)), text("+%d" % ADVERT_DIAMONDS, 50, "#7FE7FF")]),
         ], anchor=BOTTOM),
         button("WatchAdsToUnlockBtn", (620, BUTTON_H), (0, BUTTONS_Y), "#F2A531", [
             obj("Icon", [rect((80, 80), (-230, 0)), image("#B0711A", "Icon", icon="Advert")]),
