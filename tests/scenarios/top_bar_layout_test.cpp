@@ -41,7 +41,7 @@ eng::SceneObject* meter(eng::World& world) {
 TEST_P(TopBarLayout, NoTwoElementsOverlap) {
     const PhoneScreen screen = GetParam();
     ShippedLevel level;
-    ASSERT_TRUE(loadOnPhone(level, screen, 25));
+    ASSERT_TRUE(loadOnPhone(level, screen, 30));
     level.seconds(0.2);
 
     // Each element with the parts that draw it (the level text lies on its plate).
