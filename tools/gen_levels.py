@@ -652,7 +652,7 @@ LEVELS.append(layout("Level29", {"useRolls": True, "throwPowerMultiplierEnemies"
 ]))
 
 # 30. The giant's yard, a fatality level: trees and walls against its hard rocks from close in,
-#     breakable crates, super mode and rolls; twelve lives, and the ice finisher at the end.
+#     breakable crates, super mode and rolls; fifteen lives, and the ice finisher at the end.
 LEVELS.append(layout("Level30", {"useRolls": True, "throwPowerMultiplier": 3.0}, [
     hero(),
     super_mode(),
