@@ -95,7 +95,7 @@ shot() {
 
 for size in "${sizes[@]}"; do
     shot "$size" "" "" "--seconds 1.2" 1.0:level_start
-    shot "$size" "Level=25" "" "--autoplay --levels 1 --seed 5" 4.5:play_hud
+    shot "$size" "Level=30" "" "--autoplay --levels 1 --seed 5" 4.5:play_hud
     shot "$size" "" "" "--content $work/content --autoplay --levels 2 --level-seconds 20 --seed 2" E+4.5:win_screen
     shot "$size" "" "" "--autoplay --levels 2 --seed 2" E+4.35:level_complete
     shot "$size" "" "" "--scene LevelMultiplier --autoplay --levels 2 --seed 2" E+6.35:level_complete_multiplier
