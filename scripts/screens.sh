@@ -105,7 +105,7 @@ for size in "${sizes[@]}"; do
         E+2.75:gift_window
     shot "$size" "Level=5 ElapsedSublevelLastGiftWindow=4" "" "--autoplay --levels 2 --seed 4" E+4.35:gift_window_free_opened
     shot "$size" "Level=5" "" "--autoplay --levels 2 --seed 15" E-1.05:revive
-    shot "$size" "Level=5" "$no_rewarded" "--autoplay --levels 2 --seed 2" E+1.12:fail
+    shot "$size" "Level=5" "$no_rewarded" "--autoplay --levels 2 --seed 7" E+1.12:fail
     shot "$size" "Level=25" "$no_rewarded" "--autoplay --levels 1 --seed 5" E-0.28:fatality_offer
     shot "$size" "Level=15" "" "--content $work/content_rate --autoplay --levels 2 --seed 2" E+5.0:rate_us
     shot "$size" "" "" "--script $work/shop.json --seconds 10.5" 2.5:shop_heroes 4.0:shop_enemies 5.5:shop_hats \
