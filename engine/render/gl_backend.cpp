@@ -514,6 +514,7 @@ struct GlBackend::Impl {
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     GLuint resolveFbo = 0, resolveColor = 0, resolveDepth = 0;
     int fbW = 0, fbH = 0, fbSamples = 0;
+    int maxSamples = 1; // the context's limit, asked once at start (a browser's query waits on its GPU process)
     // The screen-sized frame the scene is stretched into when it is drawn smaller or filtered; the
     // interface is drawn on it. Otherwise the scene target is the frame.
     ColourTarget frameTarget;
@@ -600,6 +601,9 @@ struct GlBackend::Impl {
     }
 
     bool init(std::string& error) {
+        GLint limit = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &limit);
+        maxSamples = std::max(1, int(limit));
         for (int i = 0; i < 2 && (i == 0 || meshProgs[0]); ++i)
             meshProgs[i] = link(kMeshVS, std::string(kMeshInputsFS) + kShadowFilters[i] + kMeshMainFS, error);
         depthProg = meshProgs[1] ? link(kDepthVS, kDepthFS, error) : 0;
@@ -764,9 +768,7 @@ struct GlBackend::Impl {
         // renderer more per caster triangle (it spans more of its tiles) and sharpens nothing.
         const int shadow = std::clamp(int(std::bit_floor(unsigned(2 * std::min(w, h)))), 512, 2048);
         if (shadow != shadowSize) sizeShadowMap(shadow);
-        GLint maxSamples = 1;
-        glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-        samples = std::clamp(samples, 1, int(maxSamples));
+        samples = std::clamp(samples, 1, maxSamples);
         if (w == fbW && h == fbH && samples == fbSamples && resolveFbo) return true;
         releaseTarget();
         fbW = w;
