@@ -11,20 +11,6 @@ const PhysicMaterial& PhysicMaterial::defaults() {
     return m;
 }
 
-float PhysicMaterial::combine(float a, PhysicMaterialCombine ma, float b, PhysicMaterialCombine mb) {
-    switch (std::max(ma, mb)) {
-    case PhysicMaterialCombine::Average:
-        return (a + b) * 0.5f;
-    case PhysicMaterialCombine::Minimum:
-        return std::min(a, b);
-    case PhysicMaterialCombine::Multiply:
-        return a * b;
-    case PhysicMaterialCombine::Maximum:
-        return std::max(a, b);
-    }
-    return a;
-}
-
 std::shared_ptr<PhysicMaterial> PhysicMaterial::loadAsset(const Json& j, LoadContext& ctx) {
     if (!j.is_object()) {
         ctx.error("expected a physic material object");

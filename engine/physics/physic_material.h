@@ -5,6 +5,7 @@
 // Colliders share the asset; code may also build one at run time and hand it to colliders.
 #include "engine/content/field_codecs.h"
 #include "engine/physics/physics_types.h"
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,20 @@ struct PhysicMaterial {
 
     // The material of colliders that have none.
     static const PhysicMaterial& defaults();
-    static float combine(float a, PhysicMaterialCombine ma, float b, PhysicMaterialCombine mb);
+    // Inline: the simulation asks it for every new contact point.
+    static float combine(float a, PhysicMaterialCombine ma, float b, PhysicMaterialCombine mb) {
+        switch (std::max(ma, mb)) {
+        case PhysicMaterialCombine::Average:
+            return (a + b) * 0.5f;
+        case PhysicMaterialCombine::Minimum:
+            return std::min(a, b);
+        case PhysicMaterialCombine::Multiply:
+            return a * b;
+        case PhysicMaterialCombine::Maximum:
+            return std::max(a, b);
+        }
+        return a;
+    }
 };
 
 } // namespace eng

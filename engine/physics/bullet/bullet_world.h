@@ -12,6 +12,7 @@
 // The files: world.cpp (the world, structure sync and the step), colliders.cpp (shapes and
 // placement), bodies.cpp (bodies and Rigidbody's simulation side), joints.cpp, contacts.cpp
 // (contact pairs and message delivery), queries.cpp (rays, overlaps, sweeps, controller moves).
+#include "engine/physics/bullet/pair_table.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/physics_internal.h"
@@ -127,7 +128,8 @@ struct BodyActor : Actor {
     void objectPose(Vec3& p, Quat& r) const {
         const btTransform& t = body->getWorldTransform();
         r = fromBt(t.getRotation());
-        p = fromBt(t.getOrigin()) - r * com;
+        p = fromBt(t.getOrigin());
+        if (com != Vec3::zero()) p -= r * com; // r * zero is +0, which leaves the origin as it is
     }
     btTransform bodyPoseFor(Vec3 objPos, Quat objRot) const { return bt(objPos + objRot * com, objRot); }
 };
@@ -210,14 +212,6 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-struct PairRecord {
-    uint64_t lo = 0, hi = 0;
-    Ref<Collider> a, b; // a has the lower serial
-    bool trigger = false;
-    bool operator<(const PairRecord& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
-    bool sameKey(const PairRecord& o) const { return lo == o.lo && hi == o.hi; }
-};
-
 enum class EventType { CollisionEnter, CollisionExit, TriggerEnter, TriggerExit };
 struct PhysicsEvent {
     EventType type;
@@ -226,6 +220,8 @@ struct PhysicsEvent {
     Vec3 velA, velB;
     std::vector<ContactPoint> contacts; // as seen from a
 };
+
+using PairKey = std::pair<uint64_t, uint64_t>; // the colliders' serials, lower first
 
 // A manifold (or, for compounds, one point of it) found touching after a step.
 struct TouchRecord {
@@ -274,9 +270,9 @@ struct PhysicsWorld::Impl {
     uint64_t steps = 0;
 
     std::vector<std::unique_ptr<btCollisionShape>> retired; // freed once no Bullet object uses them
-    std::vector<PairRecord> pairs;                          // touching after the last step, sorted
-    std::vector<PairRecord> nextPairs;
-    std::vector<TouchRecord> touches, touchScratch; // this step's touches, and room to sort them
+    PairTable pairs;                                          // touching after the last step
+    std::vector<TouchRecord> entering, touchScratch;          // this step's touches of new pairs, and room to sort them
+    std::vector<std::pair<PairKey, PhysicsEvent>> leaving;   // this step's exits, to be sorted
     std::vector<PhysicsEvent> events;
 
     // --- structure ---
@@ -306,6 +302,7 @@ struct PhysicsWorld::Impl {
     void checkScalesAndLayers();
     void prestep(float dt);
     void writeBack();
+    void readBack(BodyActor* b);
     void sortWriteOrder();
     void collectContacts();
     void deliver();

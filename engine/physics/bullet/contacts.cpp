@@ -93,8 +93,12 @@ static void sortByPair(std::vector<TouchRecord>& touches, std::vector<TouchRecor
     }
 }
 
+// Each touch of a pair that touched before only marks it seen; the touches of new pairs are sorted
+// (few but on the steps where much lands at once) and open their pairs. The step's enter and exit
+// messages are queued in the order of the pairs' serials, as a diff of two sorted lists gives them.
 void PhysicsWorld::Impl::collectContacts() {
-    touches.clear();
+    const uint64_t stamp = steps + 1;
+    entering.clear();
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -112,90 +116,88 @@ void PhysicsWorld::Impl::collectContacts() {
             ColliderEntry* e1 = entryOf(a1, pt.m_index1);
             if (!e0 || !e1 || e0 == e1) continue;
             bool aIs0 = e0->serial < e1->serial;
-            TouchRecord r{aIs0 ? e0->serial : e1->serial,
-                          aIs0 ? e1->serial : e0->serial,
-                          aIs0 ? e0 : e1,
-                          aIs0 ? e1 : e0,
-                          m,
-                          perPoint ? p : -1,
-                          aIs0,
-                          trigger};
-            touches.push_back(r);
+            uint64_t lo = aIs0 ? e0->serial : e1->serial;
+            uint64_t hi = aIs0 ? e1->serial : e0->serial;
+            if (PairRecord* known = pairs.find(lo, hi))
+                known->seen = stamp;
+            else
+                entering.push_back({lo, hi, aIs0 ? e0 : e1, aIs0 ? e1 : e0, m, perPoint ? p : -1, aIs0, trigger});
             if (!perPoint) break;
         }
     }
-    sortByPair(touches, touchScratch);
 
-    nextPairs.clear();
-    size_t pi = 0;
-    auto exitFor = [&](const PairRecord& old) {
+    leaving.clear();
+    for (size_t i = pairs.size(); i-- > 0;) {
+        const PairRecord& old = pairs.records()[i];
+        if (old.seen == stamp) continue;
+        // A collider that left the simulation takes its pairs with it, silently.
         Collider* a = old.a.get();
         Collider* b = old.b.get();
-        // A collider that left the simulation takes its pairs with it, silently.
         ColliderEntry* ea = a ? Access::entry(a) : nullptr;
         ColliderEntry* eb = b ? Access::entry(b) : nullptr;
-        if (!ea || !eb) return;
-        PhysicsEvent ev;
-        ev.type = old.trigger ? EventType::TriggerExit : EventType::CollisionExit;
-        ev.a = old.a;
-        ev.b = old.b;
-        ev.bodyA = ea->body ? ea->body->rb : nullptr;
-        ev.bodyB = eb->body ? eb->body->rb : nullptr;
-        events.push_back(std::move(ev));
-    };
-    for (size_t i = 0; i < touches.size();) {
+        if (ea && eb) {
+            PhysicsEvent ev;
+            ev.type = old.trigger ? EventType::TriggerExit : EventType::CollisionExit;
+            ev.a = old.a;
+            ev.b = old.b;
+            ev.bodyA = ea->body ? ea->body->rb : nullptr;
+            ev.bodyB = eb->body ? eb->body->rb : nullptr;
+            leaving.emplace_back(PairKey{old.lo, old.hi}, std::move(ev));
+        }
+        pairs.erase(i);
+    }
+    std::sort(leaving.begin(), leaving.end(), [](auto& x, auto& y) { return x.first < y.first; });
+
+    sortByPair(entering, touchScratch);
+    size_t li = 0;
+    for (size_t i = 0; i < entering.size();) {
         size_t j = i + 1;
-        while (j < touches.size() && touches[j].lo == touches[i].lo && touches[j].hi == touches[i].hi)
+        while (j < entering.size() && entering[j].lo == entering[i].lo && entering[j].hi == entering[i].hi)
             ++j;
-        const TouchRecord& t = touches[i];
+        const TouchRecord& t = entering[i];
+        for (; li < leaving.size() && leaving[li].first < PairKey{t.lo, t.hi}; ++li)
+            events.push_back(std::move(leaving[li].second));
         PairRecord rec;
         rec.lo = t.lo;
         rec.hi = t.hi;
         rec.a = t.a->ref;
         rec.b = t.b->ref;
         rec.trigger = t.trigger;
-        while (pi < pairs.size() && pairs[pi] < rec)
-            exitFor(pairs[pi++]);
-        bool existed = pi < pairs.size() && pairs[pi].sameKey(rec);
-        if (existed) {
-            ++pi;
-        } else {
-            PhysicsEvent ev;
-            ev.type = t.trigger ? EventType::TriggerEnter : EventType::CollisionEnter;
-            ev.a = rec.a;
-            ev.b = rec.b;
-            ev.bodyA = t.a->body ? t.a->body->rb : nullptr;
-            ev.bodyB = t.b->body ? t.b->body->rb : nullptr;
-            if (!t.trigger) {
-                ev.velA = velocityOf(t.a, t.a->loose ? t.a->loose : static_cast<Actor*>(t.a->body));
-                ev.velB = velocityOf(t.b, t.b->loose ? t.b->loose : static_cast<Actor*>(t.b->body));
-                for (size_t k = i; k < j; ++k) {
-                    const TouchRecord& tk = touches[k];
-                    int from = tk.point < 0 ? 0 : tk.point;
-                    int to = tk.point < 0 ? tk.manifold->getNumContacts() : tk.point + 1;
-                    for (int p = from; p < to; ++p) {
-                        const btManifoldPoint& pt = tk.manifold->getContactPoint(p);
-                        if (pt.getDistance() > kContactOffset) continue;
-                        ContactPoint cp;
-                        cp.point = fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
-                        // Bullet's normal points from body1 to body0.
-                        Vec3 n = fromBt(pt.m_normalWorldOnB);
-                        cp.normal = tk.aIsBody0 ? n : -n;
-                        cp.separation = float(pt.getDistance());
-                        cp.thisCollider = t.a->c;
-                        cp.otherCollider = t.b->c;
-                        ev.contacts.push_back(cp);
-                    }
+        rec.seen = stamp;
+        PhysicsEvent ev;
+        ev.type = t.trigger ? EventType::TriggerEnter : EventType::CollisionEnter;
+        ev.a = rec.a;
+        ev.b = rec.b;
+        ev.bodyA = t.a->body ? t.a->body->rb : nullptr;
+        ev.bodyB = t.b->body ? t.b->body->rb : nullptr;
+        if (!t.trigger) {
+            ev.velA = velocityOf(t.a, t.a->loose ? t.a->loose : static_cast<Actor*>(t.a->body));
+            ev.velB = velocityOf(t.b, t.b->loose ? t.b->loose : static_cast<Actor*>(t.b->body));
+            for (size_t k = i; k < j; ++k) {
+                const TouchRecord& tk = entering[k];
+                int from = tk.point < 0 ? 0 : tk.point;
+                int to = tk.point < 0 ? tk.manifold->getNumContacts() : tk.point + 1;
+                for (int p = from; p < to; ++p) {
+                    const btManifoldPoint& pt = tk.manifold->getContactPoint(p);
+                    if (pt.getDistance() > kContactOffset) continue;
+                    ContactPoint cp;
+                    cp.point = fromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+                    // Bullet's normal points from body1 to body0.
+                    Vec3 nrm = fromBt(pt.m_normalWorldOnB);
+                    cp.normal = tk.aIsBody0 ? nrm : -nrm;
+                    cp.separation = float(pt.getDistance());
+                    cp.thisCollider = t.a->c;
+                    cp.otherCollider = t.b->c;
+                    ev.contacts.push_back(cp);
                 }
             }
-            events.push_back(std::move(ev));
         }
-        nextPairs.push_back(std::move(rec));
+        events.push_back(std::move(ev));
+        pairs.insert(std::move(rec));
         i = j;
     }
-    while (pi < pairs.size())
-        exitFor(pairs[pi++]);
-    pairs.swap(nextPairs);
+    for (; li < leaving.size(); ++li)
+        events.push_back(std::move(leaving[li].second));
 }
 
 

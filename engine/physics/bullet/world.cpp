@@ -196,6 +196,7 @@ void PhysicsWorld::Impl::sortWriteOrder() {
 
 void PhysicsWorld::Impl::writeBack() {
     if (orderDirty) sortWriteOrder();
+    bool nested = false; // a body below another was written
     for (BodyActor* b : writeOrder) {
         Transform& t = b->rb->transform();
         if (b->kinematicInWorld) {
@@ -223,21 +224,31 @@ void PhysicsWorld::Impl::writeBack() {
         Quat r;
         b->objectPose(p, r);
         t.setPositionAndRotation(p, r);
+        if (!t.parent()) {
+            readBack(b); // a root's world pose is its own: no later write moves it
+            continue;
+        }
         b->writtenPos = p;
         b->writtenRot = r;
         b->written = false; // read back below, once every parent has been written
+        nested = true;
     }
-    for (BodyActor* b : writeOrder) {
-        if (b->kinematicInWorld || b->written || !b->body->isActive()) continue;
-        const Transform& t = b->rb->transform();
-        b->written = true;
-        b->writtenPos = t.position();
-        b->writtenRot = t.rotation();
-        b->prevPos = b->curPos;
-        b->prevRot = b->curRot;
-        b->curPos = b->writtenPos;
-        b->curRot = b->writtenRot;
-    }
+    if (!nested) return;
+    for (BodyActor* b : writeOrder)
+        if (!b->kinematicInWorld && !b->written && b->body->isActive()) readBack(b);
+}
+
+// The pose the transform shows after the write: the next step compares against it to tell moves by
+// code, and interpolation runs from the last one to it.
+void PhysicsWorld::Impl::readBack(BodyActor* b) {
+    const Transform& t = b->rb->transform();
+    b->written = true;
+    b->writtenPos = t.position();
+    b->writtenRot = t.rotation();
+    b->prevPos = b->curPos;
+    b->prevRot = b->curRot;
+    b->curPos = b->writtenPos;
+    b->curRot = b->writtenRot;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -332,7 +343,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
     }
     for (auto& j : m_impl->joints)
         if (j->constraint) ++s.joints;
-    for (auto& p : m_impl->pairs)
+    for (const PairRecord& p : m_impl->pairs.records())
         (p.trigger ? s.triggerPairs : s.contactPairs)++;
     s.steps = m_impl->steps;
     return s;

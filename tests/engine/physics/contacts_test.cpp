@@ -15,6 +15,37 @@ TEST_F(PhysicsTest, TriggerEnterAndExitOnceEachForBodyPassingThrough) {
     EXPECT_EQ(ballLog->log, (std::vector<std::string>{"tenter:Gate", "texit:Gate"}));
 }
 
+// One step's messages come in the order of the pairs' colliders (by when each joined the
+// simulation), exits and entries interleaved, whatever order the simulation found them in.
+TEST_F(PhysicsTest, AStepsMessagesComeInTheOrderOfTheirPairs) {
+    // Four zones at the corners of a square; the ball spans two sides of it at a time.
+    staticBox("A", {0, 0, 0}, {1, 1, 1}, 0, true);
+    staticBox("B", {3, 0, 0}, {1, 1, 1}, 0, true);
+    staticBox("C", {0, 0, 3}, {1, 1, 1}, 0, true);
+    staticBox("D", {3, 0, 3}, {1, 1, 1}, 0, true);
+    Rigidbody* ball = dynamicBox("Ball", {0, 0, 1.5f}, {2.2f, 0.5f, 2.2f});
+    ball->setUseGravity(false);
+    auto* log = ball->object()->addComponent<Recorder>();
+    struct Move {
+        Vec3 to;
+        std::vector<std::string> messages;
+    };
+    const Move moves[] = {
+        {{3, 0, 1.5f}, {"texit:A", "tenter:B", "texit:C", "tenter:D"}},
+        {{1.5f, 0, 1.5f}, {"tenter:A", "tenter:C"}},
+        {{1.5f, 0, 0}, {"texit:C", "texit:D"}},
+        {{0, 0, 1.5f}, {"texit:B", "tenter:C"}},
+    };
+    step();
+    EXPECT_EQ(log->log, (std::vector<std::string>{"tenter:A", "tenter:C"}));
+    for (const Move& m : moves) {
+        log->log.clear();
+        ball->setPosition(m.to);
+        step();
+        EXPECT_EQ(log->log, m.messages) << "after the move to x " << m.to.x << ", z " << m.to.z;
+    }
+}
+
 TEST_F(PhysicsTest, StaticTriggersIgnoreStaticColliders) {
     SceneObject* zone = staticBox("Zone", {0, 0, 0}, {2, 2, 2}, 0, true);
     auto* log = zone->addComponent<Recorder>();
