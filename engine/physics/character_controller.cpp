@@ -62,7 +62,7 @@ Bounds CharacterController::bounds() const {
 
 namespace {
 struct MoveState {
-    CharacterController& cc;
+    const phys::ControllerQuery& query;
     Vec3 pos; // capsule centre
     float skin;
     float walkableCos;
@@ -88,7 +88,7 @@ struct MoveState {
         if (len < 1e-6f) return Vec3::zero();
         Vec3 dir = delta / len;
         phys::SweepHit h;
-        if (!phys::sweepController(cc, pos, delta, h)) {
+        if (!phys::sweepController(query, pos, delta, h)) {
             pos += delta;
             return Vec3::zero();
         }
@@ -166,9 +166,10 @@ CollisionFlags CharacterController::move(Vec3 motion) {
     float r, h;
     worldSize(r, h);
     Vec3 start = worldCenter();
-    MoveState s{*this, start, std::max(m_skinWidth, 0.001f), std::cos(m_slopeLimit * 3.14159265f / 180.0f),
+    const phys::ControllerQuery query = phys::controllerQuery(*this);
+    MoveState s{query, start, std::max(m_skinWidth, 0.001f), std::cos(m_slopeLimit * 3.14159265f / 180.0f),
                 {},    {}};
-    s.pos = phys::depenetrateController(*this, s.pos);
+    s.pos = phys::depenetrateController(query, s.pos);
 
     Vec3 up{0, std::max(motion.y, 0.0f), 0};
     Vec3 side{motion.x, 0, motion.z};
@@ -183,7 +184,7 @@ CollisionFlags CharacterController::move(Vec3 motion) {
 
     Vec3 moved = s.pos - start;
     t.setPosition(t.position() + moved);
-    phys::placeController(*this, worldCenter());
+    phys::placeController(query, *this, worldCenter());
     m_flags = s.flags;
     m_grounded = any(s.flags & CollisionFlags::Below);
     m_velocity = dt > 0 ? moved / dt : Vec3::zero();

@@ -1,6 +1,7 @@
 #pragma once
 // What the physics components ask of the simulation backend. Engine types only.
 #include "engine/math/quat.h"
+#include <cstdint>
 #include "engine/physics/physics_types.h"
 
 namespace eng {
@@ -29,12 +30,21 @@ struct SweepHit {
     Vec3 normal;
     Collider* collider = nullptr;
 };
+struct LooseActor;
+// A controller's capsule in the simulation, found (and the simulation's structure brought up to
+// date) once for a move: nothing between its first query and its placement changes the structure.
+struct ControllerQuery {
+    LooseActor* actor = nullptr; // null: the controller is not in the simulation
+    PhysicsWorld* world = nullptr;
+    uint32_t blocks = 0; // the layers the controller's layer collides with
+};
+ControllerQuery controllerQuery(CharacterController& cc);
 // Sweeps the controller's capsule, centred at `from`, along `delta`; the nearest blocking hit whose
 // normal opposes the motion.
-bool sweepController(CharacterController& cc, Vec3 from, Vec3 delta, SweepHit& hit);
+bool sweepController(const ControllerQuery& q, Vec3 from, Vec3 delta, SweepHit& hit);
 // Pushes a capsule centred at `center` out of the colliders it overlaps; returns the new centre.
-Vec3 depenetrateController(CharacterController& cc, Vec3 center);
+Vec3 depenetrateController(const ControllerQuery& q, Vec3 center);
 // Puts the controller's capsule at this centre in the simulation (after a move).
-void placeController(CharacterController& cc, Vec3 center);
+void placeController(const ControllerQuery& q, CharacterController& cc, Vec3 center);
 
 } // namespace eng::phys

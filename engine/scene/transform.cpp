@@ -49,6 +49,7 @@ void Transform::setLocalRotation(Quat r) {
 }
 void Transform::setLocalScale(Vec3 s) {
     m_localScale = s;
+    ++s_scaleVersion;
     markDirty();
 }
 void Transform::setLocalPose(Vec3 p, Quat r) {

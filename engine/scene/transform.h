@@ -85,6 +85,9 @@ public:
 
     // Counts every setParent(); systems that cache facts about the hierarchy compare it.
     static uint64_t hierarchyVersion() { return s_hierarchyVersion; }
+    // Counts every change of a local scale (setParent may change one too): no world scale changed
+    // while both this and hierarchyVersion() stayed the same.
+    static uint64_t scaleVersion() { return s_scaleVersion; }
 
 private:
     friend class SceneObject;
@@ -96,6 +99,7 @@ private:
     void detachChild(Transform* child);
 
     inline static uint64_t s_hierarchyVersion = 0;
+    inline static uint64_t s_scaleVersion = 0;
     SceneObject* m_object;
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;

@@ -202,6 +202,7 @@ void bodyEnabled(Rigidbody& rb) {
     BodyActor* b = Access::actor(&rb) = I->bodies.add(std::make_unique<BodyActor>());
     b->kind = ActorKind::Body;
     b->rb = &rb;
+    b->tf = &rb.transform();
     b->attached = b;
     I->orderDirty = true;
     I->attachDirty = true;

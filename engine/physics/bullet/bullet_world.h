@@ -20,6 +20,7 @@
 #include "engine/physics/rigidbody.h"
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <bit>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -32,6 +33,12 @@ inline Vec3 fromBt(const btVector3& v) { return {float(v.x()), float(v.y()), flo
 inline btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat fromBt(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 inline btTransform bt(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+// Every component +0 (not -0): such an offset rotates to +0 again whatever the rotation, so the
+// rotation can be skipped while the sum stays (adding +0 still turns a -0 into +0).
+inline bool isPlusZero(Vec3 v) {
+    return std::bit_cast<uint32_t>(v.x) == 0 && std::bit_cast<uint32_t>(v.y) == 0 && std::bit_cast<uint32_t>(v.z) == 0;
+}
+inline Vec3 offsetBy(Vec3 p, Quat r, Vec3 offset) { return p + (isPlusZero(offset) ? Vec3::zero() : r * offset); }
 
 // Contacts closer than this count as touching (Bullet keeps points a little apart, too).
 constexpr float kContactOffset = 0.01f;
@@ -63,6 +70,7 @@ struct Actor {
 
 struct ColliderEntry {
     Collider* c = nullptr;
+    Transform* tf = nullptr; // c's; kept here for the per-step walks
     Ref<Collider> ref;
     uint64_t serial = 0;
     size_t index = 0;                   // in Impl::colliders
@@ -96,6 +104,7 @@ struct LooseActor : Actor {
 
 struct BodyActor : Actor {
     Rigidbody* rb = nullptr;
+    Transform* tf = nullptr; // rb's; kept here for the per-step walks
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;
@@ -129,9 +138,9 @@ struct BodyActor : Actor {
         const btTransform& t = body->getWorldTransform();
         r = fromBt(t.getRotation());
         p = fromBt(t.getOrigin());
-        if (com != Vec3::zero()) p -= r * com; // r * zero is +0, which leaves the origin as it is
+        if (!isPlusZero(com)) p -= r * com; // subtracting +0 leaves the origin as it is
     }
-    btTransform bodyPoseFor(Vec3 objPos, Quat objRot) const { return bt(objPos + objRot * com, objRot); }
+    btTransform bodyPoseFor(Vec3 objPos, Quat objRot) const { return bt(offsetBy(objPos, objRot, com), objRot); }
 };
 
 inline bool Actor::isDynamic() const {
@@ -265,6 +274,7 @@ struct PhysicsWorld::Impl {
     bool orderDirty = true;
     std::vector<BodyActor*> writeOrder; // parents before children: a parent's write moves its children
     uint64_t hierarchySeen = ~0ull;
+    std::pair<uint64_t, uint64_t> scalesSeen{~0ull, ~0ull}; // the transform versions at the last scale check
     float dampingDt = 0;
     float lastDt = 0.02f;
     uint64_t steps = 0;
@@ -299,6 +309,7 @@ struct PhysicsWorld::Impl {
     void refreshMaterial(ColliderEntry* e);
 
     // --- step ---
+    void checkScales();
     void checkScalesAndLayers();
     void prestep(float dt);
     void writeBack();

@@ -100,11 +100,11 @@ void PhysicsWorld::Impl::buildShape(ColliderEntry* e) {
 
 void PhysicsWorld::Impl::looseWorldPose(LooseActor* l, Vec3 objPos, Quat objRot, btTransform& out) const {
     Collider& c = *l->entry->c;
-    Vec3 centre = Vec3::scale(c.center(), c.transform().lossyScale());
+    Vec3 centre = Vec3::scale(c.center(), l->entry->tf->lossyScale());
     if (c.shape() == ColliderShape::Controller)
-        out = bt(objPos + objRot * centre, Quat::identity());
+        out = bt(offsetBy(objPos, objRot, centre), Quat::identity());
     else
-        out = bt(objPos + objRot * centre, objRot);
+        out = bt(offsetBy(objPos, objRot, centre), objRot);
 }
 
 void PhysicsWorld::Impl::rebuildLoose(LooseActor* l) {
@@ -197,6 +197,7 @@ void colliderEnabled(Collider& c) {
     if (!I) return;
     ColliderEntry* e = Access::entry(&c) = I->colliders.add(std::make_unique<ColliderEntry>());
     e->c = &c;
+    e->tf = &c.transform();
     e->ref = &c;
     e->serial = I->nextSerial++;
     I->attachDirty = true;

@@ -16,24 +16,23 @@ struct QueryFilter {
     uint32_t mask = kAllLayers;
     bool triggers = true;
     const Actor* skip = nullptr;
-    const PhysicsWorld* world = nullptr; // with ownLayer
-    int ownLayer = -1;                   // >= 0: only colliders whose layers collide with it
-    bool blockingOnly = false;           // skip triggers and bodies that detect no collisions
+    uint32_t blocks = kAllLayers; // only colliders of these layers (a controller's: those its own collides with)
+    bool blockingOnly = false;    // skip triggers and bodies that detect no collisions
+    // Every layer passes the mask: the collider's layer need not be looked up.
+    bool inMask(const ColliderEntry* e) const { return mask == kAllLayers || ((mask >> e->layer()) & 1u); }
     bool accepts(const Actor* a) const {
         if (!a || a == skip || a->noShape) return false;
         if (a->kind == ActorKind::Trigger && !triggers) return false;
-        if (a->kind != ActorKind::Body && !((mask >> static_cast<const LooseActor*>(a)->entry->layer()) & 1u))
-            return false;
+        if (a->kind != ActorKind::Body && !inMask(static_cast<const LooseActor*>(a)->entry)) return false;
         return true;
     }
     bool acceptsProxy(const btBroadphaseProxy* proxy) const {
-        if (ownLayer >= 0 && !(uint32_t(proxy->m_collisionFilterGroup) & world->layerMask(ownLayer)))
-            return false;
+        if (!(uint32_t(proxy->m_collisionFilterGroup) & blocks)) return false;
         const Actor* a = actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
         if (!accepts(a)) return false;
         return !blockingOnly || (a->kind != ActorKind::Trigger && a->detect);
     }
-    bool acceptsEntry(const ColliderEntry* e) const { return e && ((mask >> e->layer()) & 1u); }
+    bool acceptsEntry(const ColliderEntry* e) const { return e && inMask(e); }
 };
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
@@ -207,29 +206,31 @@ namespace phys {
 
 // --- controller support ---
 
-static LooseActor* controllerActor(CharacterController& cc) {
+ControllerQuery controllerQuery(CharacterController& cc) {
+    ControllerQuery q;
     PhysicsWorld* w = liveWorld();
-    if (!w || !Access::entry(&cc)) return nullptr;
+    if (!w || !Access::entry(&cc)) return q;
     w->impl().sync();
     ColliderEntry* e = Access::entry(&cc);
-    return e ? e->loose : nullptr;
+    if (!e || !e->loose) return q;
+    q.actor = e->loose;
+    q.world = w;
+    q.blocks = w->layerMask(cc.object()->layer());
+    return q;
 }
 
-bool sweepController(CharacterController& cc, Vec3 from, Vec3 delta, SweepHit& hit) {
-    LooseActor* l = controllerActor(cc);
+bool sweepController(const ControllerQuery& q, Vec3 from, Vec3 delta, SweepHit& hit) {
     float len = delta.length();
-    if (!l || len < 1e-6f) return false;
-    PhysicsWorld& w = *liveWorld();
+    if (!q.actor || len < 1e-6f) return false;
     SweepCallback cb;
     cb.filter.triggers = false;
-    cb.filter.skip = l;
-    cb.filter.world = &w;
-    cb.filter.ownLayer = cc.object()->layer();
+    cb.filter.skip = q.actor;
+    cb.filter.blocks = q.blocks;
     cb.filter.blockingOnly = true;
     cb.motionDir = delta / len;
-    auto* shape = static_cast<btConvexShape*>(l->entry->shape.get());
+    auto* shape = static_cast<btConvexShape*>(q.actor->entry->shape.get());
     btTransform a(btQuaternion::getIdentity(), bt(from)), b(btQuaternion::getIdentity(), bt(from + delta));
-    w.impl().world.convexSweepTest(shape, a, b, cb);
+    q.world->impl().world.convexSweepTest(shape, a, b, cb);
     if (!cb.hit) return false;
     hit.distance = float(cb.m_closestHitFraction) * len;
     hit.point = cb.point;
@@ -238,37 +239,34 @@ bool sweepController(CharacterController& cc, Vec3 from, Vec3 delta, SweepHit& h
     return true;
 }
 
-Vec3 depenetrateController(CharacterController& cc, Vec3 center) {
-    LooseActor* l = controllerActor(cc);
-    if (!l) return center;
-    PhysicsWorld& w = *liveWorld();
+Vec3 depenetrateController(const ControllerQuery& q, Vec3 center) {
+    if (!q.actor) return center;
     btCollisionObject probe;
-    probe.setCollisionShape(l->entry->shape.get());
+    probe.setCollisionShape(q.actor->entry->shape.get());
     for (int iter = 0; iter < 4; ++iter) {
         probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
         ContactCollector cb;
         cb.filter.triggers = false;
-        cb.filter.skip = l;
+        cb.filter.skip = q.actor;
         cb.query = &probe;
-        cb.filter.world = &w;
-        cb.filter.ownLayer = cc.object()->layer();
+        cb.filter.blocks = q.blocks;
         cb.filter.blockingOnly = true;
-        w.impl().world.contactTest(&probe, cb);
+        q.world->impl().world.contactTest(&probe, cb);
         if (cb.deepest > -1e-4f) break;
         center += cb.push;
     }
     return center;
 }
 
-void placeController(CharacterController& cc, Vec3 center) {
-    LooseActor* l = controllerActor(cc);
+void placeController(const ControllerQuery& q, CharacterController& cc, Vec3 center) {
+    LooseActor* l = q.actor;
     if (!l) return;
     btTransform pose(btQuaternion::getIdentity(), bt(center));
     l->co->setWorldTransform(pose);
     l->co->setInterpolationWorldTransform(pose);
     l->objPos = cc.transform().position();
     l->objRot = cc.transform().rotation();
-    if (l->inWorld) liveWorld()->impl().world.updateSingleAabb(l->co);
+    if (l->inWorld) q.world->impl().world.updateSingleAabb(l->co);
 }
 
 

@@ -88,10 +88,10 @@ void PhysicsWorld::Impl::sync() {
 // ---------------------------------------------------------------------------------------------
 // Step
 
-void PhysicsWorld::Impl::checkScalesAndLayers() {
+void PhysicsWorld::Impl::checkScales() {
     for (auto& e : colliders) {
         if (!e->placed) continue;
-        if (e->c->transform().lossyScale() != e->scale) {
+        if (e->tf->lossyScale() != e->scale) {
             e->shapeDirty = true;
             if (e->loose)
                 rebuildLoose(e->loose);
@@ -99,6 +99,13 @@ void PhysicsWorld::Impl::checkScalesAndLayers() {
                 e->body->shapeDirty = bodiesDirty = true;
         }
     }
+}
+
+void PhysicsWorld::Impl::checkScalesAndLayers() {
+    // A collider placed since the last look took its scale then, and no world scale changes
+    // without a version moving: while neither moves, every collider's scale stands.
+    std::pair<uint64_t, uint64_t> versions{Transform::hierarchyVersion(), Transform::scaleVersion()};
+    if (std::exchange(scalesSeen, versions) != versions) checkScales();
     for (auto& l : loose) {
         int layer = l->entry->layer();
         if (layer != l->layer) {
@@ -123,7 +130,7 @@ void PhysicsWorld::Impl::prestep(float dt) {
     }
     for (auto& lp : loose) {
         LooseActor* l = lp.get();
-        const Transform& t = l->entry->c->transform();
+        const Transform& t = *l->entry->tf;
         Vec3 p = t.position();
         Quat r = t.rotation();
         if (p == l->objPos && r == l->objRot) continue;
@@ -138,7 +145,7 @@ void PhysicsWorld::Impl::prestep(float dt) {
     for (auto& bp : bodies) {
         BodyActor* b = bp.get();
         btRigidBody* body = b->body.get();
-        const Transform& t = b->rb->transform();
+        const Transform& t = *b->tf;
         if (b->kinematicInWorld) {
             Vec3 p = b->hasMovePos ? b->movePos : t.position();
             Quat r = b->hasMoveRot ? b->moveRot : t.rotation();
@@ -198,7 +205,7 @@ void PhysicsWorld::Impl::writeBack() {
     if (orderDirty) sortWriteOrder();
     bool nested = false; // a body below another was written
     for (BodyActor* b : writeOrder) {
-        Transform& t = b->rb->transform();
+        Transform& t = *b->tf;
         if (b->kinematicInWorld) {
             if (b->hasMovePos || b->hasMoveRot) {
                 Vec3 p = b->objectPosition();
@@ -241,7 +248,7 @@ void PhysicsWorld::Impl::writeBack() {
 // The pose the transform shows after the write: the next step compares against it to tell moves by
 // code, and interpolation runs from the last one to it.
 void PhysicsWorld::Impl::readBack(BodyActor* b) {
-    const Transform& t = b->rb->transform();
+    const Transform& t = *b->tf;
     b->written = true;
     b->writtenPos = t.position();
     b->writtenRot = t.rotation();
@@ -282,7 +289,7 @@ void PhysicsWorld::interpolate(float alpha) {
         if (b->kinematicInWorld || b->rb->interpolation() == RigidbodyInterpolation::None || !b->written)
             continue;
         if (b->prevPos == b->curPos && b->prevRot == b->curRot) continue;
-        Transform& t = b->rb->transform();
+        Transform& t = *b->tf;
         t.setPositionAndRotation(Vec3::lerp(b->prevPos, b->curPos, alpha),
                                  Quat::slerp(b->prevRot, b->curRot, alpha));
         b->writtenPos = t.position();
