@@ -1,4 +1,5 @@
 #include "physics_fixture.h"
+#include <functional>
 
 namespace physics_test {
 
@@ -199,6 +200,41 @@ TEST_F(PhysicsTest, ChildCollidersJoinNearestBodyAndScaleReachesShapes) {
     step();
     ASSERT_TRUE(Physics::raycast(Vec3{-5, 0, 10}, Vec3::right(), hit));
     EXPECT_NEAR(hit.point.x, -1.5f, 1e-3f);
+}
+
+} // namespace physics_test
+
+namespace physics_test {
+
+// The step looks at world scales only when some local scale or the hierarchy changed: each way a
+// collider's world scale can change reaches its shape, after steps in which nothing changed.
+TEST_F(PhysicsTest, AStaticColliderFollowsEveryChangeOfItsWorldScale) {
+    SceneObject* holder = SceneObject::create("Holder");
+    SceneObject* big = SceneObject::create("Big");
+    big->transform().setLocalScale(Vec3::one() * 4);
+    SceneObject* ball = SceneObject::create("Ball", &holder->transform());
+    ball->addComponent<SphereCollider>()->setRadius(0.5f);
+    ball->transform().setPosition({0, 0, 10});
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        float radius;
+    };
+    const Change changes[] = {
+        {"the parent's scale", [&] { holder->transform().setLocalScale(Vec3::one() * 2); }, 1},
+        {"its own scale", [&] { ball->transform().setLocalScale(Vec3::one() * 1.5f); }, 1.5f},
+        {"a new parent, local pose kept", [&] { ball->transform().setParent(&big->transform(), false); }, 3},
+        {"the new parent's scale", [&] { big->transform().setLocalScale(Vec3::one()); }, 0.75f},
+    };
+    for (const Change& c : changes) {
+        step(3);
+        c.apply();
+        step();
+        RaycastHit hit;
+        Vec3 centre = ball->transform().position();
+        ASSERT_TRUE(Physics::raycast(centre - Vec3{20, 0, 0}, Vec3::right(), hit)) << c.what;
+        EXPECT_NEAR(hit.point.x, centre.x - c.radius, 1e-3f) << c.what;
+    }
 }
 
 } // namespace physics_test
