@@ -51,7 +51,8 @@ void CharacterController::worldSize(float& radius, float& height) const {
 }
 
 Vec3 CharacterController::worldCenter() const {
-    return transform().position() + transform().rotation() * Vec3::scale(center(), transform().lossyScale());
+    const Transform& t = transform();
+    return t.position() + t.rotation() * Vec3::scale(center(), t.lossyScale());
 }
 
 Bounds CharacterController::bounds() const {

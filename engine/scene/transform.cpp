@@ -18,7 +18,7 @@ void Transform::markDirty() {
 void Transform::updateWorld() const {
     if (!m_dirty) return;
     if (m_parent) {
-        m_parent->updateMatrix();
+        if (m_parent->m_matrixDirty) m_parent->updateMatrix(); // siblings share the parent's matrix
         // The same sums as the translation of the full product (parent * local) gives.
         m_worldPosition = m_parent->m_localToWorld.transformPoint(m_localPosition);
         m_worldRotation = (m_parent->m_worldRotation * m_localRotation).normalized();
