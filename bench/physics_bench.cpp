@@ -519,10 +519,42 @@ template <class World> void runBodies(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// Fixed step counts for instruction counts, which the machine's load does not move: under
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*countedSteps*'
+// only the steps themselves count (the arena's 600 after 50 to settle; the bodies' 600 or 300,
+// restarted every 300 as in the timed cases).
+template <class World> [[gnu::noinline]] void countedSteps(World& w, int steps) {
+    for (int s = 1; s <= steps; ++s) {
+        if constexpr (requires { w.reset(); })
+            if (s % 300 == 0) w.reset();
+        w.frame();
+    }
+}
+
+template <class World> void countArena(benchmark::State& state) {
+    for (auto _ : state) {
+        World w;
+        for (int i = 0; i < 50; ++i)
+            w.frame();
+        countedSteps(w, 600);
+    }
+}
+
+template <class World> void countBodies(benchmark::State& state) {
+    for (auto _ : state) {
+        World w(int(state.range(0)));
+        countedSteps(w, state.range(0) > 500 ? 300 : 600);
+    }
+}
+
 void BM_PhysicsArenaBare(benchmark::State& s) { runArena<BareArena>(s); }
 void BM_PhysicsArenaEngine(benchmark::State& s) { runArena<EngineArena>(s); }
 void BM_PhysicsBodiesBare(benchmark::State& s) { runBodies<BareBodies>(s); }
 void BM_PhysicsBodiesEngine(benchmark::State& s) { runBodies<EngineBodies>(s); }
+void BM_PhysicsStepsArenaBare(benchmark::State& s) { countArena<BareArena>(s); }
+void BM_PhysicsStepsArenaEngine(benchmark::State& s) { countArena<EngineArena>(s); }
+void BM_PhysicsStepsBodiesBare(benchmark::State& s) { countBodies<BareBodies>(s); }
+void BM_PhysicsStepsBodiesEngine(benchmark::State& s) { countBodies<EngineBodies>(s); }
 
 } // namespace
 
@@ -530,3 +562,7 @@ BENCHMARK(BM_PhysicsArenaBare)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_PhysicsArenaEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_PhysicsBodiesBare)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 BENCHMARK(BM_PhysicsBodiesEngine)->Arg(200)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_PhysicsStepsArenaBare)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PhysicsStepsArenaEngine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PhysicsStepsBodiesBare)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PhysicsStepsBodiesEngine)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
