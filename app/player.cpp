@@ -93,6 +93,16 @@ static void writeLevelChanges(Json& out, const std::vector<float>& ms, const std
     out["levelChanges"] = changes;
 }
 
+// Each frame over budget by itself, with the scene's scale it was drawn at: which frames go over
+// (the first, a level's start, a step the automatic scale tried) is what a median cannot say.
+static void writeSlowFrames(Json& out, const std::vector<float>& ms, const std::vector<float>& scales) {
+    Json slow = Json::array();
+    for (size_t i = 0; i < ms.size(); ++i)
+        if (ms[i] > 1000.0f / 60.0f)
+            slow.push_back({{"frame", i}, {"ms", std::round(ms[i] * 100) / 100}, {"scale", scales[i]}});
+    out["slowFrames"] = slow;
+}
+
 static void writeFrameWork(Json& out, std::vector<float> ms) {
     std::sort(ms.begin(), ms.end());
     auto at = [&ms](double q) { return std::round(ms[size_t(q * double(ms.size() - 1))] * 100) / 100; };
@@ -157,6 +167,7 @@ private:
     std::vector<float> frameWorkMs; // window runs: each frame's work before the loop waits, in ms
     std::vector<size_t> loadFrames; // window runs: the frames (indices into frameWorkMs) that loaded a scene
     Json sceneScales = Json::array(); // window runs: each change of the scene's scale, from the first frame
+    std::vector<float> frameScales;   // window runs: each frame's scene scale
     int64_t ran = 0;
     tb::Autoplayer autoplayer;
     StateHashLog stateHashes;
@@ -351,6 +362,7 @@ int PlayerRun::loopWindow() {
             const eng::SceneQuality q = engine.renderer.stats().quality;
             if (sceneScales.empty() || sceneScales.back()["scale"] != q.scale)
                 sceneScales.push_back({{"frame", frameWorkMs.size()}, {"scale", q.scale}});
+            frameScales.push_back(q.scale);
             // Without vertical sync the loop paces itself to 60 frames per second.
             frameWorkMs.push_back(
                 float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
@@ -396,6 +408,7 @@ int PlayerRun::report(bool displayLost) {
         if (!frameWorkMs.empty()) {
             writeFrameWork(r["wall"], frameWorkMs);
             writeLevelChanges(r["wall"], frameWorkMs, loadFrames);
+            writeSlowFrames(r["wall"], frameWorkMs, frameScales);
             r["wall"]["sceneScales"] = sceneScales;
         }
         // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are

@@ -151,12 +151,6 @@ void main() {
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-// Stretches the scene's picture over the screen (bilinear).
-const char* kStretchFS = R"(in vec2 vUv;
-out vec4 oColor;
-uniform sampler2D uScene;
-void main() { oColor = vec4(texture(uScene, vUv).rgb, 1.0); }
-)";
 // Smooths the scene's edges at the scene's own resolution, before any stretch: the small form of
 // FXAA, which blends across an edge along its direction where the neighbours' brightness says
 // there is one. The software renderer runs both sides of every branch, so the pixel and its four
@@ -356,6 +350,23 @@ void main() {
 }
 )";
 
+// Plain rectangles, unfilled (panels, dimming layers, glyphs, pictures), which are most of the
+// interface's pixels: the software renderer runs every branch of the shader above for every
+// pixel, so these skip its shapes. The same colour as the full shader gives them.
+const char* kUiPlainFS = R"(
+in vec2 vTex;
+in vec4 vColor;
+flat in float vTexMode;
+out vec4 oColor;
+uniform sampler2D uTex;
+void main() {
+    vec4 t = texture(uTex, vTex);
+    vec4 c = vTexMode > 1.5 ? vColor * t : vTexMode > 0.5 ? vec4(vColor.rgb, vColor.a * t.r) : vColor;
+    if (c.a < 0.002) discard;
+    oColor = c;
+}
+)";
+
 // One set of shaders for GL 3.3 core and GLES 3.0 (WebGL 2): only the version line and the default
 // precisions differ.
 #ifdef __EMSCRIPTEN__
@@ -449,9 +460,11 @@ struct ColourTarget {
     int w = 0, h = 0;
 };
 
-// Consecutive interface quads drawn with one call: the same texture (or none).
+// Consecutive interface quads drawn with one call: the same texture (or none), and plain
+// rectangles or shapes.
 struct UiRun {
     const Bitmap* img = nullptr;
+    bool plain = false;
     size_t vertices = 0;
     GLuint tex = 0;
 };
@@ -486,8 +499,7 @@ void setColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 } // namespace
 
 struct GlBackend::Impl {
-    GLuint meshProgs[2] = {}, depthProg = 0, skyProg = 0, particleProg = 0, uiProg = 0, stretchProg = 0,
-           smoothProg = 0;
+    GLuint meshProgs[2] = {}, depthProg = 0, skyProg = 0, particleProg = 0, uiProgs[2] = {}, smoothProg = 0;
     std::array<GpuMesh, kPrimitiveMeshes * kMeshDetails> meshes{};
     // Per-frame instance data, kept between frames so that a steady scene allocates nothing.
     GLuint instanceVbo = 0, shadowVbo = 0;
@@ -545,12 +557,10 @@ struct GlBackend::Impl {
     struct {
         GLint viewProj, camRight, camUp;
     } pu{};
+    // The interface's programs: shapes, and plain rectangles (kUiPlainFS).
     struct {
         GLint screen, tex;
-    } uu{};
-    struct {
-        GLint scene;
-    } tu{};
+    } uu[2]{};
     struct {
         GLint scene, texel, last;
     } fu{};
@@ -570,8 +580,8 @@ struct GlBackend::Impl {
         glDeleteBuffers(1, &staticIbo);
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.tex);
-        GLuint progs[] = {meshProgs[0], meshProgs[1], depthProg,   skyProg,
-                          particleProg, uiProg,       stretchProg, smoothProg};
+        GLuint progs[] = {meshProgs[0], meshProgs[1], depthProg, skyProg, particleProg, uiProgs[0], uiProgs[1],
+                          smoothProg};
         for (GLuint p : progs)
             glDeleteProgram(p);
         glDeleteVertexArrays(1, &emptyVao);
@@ -611,10 +621,10 @@ struct GlBackend::Impl {
         particleProg =
             skyProg ? link(kParticleVS, std::string(kShapesGLSL) + kParticleFS, error)
                     : 0;
-        uiProg =
+        uiProgs[0] =
             particleProg ? link(kUiVS, std::string(kShapesGLSL) + kUiFS, error) : 0;
-        stretchProg = uiProg ? link(kFullScreenVS, kStretchFS, error) : 0;
-        smoothProg = stretchProg ? link(kFullScreenVS, kSmoothFS, error) : 0;
+        uiProgs[1] = uiProgs[0] ? link(kUiVS, kUiPlainFS, error) : 0;
+        smoothProg = uiProgs[1] ? link(kFullScreenVS, kSmoothFS, error) : 0;
         if (!smoothProg) return false;
 
         auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
@@ -628,8 +638,8 @@ struct GlBackend::Impl {
         su = {u(skyProg, "uInvViewProj"), u(skyProg, "uCamPos"), u(skyProg, "uTop"), u(skyProg, "uHorizon"),
               u(skyProg, "uGround")};
         pu = {u(particleProg, "uViewProj"), u(particleProg, "uCamRight"), u(particleProg, "uCamUp")};
-        uu = {u(uiProg, "uScreen"), u(uiProg, "uTex")};
-        tu = {u(stretchProg, "uScene")};
+        for (int i = 0; i < 2; ++i)
+            uu[i] = {u(uiProgs[i], "uScreen"), u(uiProgs[i], "uTex")};
         fu = {u(smoothProg, "uScene"), u(smoothProg, "uTexel"), u(smoothProg, "uLast")};
 
         glGenBuffers(1, &instanceVbo);
@@ -1285,14 +1295,16 @@ struct GlBackend::Impl {
     void prepareUi(const DrawList& l) {
         std::vector<UiVertex>& verts = uiVerts;
         verts.clear();
-        // Runs of quads sharing a texture go in one draw call. Shapes read no texture, so they join
-        // whatever run they fall in: the interface and its glyph atlas take a single call.
+        // Runs of quads sharing a texture and a program go in one draw call. Quads without a
+        // texture join whatever run they fall in.
         std::vector<UiRun>& runs = uiRuns;
         runs.clear();
         if (l.ui.empty()) return;
         for (const UiQuad& q : l.ui) {
-            if (runs.empty() || (q.texture && runs.back().img && runs.back().img != q.texture))
-                runs.push_back({q.texture, 0});
+            const bool plain = (q.shape == UiShape::Rect || q.shape == UiShape::Glyphs) && q.fill == UiFill::None;
+            if (runs.empty() || runs.back().plain != plain ||
+                (q.texture && runs.back().img && runs.back().img != q.texture))
+                runs.push_back({q.texture, plain, 0});
             else if (q.texture)
                 runs.back().img = q.texture;
             runs.back().vertices += 6;
@@ -1339,9 +1351,11 @@ struct GlBackend::Impl {
     void uiPass(const DrawList& l) {
         if (uiRuns.empty()) return;
         glBindVertexArray(uiVao);
-        glUseProgram(uiProg);
-        glUniform2f(uu.screen, float(l.width), float(l.height));
-        glUniform1i(uu.tex, 0);
+        for (int i = 0; i < 2; ++i) {
+            glUseProgram(uiProgs[i]);
+            glUniform2f(uu[i].screen, float(l.width), float(l.height));
+            glUniform1i(uu[i].tex, 0);
+        }
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
@@ -1351,6 +1365,7 @@ struct GlBackend::Impl {
         glBindSampler(0, samplerClamp);
         size_t first = 0;
         for (const UiRun& r : uiRuns) {
+            glUseProgram(uiProgs[r.plain]);
             glBindTexture(GL_TEXTURE_2D, r.tex);
             glDrawArrays(GL_TRIANGLES, GLint(first), GLsizei(r.vertices));
             count((long long)(r.vertices / 3));
@@ -1423,11 +1438,13 @@ struct GlBackend::Impl {
             fullScreenPass(smoothProg, resolveColor);
         }
         if (stretch) {
+            // A bilinear blit: the software renderer's own blit costs about two thirds of a
+            // full-screen pass sampling the same texels.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, smooth ? smoothTarget.fbo : resolveFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, l.width, l.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
             glViewport(0, 0, l.width, l.height);
-            glUseProgram(stretchProg);
-            glUniform1i(tu.scene, 0);
-            fullScreenPass(stretchProg, smooth ? smoothTarget.tex : resolveColor);
         }
         if (composed) uiPass(l);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
