@@ -71,6 +71,10 @@ static bool inDataDir(const std::string& path, const std::string& dataDir) {
     return false;
 }
 
+// Saved: the scene's pixels (multisampled ones counted at 1.5) of the automatic scale's step at
+// the end of the last window run, where the next one starts.
+constexpr const char* kAutoScenePixels = "AutoScenePixels";
+
 static std::string isoNow() {
     std::time_t t = std::time(nullptr);
     char buf[32];
@@ -335,7 +339,15 @@ int PlayerRun::loopWindow() {
     window->pumpEvents(engine.input); // the screen size before the scene wakes up
     recorder.recordStart(engine.input);
     if (!o.mute) engine.audio.openOutput();
+    // The automatic scale starts where the last window run on this machine settled (its scene's
+    // pixels), else at the step that fits the screen's size.
+    const eng::Screen& screen = engine.input.screen();
+    const double screenPixels = double(screen.width) * double(screen.height);
+    eng::KeyValueStore& store = engine.services.store();
+    if (engine.renderer.scale().automatic())
+        engine.renderer.scale().startFor(screenPixels, store.getInt(kAutoScenePixels, 0));
     engine.scenes.loadSceneNow(o.scene);
+    engine.renderer.warmUp();
     using Clock = std::chrono::steady_clock;
     const auto frameBudget = std::chrono::duration<double>(1.0 / 60.0);
     auto last = Clock::now();
@@ -371,6 +383,10 @@ int PlayerRun::loopWindow() {
         },
         [&] {
             eng::log::info("window run ended after %lld frames", static_cast<long long>(ran));
+            if (const double pixels = engine.renderer.scale().provenPixels(screenPixels); pixels > 0) {
+                store.setInt(kAutoScenePixels, int32_t(std::min(pixels, 1e9)));
+                store.save();
+            }
             status = report();
         });
     return status;

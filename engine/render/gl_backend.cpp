@@ -1296,20 +1296,24 @@ struct GlBackend::Impl {
         std::vector<UiVertex>& verts = uiVerts;
         verts.clear();
         // Runs of quads sharing a texture and a program go in one draw call. Quads without a
-        // texture join whatever run they fall in.
+        // texture join whatever run they fall in; so do small plain ones (glyphs, icons), which
+        // the shapes' program draws as well: a call costs the main thread more than their pixels.
+        // A large plain one (a panel, a dimming layer) takes the plain program.
         std::vector<UiRun>& runs = uiRuns;
         runs.clear();
         if (l.ui.empty()) return;
+        const float largeArea = float(l.width) * float(l.height) / 64;
         for (const UiQuad& q : l.ui) {
+            float w = Vec2::distance(q.corners[0], q.corners[3]),
+                  h = Vec2::distance(q.corners[0], q.corners[1]);
             const bool plain = (q.shape == UiShape::Rect || q.shape == UiShape::Glyphs) && q.fill == UiFill::None;
-            if (runs.empty() || runs.back().plain != plain ||
+            if (runs.empty() || (!plain && runs.back().plain) ||
+                (plain && !runs.back().plain && w * h >= largeArea) ||
                 (q.texture && runs.back().img && runs.back().img != q.texture))
                 runs.push_back({q.texture, plain, 0});
             else if (q.texture)
                 runs.back().img = q.texture;
             runs.back().vertices += 6;
-            float w = Vec2::distance(q.corners[0], q.corners[3]),
-                  h = Vec2::distance(q.corners[0], q.corners[1]);
             float texMode = !q.texture ? 0.0f : q.texture->channels == 1 ? 1.0f : 2.0f;
             const Vec2 local[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
             const Vec2 uv[4] = {{q.uvMin.x, q.uvMin.y},

@@ -49,6 +49,20 @@ void RenderScale::adapt() {
     m_proven = false;
 }
 
+void RenderScale::startFor(double pixels, double budget) {
+    const std::vector<SceneQuality>& all = steps();
+    if (budget <= 0) budget = kDefaultBudgetPixels;
+    int step = 0;
+    while (step + 1 < int(all.size()) && cost(all[size_t(step)]) * pixels > budget)
+        ++step;
+    moveTo(step);
+    m_frames.clear();
+}
+
+double RenderScale::provenPixels(double pixels) const {
+    return m_automatic && m_proven ? cost(steps()[size_t(m_step)]) * pixels : 0;
+}
+
 void RenderScale::frameTook(double ms) {
     if (!m_automatic) return;
     m_frames.push_back(float(ms));

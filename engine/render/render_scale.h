@@ -8,7 +8,9 @@
 // counted), and a step that proved too slow is not tried again for a while, longer each time.
 // A step not yet proven (the first, and each one just taken) is judged early, on a few frames, so
 // that a start at too fine a scale or a step up that does not fit costs only those few frames over
-// the budget; a step down goes as far as the frames' cost says it must.
+// the budget; a step down goes as far as the frames' cost says it must. It starts at the step that
+// fits the screen's size (startFor()), not at the full scale, so that a phone's screen does not
+// step down through trials at the start.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -38,6 +40,16 @@ public:
     void fix(SceneQuality quality);
     void adapt();
     bool automatic() const { return m_automatic; }
+
+    // Where the automatic scale starts on a screen of `pixels`: the finest step whose scene has at
+    // most `budget` pixels, multisampled ones counted at 1.5 (cost()); without a budget those of
+    // the window's default 540 x 1170 at the full scale. The step is judged on its first frames as
+    // any new step is. A run's provenPixels() makes the next run's budget.
+    void startFor(double pixels, double budget = 0);
+    // The scene's pixels (as startFor() counts them) at the current step once a whole window of
+    // frames has proven it, else 0.
+    double provenPixels(double pixels) const;
+    static constexpr double kDefaultBudgetPixels = 540.0 * 1170.0 * 1.5;
 
     // The work time of the frame just finished, in ms; may change the quality of the next ones.
     void frameTook(double ms);

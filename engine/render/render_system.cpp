@@ -151,6 +151,20 @@ void RenderSystem::drawNow(int w, int h) {
     m_stats.uiQuads = int(m_list.ui.size());
 }
 
+void RenderSystem::warmUp() {
+#ifndef __EMSCRIPTEN__ // a browser's canvas shows whatever was drawn into it when the page's task ends
+    if (!m_backend || !m_surface || m_ownedSurface || !m_surface->makeCurrent()) return;
+    int w = 0, h = 0;
+    if (!m_surface->drawableSize(w, h) || w <= 0 || h <= 0) return;
+    // An eighth of the size: the shaders built do not depend on it, the pixels shaded do.
+    gather(m_list, std::max(1, w / 8), std::max(1, h / 8));
+    DriverAllocationScope driverStartup; // the shaders stay for the run
+    for (float scale : {1.0f, 0.75f})
+        m_backend->draw(m_list, RenderScale::fixedQuality(scale), 0);
+    m_backend->finish();
+#endif
+}
+
 void RenderSystem::frameTook(double ms) {
     // Offscreen frames keep their quality: a run's pictures never depend on the machine's load.
     if (m_surface && !m_ownedSurface) m_scale.frameTook(ms);

@@ -57,6 +57,11 @@ public:
     // The work time of the frame just finished, in ms.
     void frameTook(double ms);
 
+    // Draws the current world once, small and unseen, through the paths a window's frames take
+    // (the full scale multisampled, a smaller scale filtered and stretched), so that the software
+    // renderer builds its shaders for them while the scene loads rather than in the first frames.
+    // Windows only; nothing is presented.
+    void warmUp();
     // The Render phase: draws when a surface is attached or a screenshot is due.
     void renderFrame();
     // Writes this frame's picture as a PNG after it is drawn. In a headless run this starts the

@@ -1,5 +1,6 @@
 // Instanced and batched drawing: many meshes in a few calls, each instance with its own pose and
-// tint, depth deciding what is in front whatever the order of submission, the interface in one call.
+// tint, depth deciding what is in front whatever the order of submission, the interface in a call
+// or a few.
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -134,6 +135,53 @@ TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
     Color badge = p.at(180 - 50, 320 - 250 + 90); // beside the label of the second badge
     EXPECT_NEAR(badge.g, 200 / 255.0f, 2 / 255.0f);
     EXPECT_NEAR(badge.b, 0.0f, 2 / 255.0f);
+}
+
+// A large plain rectangle (a dimming layer) is drawn by a program of its own, without the shapes;
+// what lies under and over it looks as it did, texts over it included.
+TEST(BatchedDraws, ALargePlainLayerTakesACallOfItsOwnAndBlendsAsBefore) {
+    EngineConfig config;
+    config.contentDir = TB_CONTENT_DIR; // the shipped font
+    Engine engine(config);
+    Fixture f(engine);
+    f.cube->setEnabled(false);
+    f.floor->setEnabled(false);
+    auto* canvas = SceneObject::create("Canvas")->addComponent<Canvas>();
+    canvas->referenceResolution = {360, 640};
+    canvas->refresh();
+    auto* badge = SceneObject::create("Badge", &canvas->transform());
+    badge->addComponent<RectTransform>()->setSizeDelta({120, 120});
+    auto* badgeImage = badge->addComponent<Image>();
+    badgeImage->shape = ImageShape::Circle;
+    badgeImage->color = Color::rgb8(255, 200, 0);
+    auto* dim = SceneObject::create("Dim", &canvas->transform());
+    auto* dimRect = dim->addComponent<RectTransform>();
+    dimRect->setAnchors({0, 0}, {1, 1});
+    dimRect->setSizeDelta({0, 0});
+    dim->addComponent<Image>()->color = Color(0, 0, 0, 0.5f);
+    auto* label = SceneObject::create("Label", &canvas->transform());
+    label->addComponent<RectTransform>()->setSizeDelta({300, 80});
+    label->transform().setLocalPosition({0, 200, 0});
+    auto* text = label->addComponent<Text>();
+    text->text = "WWWW";
+    text->fontSize = 60;
+    text->color = Color::white();
+    REQUIRE_OFFSCREEN(engine);
+    dim->setActive(false);
+    Pixels open = grab(engine);
+    dim->setActive(true);
+    Pixels dimmed = grab(engine);
+    EXPECT_EQ(engine.renderer.stats().drawCalls, 3); // the sky, the badge, the layer and the text over it
+    for (Vec2 spot : {Vec2(180, 320), Vec2(20, 20)}) { // the badge's centre, the sky
+        const Color a = open.at(int(spot.x), int(spot.y)), b = dimmed.at(int(spot.x), int(spot.y));
+        EXPECT_NEAR(b.r, a.r * 0.5f, 2 / 255.0f);
+        EXPECT_NEAR(b.g, a.g * 0.5f, 2 / 255.0f);
+    }
+    float brightest = 0;
+    for (int y = 320 + 160; y < 320 + 240; ++y)
+        for (int x = 30; x < 330; ++x)
+            brightest = std::max(brightest, dimmed.at(x, y).g);
+    EXPECT_GT(brightest, 0.95f) << "the text over the layer";
 }
 
 } // namespace

@@ -89,3 +89,35 @@ TEST(RenderScale, AFixedQualityIgnoresTheFrameTime) {
     EXPECT_EQ(RenderScale::fixedQuality(2.0f), (SceneQuality{1.0f, EdgeSmoothing::Multisample}));
     EXPECT_EQ(RenderScale::fixedQuality(0.1f).scale, RenderScale::kMinScale);
 }
+
+TEST(RenderScale, StartsAtTheStepThatFitsTheScreenOrTheLastRunsChoice) {
+    struct Case {
+        double pixels, budget;
+        int step;
+        const char* why;
+    };
+    const Case cases[] = {
+        {540 * 1170, 0, 0, "the default window: the full scale, multisampled"},
+        {1080 * 1920, 0, 3, "0.65 of 1080 x 1920 has fewer pixels than the default window"},
+        {1080 * 2340, 0, 4, "a phone's 1080 x 2340 needs 0.5"},
+        {4000 * 8000, 0, 4, "never below the last step"},
+        {1080 * 2340, 1080 * 2340 * 0.75 * 0.75, 2, "the last run proved 0.75 on this screen"},
+        {1080 * 2340, 1080 * 2340 * 1.5, 0, "...or the full scale"},
+    };
+    for (const Case& c : cases) {
+        RenderScale r;
+        r.startFor(c.pixels, c.budget);
+        EXPECT_EQ(stepOf(r), c.step) << c.why;
+        EXPECT_EQ(r.provenPixels(c.pixels), 0) << "a start is not proven: " << c.why;
+        feed(r, kWindow, 8.0);
+        EXPECT_EQ(stepOf(r), c.step) << "8 ms frames keep it: " << c.why;
+        const double proven = r.provenPixels(c.pixels);
+        RenderScale next;
+        next.startFor(c.pixels, proven);
+        EXPECT_EQ(stepOf(next), c.step) << "the next run starts where this one proved itself: " << c.why;
+    }
+    RenderScale slow;
+    slow.startFor(1080 * 1920);
+    feed(slow, kProbe, 30.0);
+    EXPECT_EQ(stepOf(slow), 4) << "a start that does not fit is judged on its first frames";
+}
