@@ -339,8 +339,8 @@ int PlayerRun::loopWindow() {
     window->pumpEvents(engine.input); // the screen size before the scene wakes up
     recorder.recordStart(engine.input);
     if (!o.mute) engine.audio.openOutput();
-    // The automatic scale starts where the last window run on this machine settled (its scene's
-    // pixels), else at the step that fits the screen's size.
+    // The automatic scale starts at the step that fits the screen's size, or that the last window
+    // run on this machine proved (its scene's pixels).
     const eng::Screen& screen = engine.input.screen();
     const double screenPixels = double(screen.width) * double(screen.height);
     eng::KeyValueStore& store = engine.services.store();

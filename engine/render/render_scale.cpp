@@ -51,7 +51,7 @@ void RenderScale::adapt() {
 
 void RenderScale::startFor(double pixels, double budget) {
     const std::vector<SceneQuality>& all = steps();
-    if (budget <= 0) budget = kDefaultBudgetPixels;
+    budget = std::max(budget, kDefaultBudgetPixels);
     int step = 0;
     while (step + 1 < int(all.size()) && cost(all[size_t(step)]) * pixels > budget)
         ++step;

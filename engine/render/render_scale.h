@@ -42,9 +42,11 @@ public:
     bool automatic() const { return m_automatic; }
 
     // Where the automatic scale starts on a screen of `pixels`: the finest step whose scene has at
-    // most `budget` pixels, multisampled ones counted at 1.5 (cost()); without a budget those of
-    // the window's default 540 x 1170 at the full scale. The step is judged on its first frames as
-    // any new step is. A run's provenPixels() makes the next run's budget.
+    // most `budget` pixels, multisampled ones counted at 1.5 (cost()), and never fewer than those
+    // of the window's default 540 x 1170 at the full scale (a smaller budget, proven on a larger
+    // screen whose interface and stretch cost more, would hold a small one back). The step is
+    // judged on its first frames as any new step is. A run's provenPixels() makes the next run's
+    // budget.
     void startFor(double pixels, double budget = 0);
     // The scene's pixels (as startFor() counts them) at the current step once a whole window of
     // frames has proven it, else 0.

@@ -103,16 +103,26 @@ TEST(BatchedDraws, MeshesOutOfViewAreLeftOutButStillCastIntoIt) {
     EXPECT_LT(luminance(after.at(int(spot.x), int(spot.y))), 0.85f * luminance(before.at(int(spot.x), int(spot.y))));
 }
 
-TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
+EngineConfig shippedFont() {
     EngineConfig config;
-    config.contentDir = TB_CONTENT_DIR; // the shipped font
-    Engine engine(config);
-    Fixture f(engine);
+    config.contentDir = TB_CONTENT_DIR;
+    return config;
+}
+
+// A 360 x 640 canvas over the fixture's sky alone.
+Canvas* bareCanvas(Fixture& f) {
     f.cube->setEnabled(false);
     f.floor->setEnabled(false);
     auto* canvas = SceneObject::create("Canvas")->addComponent<Canvas>();
     canvas->referenceResolution = {360, 640};
     canvas->refresh();
+    return canvas;
+}
+
+TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
+    Engine engine(shippedFont());
+    Fixture f(engine);
+    Canvas* canvas = bareCanvas(f);
     // Shapes and texts interleaved, as a heads-up display has them.
     for (int i = 0; i < 6; ++i) {
         auto* o = SceneObject::create("Badge", &canvas->transform());
@@ -140,15 +150,9 @@ TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
 // A large plain rectangle (a dimming layer) is drawn by a program of its own, without the shapes;
 // what lies under and over it looks as it did, texts over it included.
 TEST(BatchedDraws, ALargePlainLayerTakesACallOfItsOwnAndBlendsAsBefore) {
-    EngineConfig config;
-    config.contentDir = TB_CONTENT_DIR; // the shipped font
-    Engine engine(config);
+    Engine engine(shippedFont());
     Fixture f(engine);
-    f.cube->setEnabled(false);
-    f.floor->setEnabled(false);
-    auto* canvas = SceneObject::create("Canvas")->addComponent<Canvas>();
-    canvas->referenceResolution = {360, 640};
-    canvas->refresh();
+    Canvas* canvas = bareCanvas(f);
     auto* badge = SceneObject::create("Badge", &canvas->transform());
     badge->addComponent<RectTransform>()->setSizeDelta({120, 120});
     auto* badgeImage = badge->addComponent<Image>();

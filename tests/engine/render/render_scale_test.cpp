@@ -103,6 +103,7 @@ TEST(RenderScale, StartsAtTheStepThatFitsTheScreenOrTheLastRunsChoice) {
         {4000 * 8000, 0, 4, "never below the last step"},
         {1080 * 2340, 1080 * 2340 * 0.75 * 0.75, 2, "the last run proved 0.75 on this screen"},
         {1080 * 2340, 1080 * 2340 * 1.5, 0, "...or the full scale"},
+        {540 * 1170, 1080 * 2340 * 0.25, 0, "0.5 proven on a phone's screen does not hold the default window back"},
     };
     for (const Case& c : cases) {
         RenderScale r;
