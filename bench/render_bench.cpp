@@ -220,7 +220,7 @@ void BM_RenderArena(benchmark::State& state) {
 void renderCases(benchmark::internal::Benchmark* b) {
     b->Args({1080, 2340, 2, 100})->Args({1080, 2340, 0, 100})->Args({1080, 2340, 1, 100});
     for (int scale : {85, 75, 65, 50}) b->Args({1080, 2340, 1, scale});
-    b->Args({540, 1170, 2, 100})->Args({540, 1170, 0, 100});
+    b->Args({540, 1170, 2, 100})->Args({540, 1170, 0, 100})->Args({540, 1170, 1, 100});
 }
 BENCHMARK(BM_RenderArena)
     ->Apply(renderCases)

@@ -65,29 +65,18 @@ uniform vec3 uCamPos;
 uniform vec3 uHorizon;
 )";
 
-// The shadow filters, each over hardware 2x2 comparison filtering: 3x3 taps for soft edges, and
-// 2x2 taps below the full scale, where the map is half as fine and the 3x3 filter was a third of
-// the mesh pass's work.
-const char* kShadowFilters[2] = {R"(
-float filtered(vec2 at, float depth) {
-    float s = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            s += texture(uShadowMap, vec3(at + vec2(x, y) * uShadowTexel * 1.25, depth));
-    return s / 9.0;
-}
-)",
-                                 R"(
-float filtered(vec2 at, float depth) {
+// The shadow filter: 2x2 taps over the hardware's 2x2 comparison filtering, 0.75 texels off the
+// point, which softens an edge over about three texels. The 3x3 taps it replaced cost a full-scale
+// frame a fifth of its work more, for edges barely softer.
+const char* kMeshMainFS = R"(float filtered(vec2 at, float depth) {
     float s = 0.0;
     for (int x = -1; x <= 1; x += 2)
         for (int y = -1; y <= 1; y += 2)
             s += texture(uShadowMap, vec3(at + vec2(x, y) * uShadowTexel * 0.75, depth));
     return s / 4.0;
 }
-)"};
 
-const char* kMeshMainFS = R"(float shadowAt(vec4 lp, float ndl) {
+float shadowAt(vec4 lp, float ndl) {
     vec3 p = lp.xyz / lp.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     return filtered(p.xy, p.z - mix(0.0025, 0.0006, ndl));
@@ -499,7 +488,7 @@ void setColor3(GLint loc, Color c) { glUniform3f(loc, c.r, c.g, c.b); }
 } // namespace
 
 struct GlBackend::Impl {
-    GLuint meshProgs[2] = {}, depthProg = 0, skyProg = 0, particleProg = 0, uiProgs[2] = {}, smoothProg = 0;
+    GLuint meshProg = 0, depthProg = 0, skyProg = 0, particleProg = 0, uiProgs[2] = {}, smoothProg = 0;
     std::array<GpuMesh, kPrimitiveMeshes * kMeshDetails> meshes{};
     // Per-frame instance data, kept between frames so that a steady scene allocates nothing.
     GLuint instanceVbo = 0, shadowVbo = 0;
@@ -542,12 +531,10 @@ struct GlBackend::Impl {
     DrawCounts counts; // of the frame being drawn
 
     // Uniform locations.
-    // One mesh program per shadow filter (kShadowFilters), and the filter of the frame.
     struct {
         GLint viewProj, lightViewProj, tex, shadowMap, lightDir, lightColor, ambient, shadowStrength, shadowTexel,
             camPos, horizon;
-    } mus[2]{};
-    int shadowFilter = 0;
+    } mu{};
     struct {
         GLint lightViewProj;
     } du{};
@@ -580,8 +567,7 @@ struct GlBackend::Impl {
         glDeleteBuffers(1, &staticIbo);
         for (auto& [id, t] : textures)
             glDeleteTextures(1, &t.tex);
-        GLuint progs[] = {meshProgs[0], meshProgs[1], depthProg, skyProg, particleProg, uiProgs[0], uiProgs[1],
-                          smoothProg};
+        GLuint progs[] = {meshProg, depthProg, skyProg, particleProg, uiProgs[0], uiProgs[1], smoothProg};
         for (GLuint p : progs)
             glDeleteProgram(p);
         glDeleteVertexArrays(1, &emptyVao);
@@ -614,9 +600,8 @@ struct GlBackend::Impl {
         GLint limit = 1;
         glGetIntegerv(GL_MAX_SAMPLES, &limit);
         maxSamples = std::max(1, int(limit));
-        for (int i = 0; i < 2 && (i == 0 || meshProgs[0]); ++i)
-            meshProgs[i] = link(kMeshVS, std::string(kMeshInputsFS) + kShadowFilters[i] + kMeshMainFS, error);
-        depthProg = meshProgs[1] ? link(kDepthVS, kDepthFS, error) : 0;
+        meshProg = link(kMeshVS, std::string(kMeshInputsFS) + kMeshMainFS, error);
+        depthProg = meshProg ? link(kDepthVS, kDepthFS, error) : 0;
         skyProg = depthProg ? link(kSkyVS, kSkyFS, error) : 0;
         particleProg =
             skyProg ? link(kParticleVS, std::string(kShapesGLSL) + kParticleFS, error)
@@ -628,12 +613,10 @@ struct GlBackend::Impl {
         if (!smoothProg) return false;
 
         auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-        for (int i = 0; i < 2; ++i) {
-            const GLuint p = meshProgs[i];
-            mus[i] = {u(p, "uViewProj"),       u(p, "uLightViewProj"), u(p, "uTex"),     u(p, "uShadowMap"),
-                      u(p, "uLightDir"),       u(p, "uLightColor"),    u(p, "uAmbient"), u(p, "uShadowStrength"),
-                      u(p, "uShadowTexel"),    u(p, "uCamPos"),        u(p, "uHorizon")};
-        }
+        const GLuint p = meshProg;
+        mu = {u(p, "uViewProj"),    u(p, "uLightViewProj"), u(p, "uTex"),     u(p, "uShadowMap"),
+              u(p, "uLightDir"),    u(p, "uLightColor"),    u(p, "uAmbient"), u(p, "uShadowStrength"),
+              u(p, "uShadowTexel"), u(p, "uCamPos"),        u(p, "uHorizon")};
         du = {u(depthProg, "uLightViewProj")};
         su = {u(skyProg, "uInvViewProj"), u(skyProg, "uCamPos"), u(skyProg, "uTop"), u(skyProg, "uHorizon"),
               u(skyProg, "uGround")};
@@ -1054,8 +1037,8 @@ struct GlBackend::Impl {
 
         if (shadows) {
             // Shadow map texels per world unit: the light's orthographic scale across the map. The map
-            // is read through a 3x3 filter 1.25 texels apart, which hides an outline error of a texel,
-            // three times the colour pass's allowance.
+            // is read through a filter about three texels wide, which hides an outline error of a
+            // texel, three times the colour pass's allowance.
             const float shadowPixelsPerUnit =
                 Vec3(lvp.at(0, 0), lvp.at(0, 1), lvp.at(0, 2)).length() * 0.5f * float(shadowSize) / 3.0f;
             sortKeys.clear();
@@ -1194,8 +1177,7 @@ struct GlBackend::Impl {
         }
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        glUseProgram(meshProgs[shadowFilter]);
-        const auto& mu = mus[shadowFilter];
+        glUseProgram(meshProg);
         setMat4(mu.viewProj, l.projection * l.view);
         setMat4(mu.lightViewProj, lvp);
         Vec3 ld = l.hasLight ? l.lightDirection.normalized() : Vec3(0, -1, 0);
@@ -1393,7 +1375,6 @@ struct GlBackend::Impl {
         const int samples = quality.smoothing == EdgeSmoothing::Multisample ? 4 : 1;
         const bool smooth = quality.smoothing == EdgeSmoothing::Fxaa;
         const bool stretch = w != l.width || h != l.height;
-        shadowFilter = quality.scale < 1 ? 1 : 0;
         composed = stretch || smooth;
         finishedIn = composed ? framebuffer : -1;
         outW = l.width;

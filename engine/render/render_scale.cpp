@@ -24,7 +24,7 @@ double cost(const SceneQuality& q) {
 } // namespace
 
 const std::vector<SceneQuality>& RenderScale::steps() {
-    static const std::vector<SceneQuality> s = {{1.0f, EdgeSmoothing::Multisample},
+    static const std::vector<SceneQuality> s = {{1.0f, EdgeSmoothing::Fxaa},
                                                 {0.85f, EdgeSmoothing::Fxaa},
                                                 {0.75f, EdgeSmoothing::Fxaa},
                                                 {0.65f, EdgeSmoothing::Fxaa},
@@ -34,7 +34,7 @@ const std::vector<SceneQuality>& RenderScale::steps() {
 
 SceneQuality RenderScale::fixedQuality(float scale) {
     scale = std::clamp(scale, kMinScale, 1.0f);
-    return {scale, scale >= 1.0f ? EdgeSmoothing::Multisample : EdgeSmoothing::Fxaa};
+    return {scale, EdgeSmoothing::Fxaa};
 }
 
 void RenderScale::fix(SceneQuality quality) {

@@ -17,22 +17,21 @@
 
 namespace eng {
 
-// Multisampling costs the software renderer about half as much again per pixel; below the full
-// scale, stretching the scene softens its edges anyway, and a fast approximate filter in that
-// stretching pass smooths them for little more.
+// Every step smooths edges with a fast approximate filter, run at the scene's own size before any
+// stretch: multisampling cost the software renderer half as much again as the filtered frame at
+// the full scale and looked hardly smoother at a phone's pixel sizes. It stays for comparisons.
 enum class EdgeSmoothing : uint8_t { Off, Fxaa, Multisample };
 
 struct SceneQuality {
     float scale = 1; // share of the screen's pixels along each axis
-    EdgeSmoothing smoothing = EdgeSmoothing::Multisample;
+    EdgeSmoothing smoothing = EdgeSmoothing::Fxaa;
     bool operator==(const SceneQuality&) const = default;
 };
 
 class RenderScale {
 public:
     static constexpr float kMinScale = 0.5f;
-    // The steps, from the best down. A fixed scale takes the step's smoothing rule: multisampling
-    // at the full scale, the filter below it.
+    // The steps, from the best down, all with the filter; so is a fixed scale.
     static const std::vector<SceneQuality>& steps();
     static SceneQuality fixedQuality(float scale); // scale clamped to kMinScale..1
 

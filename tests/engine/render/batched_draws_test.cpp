@@ -141,7 +141,7 @@ TEST(BatchedDraws, TheInterfaceShapesAndTextsTakeOneCall) {
     REQUIRE_OFFSCREEN(engine);
     Pixels p = grab(engine);
     EXPECT_GE(engine.renderer.stats().uiQuads, 6 + 6 * 3);
-    EXPECT_EQ(engine.renderer.stats().drawCalls, 2); // the sky, then the whole interface
+    EXPECT_EQ(engine.renderer.stats().drawCalls, 3); // the sky, the edge filter, then the whole interface
     Color badge = p.at(180 - 50, 320 - 250 + 90); // beside the label of the second badge
     EXPECT_NEAR(badge.g, 200 / 255.0f, 2 / 255.0f);
     EXPECT_NEAR(badge.b, 0.0f, 2 / 255.0f);

@@ -20,7 +20,7 @@ constexpr int kWindow = RenderScale::kWindow, kProbe = RenderScale::kProbe;
 
 TEST(RenderScale, StepsDownWhenFramesRunLongAndUpWhenThereIsRoom) {
     RenderScale r;
-    EXPECT_EQ(r.quality(), (SceneQuality{1.0f, EdgeSmoothing::Multisample}));
+    EXPECT_EQ(r.quality(), (SceneQuality{1.0f, EdgeSmoothing::Fxaa}));
     struct Stage {
         int frames;
         double ms, spikeMs;
@@ -29,7 +29,7 @@ TEST(RenderScale, StepsDownWhenFramesRunLongAndUpWhenThereIsRoom) {
     };
     const Stage stages[] = {
         {kWindow, 15.0, 60.0, 0, "a few slow frames in a window (a level starting) change nothing"},
-        {kWindow, 22.0, 0, 1, "down at the first window that runs long, as far as its cost says: a step"},
+        {kWindow, 18.0, 0, 1, "down at the first window that runs long, as far as its cost says: a step"},
         {kProbe, 30.0, 0, 4, "a step just taken is judged on its first frames; 30 ms there: the last step"},
         {3 * kWindow, 4.0, 0, 4, "room has to last 2 s"},
         {kWindow, 4.0, 0, 3, "then 2 s of room take a step up"},
@@ -46,10 +46,10 @@ TEST(RenderScale, StepsDownWhenFramesRunLongAndUpWhenThereIsRoom) {
 
 TEST(RenderScale, AStartAtTooFineAScaleCostsOnlyItsFirstFrames) {
     RenderScale r;
-    feed(r, kProbe - 1, 27.0);
+    feed(r, kProbe - 1, 18.0);
     EXPECT_EQ(stepOf(r), 0);
-    feed(r, 1, 27.0);
-    EXPECT_EQ(stepOf(r), 1) << "27 ms at the full scale with multisampling: 0.85 leaves room";
+    feed(r, 1, 18.0);
+    EXPECT_EQ(stepOf(r), 1) << "18 ms at the full scale: 0.85 leaves room";
     RenderScale level;
     feed(level, 3, 150.0); // the first frames of a window: shaders and the scene loading
     feed(level, kProbe, 8.0);
@@ -58,14 +58,14 @@ TEST(RenderScale, AStartAtTooFineAScaleCostsOnlyItsFirstFrames) {
 
 TEST(RenderScale, AStepThatProvedTooSlowWaitsLongerEachTimeAndCostsAFewFrames) {
     RenderScale r;
-    // A machine where the full scale takes 20 ms and the next step 6: the step down looks as if
+    // A machine where the full scale takes 18 ms and the next step 6: the step down looks as if
     // it had room for the full scale, which must not be tried again every few seconds, and each
     // try must cost only the frames that judge it.
     int over = 0;
     auto play = [&](int windows) {
         int changes = 0, step = stepOf(r);
         for (int f = 0; f < windows * kWindow; ++f) {
-            const double ms = stepOf(r) == 0 ? 20.0 : 6.0;
+            const double ms = stepOf(r) == 0 ? 18.0 : 6.0;
             over += ms > RenderScale::kBudgetMs;
             r.frameTook(ms);
             changes += stepOf(r) != step;
@@ -86,7 +86,7 @@ TEST(RenderScale, AFixedQualityIgnoresTheFrameTime) {
     r.fix(RenderScale::fixedQuality(0.7f));
     feed(r, 10 * kWindow, 40.0);
     EXPECT_EQ(r.quality(), (SceneQuality{0.7f, EdgeSmoothing::Fxaa}));
-    EXPECT_EQ(RenderScale::fixedQuality(2.0f), (SceneQuality{1.0f, EdgeSmoothing::Multisample}));
+    EXPECT_EQ(RenderScale::fixedQuality(2.0f), (SceneQuality{1.0f, EdgeSmoothing::Fxaa}));
     EXPECT_EQ(RenderScale::fixedQuality(0.1f).scale, RenderScale::kMinScale);
 }
 
