@@ -28,7 +28,7 @@ void BM_LevelSceneReload(benchmark::State& state) {
 BENCHMARK(BM_LevelSceneReload)->Unit(benchmark::kMicrosecond);
 
 // Changes to the next level and draws the frames that follow, offscreen at the window's default
-// size or a phone's (4x multisampling), through ten layouts in turn: the time is the whole change, the frame that loads and the
+// size or a phone's (at the full scale), through ten layouts in turn: the time is the whole change, the frame that loads and the
 // 20 after it, each with its GPU work finished. Counters, in ms: the slowest of those frames over
 // all the changes, and the frame that loads, in real time and in main-thread CPU time (which other
 // work on the machine stretches less).

@@ -18,8 +18,8 @@
 namespace eng {
 
 // Every step smooths edges with a fast approximate filter, run at the scene's own size before any
-// stretch: multisampling cost the software renderer half as much again as the filtered frame at
-// the full scale and looked hardly smoother at a phone's pixel sizes. It stays for comparisons.
+// stretch: at the full scale multisampling cost the software renderer 1.4 to 1.5 times the
+// filtered frame's work, for edges only a little smoother. It stays for comparisons.
 enum class EdgeSmoothing : uint8_t { Off, Fxaa, Multisample };
 
 struct SceneQuality {

@@ -52,7 +52,7 @@ public:
     bool startOffscreen(std::string& error);
     bool active() const { return m_surface != nullptr; }
     // The scale and edge smoothing of the 3D scene: automatic in a window (fed by frameTook()),
-    // the full screen multisampled offscreen, unless fixed.
+    // the full screen offscreen, unless fixed.
     RenderScale& scale() { return m_scale; }
     // The work time of the frame just finished, in ms.
     void frameTook(double ms);
