@@ -16,11 +16,9 @@ constexpr int kRoomyWindows = 4;
 constexpr uint64_t kBlockWindows = 20;
 constexpr int kMaxBlockDoublings = 3;
 
-// What a frame at this quality costs the renderer, relative to another: its pixels, and half as
-// much again with multisampling.
-double cost(const SceneQuality& q) {
-    return double(q.scale) * double(q.scale) * (q.smoothing == EdgeSmoothing::Multisample ? 1.5 : 1.0);
-}
+// What a step costs the renderer, relative to another: its scene's share of the screen's pixels
+// (every step smooths its edges with the same filter).
+double cost(const SceneQuality& q) { return double(q.scale) * double(q.scale); }
 } // namespace
 
 const std::vector<SceneQuality>& RenderScale::steps() {

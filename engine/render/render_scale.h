@@ -41,15 +41,16 @@ public:
     bool automatic() const { return m_automatic; }
 
     // Where the automatic scale starts on a screen of `pixels`: the finest step whose scene has at
-    // most `budget` pixels, multisampled ones counted at 1.5 (cost()), and never fewer than those
-    // of the window's default 540 x 1170 at the full scale (a smaller budget, proven on a larger
-    // screen whose interface and stretch cost more, would hold a small one back). The step is
+    // most `budget` pixels, and never fewer than kDefaultBudgetPixels (a smaller budget, proven on
+    // a larger screen whose interface and stretch cost more, would hold a small one back). The step is
     // judged on its first frames as any new step is. A run's provenPixels() makes the next run's
     // budget.
     void startFor(double pixels, double budget = 0);
     // The scene's pixels (as startFor() counts them) at the current step once a whole window of
     // frames has proven it, else 0.
     double provenPixels(double pixels) const;
+    // Half as many pixels again as the default 540 x 1170 window's: what its full-scale frame cost
+    // with 4x multisampling, which this machine's software renderer held at 60 frames a second.
     static constexpr double kDefaultBudgetPixels = 540.0 * 1170.0 * 1.5;
 
     // The work time of the frame just finished, in ms; may change the quality of the next ones.

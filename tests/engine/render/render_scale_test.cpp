@@ -97,7 +97,7 @@ TEST(RenderScale, StartsAtTheStepThatFitsTheScreenOrTheLastRunsChoice) {
         const char* why;
     };
     const Case cases[] = {
-        {540 * 1170, 0, 0, "the default window: the full scale, multisampled"},
+        {540 * 1170, 0, 0, "the default window: the full scale"},
         {1080 * 1920, 0, 3, "0.65 of 1080 x 1920 has fewer pixels than the default window"},
         {1080 * 2340, 0, 4, "a phone's 1080 x 2340 needs 0.5"},
         {4000 * 8000, 0, 4, "never below the last step"},
