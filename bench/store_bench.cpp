@@ -3,12 +3,13 @@
 // 99th percentile and the worst save over the run, and the log's size at the end.
 // A save over 1 ms on a loaded machine is mostly the scheduler's: over_1ms_blocked counts those
 // during which the saving thread itself waited (a voluntary context switch: the disk or a lock).
-// Checkpoints run on the store's own thread, so no save pays for one. Saves back to back, as here,
-// commit while every checkpoint runs, so the log is never wholly folded in and never restarts from
-// its beginning: it grows by a page or two a save (wal_MiB). The game saves a few times a level,
-// after the checkpoint of the level's start has finished: BM_StoreSaveAfterCheckpoint saves so,
-// every tenth save after a finished checkpoint. Such a save starts the log over, and SQLite syncs
-// the log's new header inside it.
+// The store's own thread folds the log into the database once the saves pause, and starts it over
+// once it is long, so no save syncs the disk. BM_StoreSaveTenKeys saves back to back: the log is
+// never folded in while they run and grows by a page a save (wal_MiB), and once they stop it is
+// folded in and cut back (wal_quiet_MiB). The game saves in bursts seconds apart:
+// BM_StoreSaveAfterPause/<ms> makes every tenth save after a pause of that many milliseconds, in
+// which the log is folded in, and once it is long (every 1,000 saves or so) started over: a save
+// that comes while it starts over waits for its sync, which 20 ms leaves little room for.
 #include "engine/services/sqlite_store.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -21,8 +22,8 @@
 
 namespace fs = std::filesystem;
 
-// Saves of ten keys, every `checkpointEvery`th (0: none) after a checkpoint given time to finish.
-static void saveTenKeys(benchmark::State& state, int checkpointEvery) {
+// Saves of ten keys, every `pauseEvery`th (0: none) after a pause of `pauseMs`.
+static void saveTenKeys(benchmark::State& state, int pauseEvery, int pauseMs) {
     std::string tmpl = (fs::temp_directory_path() / "tb-store-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) {
         state.SkipWithError("cannot make a temporary directory");
@@ -54,10 +55,9 @@ static void saveTenKeys(benchmark::State& state, int checkpointEvery) {
         int n = 0;
         for (auto _ : state) {
             ++n;
-            if (checkpointEvery > 0 && n % checkpointEvery == 0) {
+            if (pauseEvery > 0 && n % pauseEvery == 0) {
                 state.PauseTiming();
-                store.checkpoint();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
                 state.ResumeTiming();
             }
             for (int k = 0; k < 7; ++k)
@@ -76,8 +76,15 @@ static void saveTenKeys(benchmark::State& state, int checkpointEvery) {
             micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             if (micros.back() > 1000 && voluntarySwitches() != switches) ++blockedSlow;
         }
+        const std::string wal = tmpl + "/store.sqlite-wal";
         std::error_code walError;
-        state.counters["wal_MiB"] = double(fs::file_size(tmpl + "/store.sqlite-wal", walError)) / (1 << 20);
+        auto walMiB = [&] { return double(fs::file_size(wal, walError)) / (1 << 20); };
+        state.counters["wal_MiB"] = walMiB();
+        // The store folds the log in and cuts it back on its own thread, after a pause: a long log
+        // takes its syncs' time.
+        for (int wait = 0; wait < 1000 && walMiB() > 4; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        state.counters["wal_quiet_MiB"] = walMiB();
     }
     std::error_code ec;
     fs::remove_all(tmpl, ec);
@@ -94,7 +101,7 @@ static void saveTenKeys(benchmark::State& state, int checkpointEvery) {
         double(micros.end() - std::upper_bound(micros.begin(), micros.end(), 1000.0));
     state.counters["over_1ms_blocked"] = blockedSlow;
 }
-static void BM_StoreSaveTenKeys(benchmark::State& state) { saveTenKeys(state, 0); }
-static void BM_StoreSaveAfterCheckpoint(benchmark::State& state) { saveTenKeys(state, 10); }
+static void BM_StoreSaveTenKeys(benchmark::State& state) { saveTenKeys(state, 0, 0); }
+static void BM_StoreSaveAfterPause(benchmark::State& state) { saveTenKeys(state, 10, int(state.range(0))); }
 BENCHMARK(BM_StoreSaveTenKeys)->Unit(benchmark::kMicrosecond)->Iterations(20000);
-BENCHMARK(BM_StoreSaveAfterCheckpoint)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_StoreSaveAfterPause)->Arg(20)->Arg(50)->Unit(benchmark::kMicrosecond)->Iterations(2000);

@@ -33,7 +33,6 @@ Engine::Engine(EngineConfig cfg)
     addHook(FramePhase::EndOfFrame, [this] { audio.frame(time.timeScale, services.ads().fullScreenAd().has_value()); });
     addReportSection("sounds", [this](nlohmann::ordered_json& out) { audio.writeReport(out); });
     addReportSection("audio", [this](nlohmann::ordered_json& out) { audio.writeOutputReport(out); });
-    scenes.addSceneLoadedListener([this](Scene&) { services.sceneLoaded(); });
     addReportSection("store", [this](nlohmann::ordered_json& out) { out = services.storeReport(); });
     addReportSection("urlsOpened", [this](nlohmann::ordered_json& out) { out = services.urlsOpenedReport(); });
     addHook(FramePhase::FixedStep, [this] { tweens.update(TweenUpdate::Physics, time.fixedDeltaTime); });

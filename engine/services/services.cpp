@@ -185,10 +185,6 @@ nlohmann::ordered_json Services::storeReport() {
     return out;
 }
 
-void Services::sceneLoaded() {
-    if (SqliteKeyValueStore* disk = diskStore()) disk->checkpoint();
-}
-
 nlohmann::ordered_json Services::urlsOpenedReport() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const std::string& url : m_app->urlsOpened())

@@ -77,8 +77,6 @@ public:
 
     // Delivers due callbacks; the engine runs it at the end of every frame.
     void endOfFrame();
-    // A level's start: the store's log is folded into its file (on the store's thread).
-    void sceneLoaded();
     // The store's contents as the headless report shows them: key -> value, floats in shortest form.
     nlohmann::ordered_json storeReport();
     // The addresses handed to the system so far, in order (the "urlsOpened" report section).

@@ -10,13 +10,28 @@
 // completed save, never to a half-written one. That is the right trade for progress saved on every
 // change: a full sync per commit costs milliseconds (far more on phones), which would stall frames.
 //
-// Checkpoints do sync (two fsyncs, tens of milliseconds on a busy disk), so none runs in a save: the
-// game's connection checkpoints never by itself, and a thread of the store's own, with a connection of
-// its own, runs a passive checkpoint when a commit leaves the log at kCheckpointPages or when the game
-// asks (checkpoint(), at every scene load). A passive checkpoint takes no lock a save needs, so saves
-// go on while it runs.
+// No save syncs the disk. SQLite syncs in two places here: a checkpoint (the log, then the
+// database), and the first commit after the log starts over from its beginning (the log's new
+// header, so that a power cut cannot leave the old header in front of newer frames, whose old
+// transactions would then be replayed over the database). Both run on a thread of the store's own,
+// with connections of its own, once the saves have paused for kQuiet (the game saves in bursts
+// within a frame, seconds apart):
+// - after every burst it folds the log into the database with a passive checkpoint, which takes no
+//   lock a save needs;
+// - a second connection of the thread always holds a read transaction open. SQLite starts the log
+//   over only when no other connection reads from it, so the commits of the game's saves only ever
+//   append to it;
+// - once the log holds kLogFrames, all folded in, the thread starts it over itself with a commit of
+//   its own, rewriting one page as it was. A save that comes meanwhile waits for it (a disk sync);
+//   the pause before makes that rare. The file is then cut back to kLogLimit and the log goes round
+//   in it without growing.
+// Saves that never pause grow the log until they do. Only that thread checkpoints and starts the
+// log over, one after the other, so no checkpoint runs while a commit starts the log over: SQLite
+// before 3.51.3 could then lose frames (its WAL-reset bug).
 #include "engine/services/sqlite_store.h"
 #include "engine/core/log.h"
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -32,13 +47,48 @@ namespace fs = std::filesystem;
 
 namespace eng {
 
-// A log this long (in pages) asks for a checkpoint; SQLite's own default.
-constexpr int kCheckpointPages = 1000;
+using Clock = std::chrono::steady_clock;
 
-// The thread that folds the log into the database, with its own connection to the file.
+// How long the saves pause before the log is folded in: longer than a burst of saves takes.
+constexpr auto kQuiet = std::chrono::milliseconds(10);
+// A log this long (in frames: pages with their headers), all folded in, starts over; SQLite's own
+// checkpoint length.
+constexpr int kLogFrames = 1000;
+// The length the log's file is cut back to when it starts over: 1,000 frames of the store's 4 KiB
+// pages fit, so a log going round in it never makes it grow.
+constexpr int kLogLimit = 4 << 20;
+
+// Runs one statement that returns no rows or whose rows do not matter.
+static bool runSql(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// Commits the database's first page written again as it is: the smallest commit there is. A log
+// wholly folded in and read by no other connection starts over at it, its new header synced here.
+static void commitUnchanged(sqlite3* db) {
+    sqlite3_stmt* s = nullptr;
+    bool ok = runSql(db, "BEGIN IMMEDIATE");
+    int version = 0;
+    if (ok && (ok = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+                    sqlite3_step(s) == SQLITE_ROW))
+        version = sqlite3_column_int(s, 0);
+    sqlite3_finalize(s);
+    if (ok) ok = runSql(db, ("PRAGMA user_version = " + std::to_string(version)).c_str()) && runSql(db, "COMMIT");
+    if (!sqlite3_get_autocommit(db)) runSql(db, "ROLLBACK");
+}
+
+// The thread that folds the log into the database and starts it over, with two connections of its
+// own to the file: one that checkpoints and commits, one that holds a read transaction open.
 class Checkpointer {
 public:
-    explicit Checkpointer(sqlite3* connection) : m_db(connection), m_thread([this] { run(); }) {}
+    Checkpointer(sqlite3* writer, sqlite3* reader) : m_db(writer), m_reader(reader) {
+        // Checkpoints are this thread's alone, and a log that starts over is cut back to kLogLimit.
+        sqlite3_wal_autocheckpoint(m_db, 0);
+        runSql(m_db, ("PRAGMA journal_size_limit = " + std::to_string(kLogLimit)).c_str());
+        // A log that is empty (the last run closed the store) starts here, at the opening, not in
+        // the first save; one left by a crash gets a frame more.
+        commitUnchanged(m_db);
+        pin();
+        m_thread = std::thread([this] { loop(); });
+    }
     ~Checkpointer() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -46,51 +96,76 @@ public:
         }
         m_wake.notify_one();
         m_thread.join();
+        sqlite3_close_v2(m_reader);
         // The last connection to close checkpoints the log into the database and removes it.
         sqlite3_close_v2(m_db);
     }
-    void request() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_requested = true;
-        }
-        m_wake.notify_one();
-    }
-    // The game connection's commit hook: the log has this many pages. Saves that follow each other
-    // faster than a checkpoint runs keep adding pages while it runs, so the log is never wholly
-    // folded in and reused from its start: one checkpoint per kCheckpointPages added then, not one
-    // per save, spares the disk a sync storm.
-    static int committed(void* self, sqlite3*, const char*, int pages) {
+    // Held by each save for its transaction, and by the log's start-over.
+    std::mutex& writing() { return m_writing; }
+    // The game connection's commit hook: a save committed. Only a burst's first save takes the
+    // thread's lock (and only for the instant that keeps the wake-up from slipping past its wait):
+    // the thread, woken, takes it too, and a save finding it held would wait for that thread's turn.
+    static int committed(void* self, sqlite3*, const char*, int) {
         auto& c = *static_cast<Checkpointer*>(self);
-        if (pages < c.m_pagesAsked) c.m_pagesAsked = 0; // the log started over
-        if (pages - c.m_pagesAsked >= kCheckpointPages) {
-            c.m_pagesAsked = pages;
-            c.request();
+        c.m_lastCommit = Clock::now();
+        if (!c.m_pending.exchange(true)) {
+            { std::lock_guard<std::mutex> lock(c.m_mutex); }
+            c.m_wake.notify_one();
         }
         return SQLITE_OK;
     }
 
 private:
-    void run() {
+    void loop() {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [this] { return m_requested || m_stop; });
+            m_wake.wait(lock, [this] { return m_pending || m_stop; });
             if (m_stop) return;
-            m_requested = false;
+            const Clock::time_point quietFrom = m_lastCommit.load() + kQuiet;
+            if (Clock::now() < quietFrom) {
+                m_wake.wait_until(lock, quietFrom);
+                continue;
+            }
+            m_pending = false;
             lock.unlock();
-            // Passive: copies what it can without waiting for any connection; a busy file is tried
-            // again at the next request.
-            sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            fold();
             lock.lock();
         }
     }
 
+    // Passive: copies what it can without waiting for any connection; a busy file is folded in after
+    // the next burst of saves.
+    void fold() {
+        // The read moves to the log's end, so the checkpoint can fold all of it in. In between the log
+        // holds the saves' new frames, so no save can start it over.
+        unpin();
+        pin();
+        int frames = -1, folded = -1;
+        if (sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK &&
+            frames >= kLogFrames && folded == frames)
+            startOver();
+    }
+    // A save that has begun ends first; one that comes meanwhile waits.
+    void startOver() {
+        std::lock_guard<std::mutex> lock(m_writing);
+        unpin();
+        commitUnchanged(m_db);
+        pin();
+    }
+    void pin() { runSql(m_reader, "BEGIN; PRAGMA schema_version"); }
+    void unpin() {
+        if (!sqlite3_get_autocommit(m_reader)) runSql(m_reader, "COMMIT");
+    }
+
     sqlite3* m_db;
-    std::mutex m_mutex;
+    sqlite3* m_reader;
+    std::mutex m_writing;
+    std::mutex m_mutex; // guards m_stop and the wait for m_pending
     std::condition_variable m_wake;
-    bool m_requested = false, m_stop = false;
-    int m_pagesAsked = 0; // the log's length at the last request (the game's thread only)
-    std::thread m_thread; // last: it starts once the rest is set up
+    bool m_stop = false;
+    std::atomic<bool> m_pending{false}; // saves committed since the last fold
+    std::atomic<Clock::time_point> m_lastCommit{};
+    std::thread m_thread;
 };
 
 struct SqliteKeyValueStore::Db {
@@ -110,19 +185,20 @@ struct SqliteKeyValueStore::Db {
         // checkpointer's, which closes after this one.
         if (db) sqlite3_close_v2(db);
     }
-    // Starts the checkpointer on a second connection; without one the game connection
+    // Starts the checkpointer on connections of its own; without them the game connection
     // checkpoints by itself as SQLite does by default. So it does where SQLite is built without
     // threads (the browser build, whose file lives in memory and whose syncs cost nothing).
     void startCheckpointer(const std::string& path) {
         if (!sqlite3_threadsafe()) return;
-        sqlite3* own = nullptr;
-        // A first read opens the log: until then the connection knows nothing to checkpoint.
-        if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_exec(own, "PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(own);
+        sqlite3* writer = nullptr;
+        sqlite3* reader = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(writer);
+            sqlite3_close_v2(reader);
             return;
         }
-        checkpointer = std::make_unique<Checkpointer>(own);
+        checkpointer = std::make_unique<Checkpointer>(writer, reader);
         sqlite3_wal_hook(db, &Checkpointer::committed, checkpointer.get());
     }
     std::string message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -332,10 +408,6 @@ SqliteKeyValueStore::OpenResult SqliteKeyValueStore::open(const std::string& pat
     return OpenResult::Recovered;
 }
 
-void SqliteKeyValueStore::checkpoint() {
-    if (m_db && m_db->checkpointer) m_db->checkpointer->request();
-}
-
 bool SqliteKeyValueStore::save() { return save(0); }
 
 bool SqliteKeyValueStore::save(int busyWaitMs) {
@@ -357,6 +429,8 @@ bool SqliteKeyValueStore::save(int busyWaitMs) {
         return d.step(d.upsert);
     };
 
+    std::unique_lock<std::mutex> writing;
+    if (d.checkpointer) writing = std::unique_lock<std::mutex>(d.checkpointer->writing());
     bool ok = d.step(d.begin);
     if (ok && m_clearAll) {
         ok = d.step(d.removeAll);

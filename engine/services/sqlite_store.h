@@ -10,11 +10,12 @@
 // the store never writes (an unknown type, an int out of range) is skipped and logged; the other rows
 // load.
 //
-// Saves run in the frame, so they never wait: a save the file refuses (locked by another program,
-// read-only, full) keeps its changes in memory for the next save, and each kind of refusal is logged
-// once per store. The write-ahead log is folded into the database file on a thread of the store's
-// own, with its own connection, so no save pays for a checkpoint's disk syncs (where SQLite is
-// built with threads; the browser's in-memory file checkpoints in its saves, syncs costing nothing).
+// Saves run in the frame, so they never wait for another program: a save the file refuses (locked by
+// another program, read-only, full) keeps its changes in memory for the next save, and each kind of
+// refusal is logged once per store. No save syncs the disk: a thread of the store's own, with
+// connections of its own, folds the write-ahead log into the database file when the saves pause,
+// and starts the log over from its beginning once it is long (where SQLite is built with threads;
+// the browser's in-memory file keeps a rollback journal, its syncs costing nothing).
 #include "engine/services/key_value_store.h"
 #include <memory>
 #include <set>
@@ -49,9 +50,6 @@ public:
     bool save() override;
     // A save that waits up to busyWaitMs for another program's lock (the clean exit's).
     bool save(int busyWaitMs);
-    // Asks the store's thread to move the saved changes from the write-ahead log into the database
-    // file; returns at once. Saves never need it to be durable; it keeps the log short.
-    void checkpoint();
     // Unsaved changes exist.
     bool dirty() const { return m_clearAll || !m_dirty.empty(); }
     // The last save was refused; its changes wait in memory for the next one.

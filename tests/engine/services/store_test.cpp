@@ -417,40 +417,75 @@ TEST(KeyValueStore, EngineKeepsProgressInMemoryWhenTheStoreIsLocked) {
         EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
 }
 
-TEST(KeyValueStore, SavesNeverSyncTheDiskAndTheLogIsStillFoldedIn) {
-    TempDir dir;
-    const std::string path = dir / "store.sqlite";
-    WatchedFileSystem files;
-    {
-        auto s = openStore(path);
-        const int before = files.syncsHere();
-        // Far past the log length at which SQLite would checkpoint inside a commit.
-        for (int i = 0; i < 3000; ++i) {
-            for (int k = 0; k < 10; ++k)
-                s->setString("key" + std::to_string(k), std::string(200, char('a' + (i + k) % 26)));
-            s->setInt("iter", i);
-            ASSERT_TRUE(s->save());
+// What `iter` the database file alone holds (its log left out), -1 for none: a copy of the file,
+// so that no connection of the test's own reads the log.
+static int iterInTheDatabaseFile(const TempDir& dir, const std::string& path) {
+    fs::copy_file(path, dir / "copy.sqlite", fs::copy_options::overwrite_existing);
+    RawConnection copy(dir / "copy.sqlite");
+    sqlite3_stmt* q = nullptr;
+    int iter = -1;
+    if (sqlite3_prepare_v2(copy.db, "SELECT value FROM kv WHERE key = 'iter'", -1, &q, nullptr) == SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW)
+        iter = sqlite3_column_int(q, 0);
+    sqlite3_finalize(q);
+    return iter;
+}
+
+TEST(KeyValueStore, SavesNeverSyncTheDiskAndTheLogIsFoldedInAndKeptShort) {
+    // Saves back to back, in bursts each after the store's thread folded the log in (a save then
+    // finds the log wholly folded in, which SQLite starts over from its beginning and whose new
+    // header it syncs in that commit unless another connection reads the log), and in bursts that
+    // come while it folds.
+    struct Case {
+        const char* name;
+        int bursts, savesPerBurst;
+        bool waitForTheFold; // else a pause of 12 ms, just past the store's wait for quiet
+    };
+    const Case cases[] = {
+        {"back to back", 1, 3000, false},
+        {"bursts after the log was folded in", 30, 50, true},
+        {"bursts while the log is folded in", 60, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "store.sqlite";
+        WatchedFileSystem files;
+        const int last = c.bursts * c.savesPerBurst - 1;
+        {
+            auto s = openStore(path);
+            const int before = files.syncsHere();
+            for (int i = 0; i <= last; ++i) {
+                for (int k = 0; k < 10; ++k)
+                    s->setString("key" + std::to_string(k), std::string(200, char('a' + (i + k) % 26)));
+                s->setInt("iter", i);
+                ASSERT_TRUE(s->save());
+                if ((i + 1) % c.savesPerBurst != 0 || i == last) continue;
+                if (!c.waitForTheFold) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+                    continue;
+                }
+                // A fold syncs twice (the log, then the database); the log is wholly folded in just after.
+                const int synced = files.syncsElsewhere();
+                for (int wait = 0; wait < 2000 && files.syncsElsewhere() < synced + 2; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            EXPECT_EQ(files.syncsHere(), before) << "a save synced the disk";
+            // Once the saves stop, the database file alone comes to hold the last one, and the log,
+            // more than 1,000 pages long by then, starts over in a file cut back to 4 MiB.
+            int folded = -1;
+            auto walBytes = [&] { return fs::file_size(path + "-wal"); };
+            for (int wait = 0; wait < 1000 && (folded != last || walBytes() > (4u << 20)); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                folded = iterInTheDatabaseFile(dir, path);
+            }
+            EXPECT_EQ(folded, last) << "the log was not folded into the database";
+            EXPECT_LE(walBytes(), 4u << 20) << "the log was not started over and cut back";
         }
-        EXPECT_EQ(files.syncsHere(), before) << "a save synced the disk, as a checkpoint does";
-        // The database file alone, without its log, comes to hold the last save.
-        s->checkpoint();
-        int folded = -1;
-        for (int wait = 0; wait < 1000 && folded != 2999; ++wait) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            fs::copy_file(path, dir / "copy.sqlite", fs::copy_options::overwrite_existing);
-            RawConnection copy(dir / "copy.sqlite");
-            sqlite3_stmt* q = nullptr;
-            if (sqlite3_prepare_v2(copy.db, "SELECT value FROM kv WHERE key = 'iter'", -1, &q, nullptr) ==
-                    SQLITE_OK &&
-                sqlite3_step(q) == SQLITE_ROW)
-                folded = sqlite3_column_int(q, 0);
-            sqlite3_finalize(q);
-        }
-        EXPECT_EQ(folded, 2999) << "the log was not folded into the database";
-        EXPECT_GT(files.syncsElsewhere(), 0);
+        EXPECT_FALSE(fs::exists(path + "-wal")) << "the last connection folds the log in and removes it";
+        EXPECT_EQ(openStore(path)->getInt("iter"), last);
     }
-    EXPECT_FALSE(fs::exists(path + "-wal")) << "the last connection folds the log in and removes it";
-    EXPECT_EQ(openStore(path)->getInt("iter"), 2999);
 }
 
 TEST(KeyValueStore, ReadOnlyStoreLogsOneLineAndKeepsProgressInMemory) {
@@ -528,59 +563,81 @@ static void writeIteration(KeyValueStore& s, int i) {
 }
 
 TEST(KeyValueStore, KilledWriterAlwaysLeavesTheStateOfACompletedSave) {
-    TempDir dir;
-    const std::string path = dir / "store.sqlite";
-    MemoryKeyValueStore model; // the state after `modelIter` saves
-    int modelIter = 0;
-    Random rng(20240607);
-    int lastSeen = 0;
-    for (int round = 0; round < 40; ++round) {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            SqliteKeyValueStore s;
-            std::string error;
-            if (s.open(path, SqliteKeyValueStore::OpenMode::Tool, error) !=
-                SqliteKeyValueStore::OpenResult::Opened)
-                _exit(3);
-            for (int i = s.getInt("iter") + 1;; ++i) {
-                writeIteration(s, i);
-                if (!s.save()) _exit(4);
-                // Told only after the save returned: the parent may see one save fewer than happened.
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(5);
+    // Killed while saving back to back, and while the store's thread folds the log in and starts it
+    // over: the writer saves past the log's start-over length, then in bursts with pauses.
+    struct Case {
+        const char* name;
+        int rounds;
+        int backToBack; // saves of a round before its bursts begin; -1: no bursts
+        int killWithinUs;
+    };
+    const Case cases[] = {
+        {"saving back to back", 40, -1, 15000},
+        {"folding the log in and starting it over", 12, 1100, 40000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir / "store.sqlite";
+        MemoryKeyValueStore model; // the state after `modelIter` saves
+        int modelIter = 0;
+        Random rng(20240607);
+        int lastSeen = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            int fds[2];
+            ASSERT_EQ(pipe(fds), 0);
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(fds[0]);
+                SqliteKeyValueStore s;
+                std::string error;
+                if (s.open(path, SqliteKeyValueStore::OpenMode::Tool, error) !=
+                    SqliteKeyValueStore::OpenResult::Opened)
+                    _exit(3);
+                const int first = s.getInt("iter") + 1;
+                for (int i = first;; ++i) {
+                    writeIteration(s, i);
+                    if (!s.save()) _exit(4);
+                    // Told only after the save returned: the parent may see one save fewer than happened.
+                    if (write(fds[1], &i, sizeof i) != sizeof i) _exit(5);
+                    // Bursts of five, each after a pause in which the store's thread works on the log.
+                    if (c.backToBack >= 0 && i - first >= c.backToBack && i % 5 == 0) usleep(12000);
+                }
             }
-        }
-        close(fds[1]);
-        // The kill comes at a random moment after the writer's first save of this round, so a loaded
-        // machine cannot turn rounds into kills before the loop began.
-        int reported = lastSeen, n = 0;
-        if (read(fds[0], &n, sizeof n) == sizeof n) reported = n;
-        usleep(useconds_t(rng.range(0, 15000)));
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status))
-            << "the writer stopped by itself with status " << WEXITSTATUS(status);
-        while (read(fds[0], &n, sizeof n) == sizeof n)
-            reported = n;
-        close(fds[0]);
-        ASSERT_GT(reported, lastSeen) << "the writer never completed a save";
+            close(fds[1]);
+            // The kill comes at a random moment after the writer's first save of this round (and
+            // after its saves back to back), so a loaded machine cannot turn rounds into kills before
+            // the loop began.
+            int reported = lastSeen, n = 0;
+            while (read(fds[0], &n, sizeof n) == sizeof n) {
+                reported = n;
+                if (n > lastSeen + c.backToBack) break;
+            }
+            usleep(useconds_t(rng.range(0, c.killWithinUs)));
+            kill(pid, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status))
+                << "the writer stopped by itself with status " << WEXITSTATUS(status);
+            while (read(fds[0], &n, sizeof n) == sizeof n)
+                reported = n;
+            close(fds[0]);
+            ASSERT_GT(reported, lastSeen) << "the writer never completed a save";
 
-        auto s = openStore(path); // Opened: it passed its integrity check without recovery
-        int iter = s->getInt("iter");
-        ASSERT_GE(iter, reported) << "a completed save was lost";
-        ASSERT_LE(iter, reported + 1) << "the store is ahead of what the writer could have saved";
-        while (modelIter < iter)
-            writeIteration(model, ++modelIter);
-        ASSERT_EQ(s->entries(), model.entries())
-            << "the file holds no completed save's state at iteration " << iter;
-        lastSeen = iter;
+            auto s = openStore(path); // Opened: it passed its integrity check without recovery
+            int iter = s->getInt("iter");
+            ASSERT_GE(iter, reported) << "a completed save was lost";
+            ASSERT_LE(iter, reported + 1) << "the store is ahead of what the writer could have saved";
+            while (modelIter < iter)
+                writeIteration(model, ++modelIter);
+            ASSERT_EQ(s->entries(), model.entries())
+                << "the file holds no completed save's state at iteration " << iter;
+            lastSeen = iter;
+        }
+        for (auto& e : fs::directory_iterator(dir.path))
+            EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
     }
-    for (auto& e : fs::directory_iterator(dir.path))
-        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
 }
 
 TEST(KeyValueStore, EngineWithDataDirSavesAtCleanExitAndReportsContents) {
