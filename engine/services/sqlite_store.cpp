@@ -81,8 +81,9 @@ class Checkpointer {
 public:
     Checkpointer(sqlite3* writer, sqlite3* reader) : m_db(writer), m_reader(reader) {
         // Checkpoints are this thread's alone, and a log that starts over is cut back to kLogLimit.
+        // Its commits, which change nothing, need no sync of their own.
         sqlite3_wal_autocheckpoint(m_db, 0);
-        runSql(m_db, ("PRAGMA journal_size_limit = " + std::to_string(kLogLimit)).c_str());
+        runSql(m_db, ("PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit = " + std::to_string(kLogLimit)).c_str());
         // A log that is empty (the last run closed the store) starts here, at the opening, not in
         // the first save; one left by a crash gets a frame more.
         commitUnchanged(m_db);
@@ -135,15 +136,21 @@ private:
 
     // Passive: copies what it can without waiting for any connection; a busy file is folded in after
     // the next burst of saves.
+    bool checkpoint(int& frames, int& folded) {
+        return sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK;
+    }
     void fold() {
-        // The read moves to the log's end, so the checkpoint can fold all of it in. In between the log
-        // holds the saves' new frames, so no save can start it over.
-        unpin();
-        pin();
         int frames = -1, folded = -1;
-        if (sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_PASSIVE, &frames, &folded) == SQLITE_OK &&
-            frames >= kLogFrames && folded == frames)
-            startOver();
+        if (!checkpoint(frames, folded)) return;
+        // The read held open stops the checkpoint where it began, before the saves since: it moves to
+        // the log's end, and the checkpoint goes on. The log is never wholly folded in while no read
+        // is held, so no save can start it over meanwhile.
+        if (folded < frames) {
+            unpin();
+            pin();
+            if (!checkpoint(frames, folded)) return;
+        }
+        if (frames >= kLogFrames && folded == frames) startOver();
     }
     // A save that has begun ends first; one that comes meanwhile waits.
     void startOver() {

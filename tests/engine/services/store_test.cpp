@@ -573,7 +573,7 @@ TEST(KeyValueStore, KilledWriterAlwaysLeavesTheStateOfACompletedSave) {
     };
     const Case cases[] = {
         {"saving back to back", 40, -1, 15000},
-        {"folding the log in and starting it over", 12, 1100, 40000},
+        {"folding the log in and starting it over", 12, 1100, 150000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
