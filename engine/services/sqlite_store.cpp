@@ -103,9 +103,9 @@ public:
     }
     // Held by each save for its transaction, and by the log's start-over.
     std::mutex& writing() { return m_writing; }
-    // The game connection's commit hook: a save committed. Only a burst's first save takes the
-    // thread's lock (and only for the instant that keeps the wake-up from slipping past its wait):
-    // the thread, woken, takes it too, and a save finding it held would wait for that thread's turn.
+    // The game connection's commit hook: a save committed. Only the first save after a fold takes
+    // the thread's lock, for an instant, so that the wake-up cannot come between the thread's look at
+    // m_pending and its wait: a save that found the lock held would wait for the thread's turn.
     static int committed(void* self, sqlite3*, const char*, int) {
         auto& c = *static_cast<Checkpointer*>(self);
         c.m_lastCommit = Clock::now();
@@ -142,9 +142,9 @@ private:
     void fold() {
         int frames = -1, folded = -1;
         if (!checkpoint(frames, folded)) return;
-        // The read held open stops the checkpoint where it began, before the saves since: it moves to
-        // the log's end, and the checkpoint goes on. The log is never wholly folded in while no read
-        // is held, so no save can start it over meanwhile.
+        // The read held open stops the checkpoint at the frame where that read began, before the
+        // saves since: the read moves to the log's end and the checkpoint goes on. Meanwhile the
+        // saves' frames are not folded in, so no save can start the log over while no read is held.
         if (folded < frames) {
             unpin();
             pin();
