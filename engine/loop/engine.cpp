@@ -132,9 +132,11 @@ void Engine::frame(double realSeconds) {
     profile.intervalMs = realSeconds * 1000.0;
 #ifdef __EMSCRIPTEN__
     // The browser draws a frame after its callback returns, on threads of its own, and holds the
-    // next callback back until it has: a frame that came late (a display frame missed) shows what
-    // the drawing cost, which the callback's own time misses.
-    const bool late = profile.intervalMs > RenderScale::kBudgetMs * 1.5;
+    // next callback back until it has: a frame that came late shows what the drawing cost, which
+    // the callback's own time misses. Late is a fifth over the budget: a display's frames come
+    // within a millisecond or two of it, while a browser without vertical sync (headless, a
+    // software renderer) spaces them by its drawing, 20-25 ms at a scale just too fine.
+    const bool late = profile.intervalMs > RenderScale::kBudgetMs * 1.2;
     renderer.frameTook(late ? profile.intervalMs : profile.frameMs);
 #else
     renderer.frameTook(profile.frameMs);

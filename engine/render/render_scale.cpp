@@ -17,8 +17,17 @@ constexpr uint64_t kBlockWindows = 20;
 constexpr int kMaxBlockDoublings = 3;
 
 // What a step costs the renderer, relative to another: its scene's share of the screen's pixels
-// (every step smooths its edges with the same filter).
+// (the edge filter's work goes with them).
 double cost(const SceneQuality& q) { return double(q.scale) * double(q.scale); }
+
+// The lowest step's smoothing. A browser on a software renderer (a machine without a GPU) reaches
+// the lowest step and spends a third of its drawing there on the filter, the pixel's and its
+// neighbours' nine texture reads; the stretch's bilinear filter softens the edges by itself.
+#ifdef __EMSCRIPTEN__
+constexpr EdgeSmoothing kLowestSmoothing = EdgeSmoothing::Off;
+#else
+constexpr EdgeSmoothing kLowestSmoothing = EdgeSmoothing::Fxaa;
+#endif
 } // namespace
 
 const std::vector<SceneQuality>& RenderScale::steps() {
@@ -26,13 +35,13 @@ const std::vector<SceneQuality>& RenderScale::steps() {
                                                 {0.85f, EdgeSmoothing::Fxaa},
                                                 {0.75f, EdgeSmoothing::Fxaa},
                                                 {0.65f, EdgeSmoothing::Fxaa},
-                                                {kMinScale, EdgeSmoothing::Fxaa}};
+                                                {kMinScale, kLowestSmoothing}};
     return s;
 }
 
 SceneQuality RenderScale::fixedQuality(float scale) {
     scale = std::clamp(scale, kMinScale, 1.0f);
-    return {scale, EdgeSmoothing::Fxaa};
+    return {scale, scale > kMinScale ? EdgeSmoothing::Fxaa : kLowestSmoothing};
 }
 
 void RenderScale::fix(SceneQuality quality) {

@@ -31,7 +31,8 @@ struct SceneQuality {
 class RenderScale {
 public:
     static constexpr float kMinScale = 0.5f;
-    // The steps, from the best down, all with the filter; so is a fixed scale.
+    // The steps, from the best down, all with the filter but, in a browser, the lowest; a fixed
+    // scale takes the same rule.
     static const std::vector<SceneQuality>& steps();
     static SceneQuality fixedQuality(float scale); // scale clamped to kMinScale..1
 
