@@ -24,8 +24,9 @@ set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_I
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 
 # Wasm's own exceptions: the command line parser and JSON reader throw; no cost where nothing does.
-add_compile_options(-fwasm-exceptions "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web_compat.h")
-add_link_options(-fwasm-exceptions)
+# WebAssembly's 128-bit SIMD for the vectoriser, as the libraries have (scripts/web_libs.sh).
+add_compile_options(-fwasm-exceptions -msimd128 "SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/web_compat.h")
+add_link_options(-fwasm-exceptions -msimd128)
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/*.cpp)
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)

@@ -9,16 +9,19 @@ set -euo pipefail
 cache=${TB_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tossbrawl-web}
 jobs=${JOBS:-2}
 export NODE_PATH=/usr/share/nodejs # emscripten's optimiser needs Debian's acorn
+# What every library compiles with, as the game does (cmake/web.cmake): WebAssembly's 128-bit SIMD,
+# which the compiler's vectoriser uses where it can (Chromium and phones' browsers run it).
+cflags="-msimd128"
 mkdir -p "$cache"
 
 # package -> its source version, as apt would fetch it
 src_version() { apt-get source --print-uris "$1" 2>/dev/null | sed -n "s/^'[^']*' $1_\(.*\)\.dsc .*/\1/p" | head -1; }
 
-lib_dir() { # package function -> its folder in the cache: the source version and the recipe's hash
+lib_dir() { # package function -> its folder in the cache: the source version and the recipe's hash (its flags too)
     local version recipe
     version=$(src_version "$1")
     [ -n "$version" ] || { echo "web_libs: no source for $1 (is the deb-src entry there? scripts/setup.sh --web)" >&2; return 1; }
-    recipe=$(declare -f "$2" | md5sum | cut -c1-8)
+    recipe=$( (declare -f "$2" && echo "$cflags") | md5sum | cut -c1-8)
     echo "$cache/${1}_${version}_$recipe"
 }
 
@@ -43,12 +46,12 @@ build_one() { # package function dir
 
 sdl2() {
     emcmake cmake -S "$1/src" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$1" \
-        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+        -DCMAKE_C_FLAGS="$cflags" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
     cmake --build "$1/build" -j "$jobs" && cmake --install "$1/build"
 }
 bullet() {
     emcmake cmake -S "$1/src" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
-        -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF \
+        -DCMAKE_CXX_FLAGS="$cflags" -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_EXTRAS=OFF \
         -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DUSE_GLUT=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
     cmake --build "$1/build" -j "$jobs" --target BulletDynamics BulletCollision LinearMath
     mkdir -p "$1/lib" "$1/include/bullet"
@@ -61,14 +64,14 @@ sqlite3() {
     mkdir -p "$1/lib" "$1/include"
     # One thread, no extensions, no WAL (it needs shared memory, which the web has not): the store's
     # request for WAL leaves it on the rollback journal there.
-    emcc -O2 -c "$1/src/sqlite3.c" -o "$1/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
+    emcc -O2 $cflags -c "$1/src/sqlite3.c" -o "$1/sqlite3.o" -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION \
         -DSQLITE_OMIT_WAL
     emar rcs "$1/lib/libsqlite3.a" "$1/sqlite3.o"
     cp "$1/src/sqlite3.h" "$1/include/"
 }
 freetype() {
     emcmake cmake -S "$1/src" -B "$1/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$1" \
-        -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DCMAKE_C_FLAGS="$cflags" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
     cmake --build "$1/build" -j "$jobs" && cmake --install "$1/build"
 }

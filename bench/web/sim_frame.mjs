@@ -8,8 +8,11 @@
 // and in a tab that played the level once before (the browser keeps the code it optimised for
 // the same module in the same process: what a player meets from the second level on).
 // Runs of the two alternate, ROUNDS of each; medians. Run by scripts/web_bench.sh:
-//   TB_PLAYER (an optimised native tossbrawl), LEVEL (default 10, the heaviest shipped layout),
-//   SEED (1), ROUNDS (5), WARM_FROM and WARM_TO (300, 1200); the page's, see browser.mjs.
+//   TB_PLAYER (an optimised native tossbrawl), LEVEL (default 28, the heaviest shipped layout by
+//   the render benchmark's measure: the most meshes drawn a frame), SEED (1), ROUNDS (5),
+//   WARM_FROM (300) and WARM_TO (default: the native level's length less 50 frames, rounded down
+//   to a hundred, so that the window follows the layouts as they are tuned); the page's, see
+//   browser.mjs.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -17,9 +20,9 @@ import path from 'node:path';
 import { median, startBrowser } from './browser.mjs';
 
 const player = process.env.TB_PLAYER;
-const level = Number(process.env.LEVEL || 10), seed = Number(process.env.SEED || 1);
+const level = Number(process.env.LEVEL || 28), seed = Number(process.env.SEED || 1);
 const rounds = Number(process.env.ROUNDS || 5);
-const warmFrom = Number(process.env.WARM_FROM || 300), warmTo = Number(process.env.WARM_TO || 1200);
+const warmFrom = Number(process.env.WARM_FROM || 300);
 const { browser, origin, close } = await startBrowser();
 
 // The player's flags for a run: { frames } or { frames, autoplay } or { levels } (autoplayed).
@@ -74,6 +77,8 @@ function native(run) {
 }
 
 const ms = r => r.wall.elapsedSeconds * 1000;
+const warmTo = Number(process.env.WARM_TO) || Math.floor((native({ levels: 1 }).frames - 50) / 100) * 100;
+if (warmTo <= warmFrom) throw new Error(`level ${level} is too short for frames ${warmFrom}..${warmTo}; set WARM_FROM`);
 const runs = { one: { frames: 1 }, level: { levels: 1 }, from: { autoplay: true, frames: warmFrom }, to: { autoplay: true, frames: warmTo } };
 const kinds = ['native', 'page', 'pageAgain'];
 const seen = Object.fromEntries(kinds.map(k => [k, { level: [], window: [], frames: [] }]));
