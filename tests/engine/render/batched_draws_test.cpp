@@ -175,7 +175,7 @@ TEST(BatchedDraws, ALargePlainLayerTakesACallOfItsOwnAndBlendsAsBefore) {
     Pixels open = grab(engine);
     dim->setActive(true);
     Pixels dimmed = grab(engine);
-    EXPECT_EQ(engine.renderer.stats().drawCalls, 3); // the sky, the badge, the layer and the text over it
+    EXPECT_EQ(engine.renderer.stats().drawCalls, 4); // the sky, the edge filter, the badge, the layer and the text
     for (Vec2 spot : {Vec2(180, 320), Vec2(20, 20)}) { // the badge's centre, the sky
         const Color a = open.at(int(spot.x), int(spot.y)), b = dimmed.at(int(spot.x), int(spot.y));
         EXPECT_NEAR(b.r, a.r * 0.5f, 2 / 255.0f);
