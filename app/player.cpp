@@ -71,8 +71,8 @@ static bool inDataDir(const std::string& path, const std::string& dataDir) {
     return false;
 }
 
-// Saved: the scene's pixels (multisampled ones counted at 1.5) of the automatic scale's step at
-// the end of the last window run, where the next one starts.
+// Saved: the scene's pixels of the automatic scale's step at the end of the last window run,
+// where the next one starts.
 constexpr const char* kAutoScenePixels = "AutoScenePixels";
 
 static std::string isoNow() {
@@ -97,21 +97,32 @@ static void writeLevelChanges(Json& out, const std::vector<float>& ms, const std
     out["levelChanges"] = changes;
 }
 
+// A window frame's budget: 60 frames a second.
+constexpr float kFrameBudgetMs = 1000.0f / 60.0f;
+
 // Each frame over budget by itself, with the scene's scale it was drawn at: which frames go over
 // (the first, a level's start, a step the automatic scale tried) is what a median cannot say.
 static void writeSlowFrames(Json& out, const std::vector<float>& ms, const std::vector<float>& scales) {
     Json slow = Json::array();
     for (size_t i = 0; i < ms.size(); ++i)
-        if (ms[i] > 1000.0f / 60.0f)
+        if (ms[i] > kFrameBudgetMs)
             slow.push_back({{"frame", i}, {"ms", std::round(ms[i] * 100) / 100}, {"scale", scales[i]}});
     out["slowFrames"] = slow;
+}
+
+// Each change of the scene's scale, from the first frame.
+static void writeSceneScales(Json& out, const std::vector<float>& scales) {
+    Json changes = Json::array();
+    for (size_t i = 0; i < scales.size(); ++i)
+        if (i == 0 || scales[i] != scales[i - 1]) changes.push_back({{"frame", i}, {"scale", scales[i]}});
+    out["sceneScales"] = changes;
 }
 
 static void writeFrameWork(Json& out, std::vector<float> ms) {
     std::sort(ms.begin(), ms.end());
     auto at = [&ms](double q) { return std::round(ms[size_t(q * double(ms.size() - 1))] * 100) / 100; };
     out["frameWorkMs"] = {{"median", at(0.5)}, {"p95", at(0.95)}, {"max", at(1.0)}};
-    out["framesOverBudget"] = ms.end() - std::upper_bound(ms.begin(), ms.end(), 1000.0f / 60.0f);
+    out["framesOverBudget"] = ms.end() - std::upper_bound(ms.begin(), ms.end(), kFrameBudgetMs);
 }
 
 // Requests every screenshot due by `time` (the time the coming frame will have) once.
@@ -170,8 +181,7 @@ private:
     std::vector<bool> requested;
     std::vector<float> frameWorkMs; // window runs: each frame's work before the loop waits, in ms
     std::vector<size_t> loadFrames; // window runs: the frames (indices into frameWorkMs) that loaded a scene
-    Json sceneScales = Json::array(); // window runs: each change of the scene's scale, from the first frame
-    std::vector<float> frameScales;   // window runs: each frame's scene scale
+    std::vector<float> frameScales; // window runs: each frame's scene scale
     int64_t ran = 0;
     tb::Autoplayer autoplayer;
     StateHashLog stateHashes;
@@ -371,10 +381,7 @@ int PlayerRun::loopWindow() {
             stateHashes.record(engine);
             ++ran;
             if (engine.scenes.loadCount() != loads) loadFrames.push_back(frameWorkMs.size());
-            const eng::SceneQuality q = engine.renderer.stats().quality;
-            if (sceneScales.empty() || sceneScales.back()["scale"] != q.scale)
-                sceneScales.push_back({{"frame", frameWorkMs.size()}, {"scale", q.scale}});
-            frameScales.push_back(q.scale);
+            frameScales.push_back(engine.renderer.stats().quality.scale);
             // Without vertical sync the loop paces itself to 60 frames per second.
             frameWorkMs.push_back(
                 float(std::chrono::duration<double, std::milli>(Clock::now() - now).count()));
@@ -425,7 +432,7 @@ int PlayerRun::report(bool displayLost) {
             writeFrameWork(r["wall"], frameWorkMs);
             writeLevelChanges(r["wall"], frameWorkMs, loadFrames);
             writeSlowFrames(r["wall"], frameWorkMs, frameScales);
-            r["wall"]["sceneScales"] = sceneScales;
+            writeSceneScales(r["wall"], frameScales);
         }
         // Saved text from an older build or another tool may hold bytes that are not UTF-8: they are
         // written as U+FFFD rather than costing the whole report.

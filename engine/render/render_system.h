@@ -58,7 +58,7 @@ public:
     void frameTook(double ms);
 
     // Draws the current world once, small and unseen, through the paths a window's frames take
-    // (the full scale multisampled, a smaller scale filtered and stretched), so that the software
+    // (the full scale, and a smaller scale stretched over the screen), so that the software
     // renderer builds its shaders for them while the scene loads rather than in the first frames.
     // Windows only; nothing is presented.
     void warmUp();
